@@ -1,0 +1,173 @@
+// Output channels and record writers; see channels.h.
+#include "driver/channels.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "driver/stops.h"
+#include "driver/textfmt.h"
+
+namespace tvx::io {
+
+namespace {
+
+struct channel {
+  std::FILE* file = nullptr;
+  std::string name;
+  std::string role;
+  int reclen = 0;
+  int linewidth = 0;  // where free-format records are divided
+};
+
+std::map<int, channel>& channels() {
+  static std::map<int, channel> table;
+  return table;
+}
+
+constexpr const char* warnfilename = "fort.9";
+
+channel& unitfor(int unit) {
+  auto& table = channels();
+  if (unit == unit_screen) {
+    channel& ch = table[unit_screen];
+    if (ch.file == nullptr) {
+      ch.file = stdout;
+      ch.name = "standard output";
+      ch.role = "standard output";
+      ch.reclen = 0;
+      ch.linewidth = screenwidth;
+    }
+    return ch;
+  }
+  auto it = table.find(unit);
+  if (it != table.end() && it->second.file != nullptr) return it->second;
+  if (unit == unit_warn) {
+    openoutput(unit_warn, warnfilename, 0, "warning file");
+    channel& ch = table[unit_warn];
+    ch.linewidth = screenwidth;
+    return ch;
+  }
+  internalerror("write to channel " + std::to_string(unit) + ", which is not open");
+}
+
+void putline(channel& ch, std::string_view line) {
+  if (std::fwrite(line.data(), 1, line.size(), ch.file) != line.size() ||
+      std::fputc('\n', ch.file) == EOF) {
+    if (ch.file == stdout) return;  // a closed standard output is not worth a failure
+    iofailfile("write", ch.role, ch.name, errno);
+  }
+}
+
+std::string buildfree(std::initializer_list<item> items, bool spaced) {
+  std::string out;
+  bool first = true;
+  bool afterint = false;
+  for (const item& it : items) {
+    if (it.isint) {
+      if (first && !spaced) out += ' ';
+      out += inttext(it.ival, 12);
+      afterint = true;
+    } else {
+      if (first || (spaced && afterint)) out += ' ';
+      out += it.text;
+      afterint = false;
+    }
+    first = false;
+  }
+  return out;
+}
+
+}  // namespace
+
+void openoutput(int unit, std::string_view name, int reclen, std::string_view role) {
+  closeunit(unit);
+  std::string fname(trimright(name));
+  std::FILE* f = std::fopen(fname.c_str(), "w");
+  if (f == nullptr) iofailfile("create", role, fname, errno);
+  channel& ch = channels()[unit];
+  ch.file = f;
+  ch.name = fname;
+  ch.role = std::string(role);
+  ch.reclen = reclen;
+  ch.linewidth = reclen;
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+}
+
+void closeunit(int unit) {
+  auto& table = channels();
+  auto it = table.find(unit);
+  if (it == table.end() || it->second.file == nullptr) return;
+  channel ch = it->second;
+  it->second.file = nullptr;
+  if (ch.file == stdout) {
+    std::fflush(stdout);
+    return;
+  }
+  bool failed = std::ferror(ch.file) != 0;
+  int err = errno;
+  if (std::fclose(ch.file) != 0) {
+    failed = true;
+    err = errno;
+  }
+  if (failed) iofailfile("write", ch.role, ch.name, err);
+}
+
+void closeall() {
+  for (auto& [unit, ch] : channels()) {
+    if (ch.file == nullptr) continue;
+    if (ch.file == stdout)
+      std::fflush(stdout);
+    else
+      std::fclose(ch.file);
+    ch.file = nullptr;
+  }
+}
+
+void writerecord(int unit, std::string_view rec) {
+  channel& ch = unitfor(unit);
+  if (ch.reclen > 0 && static_cast<int>(rec.size()) > ch.reclen)
+    iofail("cannot write " + ch.role + " '" + ch.name + "': a record of " +
+           std::to_string(rec.size()) + " characters exceeds the record length " +
+           std::to_string(ch.reclen));
+  putline(ch, rec);
+}
+
+void writeempty(int unit) { writerecord(unit, ""); }
+
+std::string freetext(std::initializer_list<item> items) { return buildfree(items, false); }
+
+std::string freetextspaced(std::initializer_list<item> items) { return buildfree(items, true); }
+
+void writefreetext(int unit, std::string_view text) {
+  channel& ch = unitfor(unit);
+  std::size_t width = ch.linewidth > 0 ? static_cast<std::size_t>(ch.linewidth) : text.size();
+  if (text.size() <= width || width < 2) {
+    putline(ch, text);
+    return;
+  }
+  putline(ch, text.substr(0, width));
+  std::size_t pos = width;
+  while (pos < text.size()) {
+    std::size_t take = std::min(width - 1, text.size() - pos);
+    putline(ch, " " + std::string(text.substr(pos, take)));
+    pos += take;
+  }
+}
+
+void writefree(int unit, std::initializer_list<item> items) {
+  writefreetext(unit, buildfree(items, false));
+}
+
+void writefreespaced(int unit, std::initializer_list<item> items) {
+  writefreetext(unit, buildfree(items, true));
+}
+
+bool warningfileopen() {
+  auto& table = channels();
+  auto it = table.find(unit_warn);
+  return it != table.end() && it->second.file != nullptr;
+}
+
+}  // namespace tvx::io

@@ -1,0 +1,85 @@
+// Output channels and the record writers that every step writes through.
+//
+// Each output file is known by a fixed channel number. A record is one line. Standard
+// output and the warning file take free-format records in lines of at most 80 characters:
+// a longer record goes on in further lines, each again beginning with one blank. The run
+// log (record length 5000) and the report files (500) divide free-format records only at
+// their record lengths; an exact record (a table row) longer than its file's record length
+// is a failure of the input/output layer.
+//
+// Free-format records come in two layouts:
+//  - writefree: one blank, then the items back to back; an integer takes 12 positions.
+//    (" Main: qualifier used: ", 32, keyword) gives "  Main: qualifier used:           32missing...".
+//  - writefreespaced: a text item gets one blank before it when it is the first item or
+//    follows an integer; an integer takes 12 positions and follows with no separator.
+//    ("Generation ", 1, ": ", 0, " individuals") gives a line of 52 characters.
+// The warning file "fort.9" is created in the working directory by the first record
+// written to it; a run without warnings creates none.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace tvx::io {
+
+constexpr int unit_instr = 1;     // instruction file
+constexpr int unit_screen = 6;    // standard output
+constexpr int unit_warn = 9;      // warning file "fort.9"
+constexpr int unit_input = 11;    // pedigree, genotype and data files, one after the other
+constexpr int unit_codes = 16;    // solver code file
+constexpr int unit_log = 21;      // run log "Tessivondra.log"
+constexpr int unit_descr = 22;    // "TVX_DescriptiveStats.log"
+constexpr int unit_equiv = 23;    // "TVX_EquivalentNrBaseIndiv"
+constexpr int unit_autosim = 24;  // "TVX_AutoSimilarity.log"
+constexpr int unit_wgen = 25;     // "TVX_WeightedNrGenerations.log"
+
+constexpr int reclen_log = 5000;
+constexpr int reclen_report = 500;
+constexpr int screenwidth = 80;
+
+// One item of a free-format record: a text, or an integer written in 12 positions.
+struct item {
+  bool isint;
+  std::int64_t ival;
+  std::string_view text;
+  item(std::string_view t) : isint(false), ival(0), text(t) {}
+  item(const char* t) : isint(false), ival(0), text(t) {}
+  item(const std::string& t) : isint(false), ival(0), text(t) {}
+  item(int v) : isint(true), ival(v), text() {}
+  item(long v) : isint(true), ival(v), text() {}
+  item(long long v) : isint(true), ival(v), text() {}
+};
+
+// Creates (or empties) the file name and connects it to unit; role names the file in a
+// failure message ("run log"). A file that cannot be created is an input/output failure.
+void openoutput(int unit, std::string_view name, int reclen, std::string_view role);
+
+// Flushes and closes unit; a write that failed on it is an input/output failure.
+void closeunit(int unit);
+
+// Flushes and closes every open channel, ignoring errors (used on the way out of a run).
+void closeall();
+
+// Writes rec as one record. Used for records laid out exactly (table rows, report lines).
+void writerecord(int unit, std::string_view rec);
+
+// Writes an empty record.
+void writeempty(int unit);
+
+// The two free-format layouts described above.
+void writefree(int unit, std::initializer_list<item> items);
+void writefreespaced(int unit, std::initializer_list<item> items);
+
+// The text of a free-format record before it is divided into lines.
+std::string freetext(std::initializer_list<item> items);
+std::string freetextspaced(std::initializer_list<item> items);
+
+// Writes a free-format record text (as built above) to unit, divided at the unit's width.
+void writefreetext(int unit, std::string_view text);
+
+// True when the warning file has been created in this run.
+bool warningfileopen();
+
+}  // namespace tvx::io

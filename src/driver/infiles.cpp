@@ -1,0 +1,26 @@
+// Opening the input files; see infiles.h.
+#include "driver/infiles.h"
+
+#include <cerrno>
+
+#include "driver/stops.h"
+#include "driver/textfmt.h"
+
+namespace tvx {
+
+std::string filenameof(std::string_view field) {
+  std::size_t end = field.size();
+  while (end > 0 && (field[end - 1] == ' ' || field[end - 1] == '\0')) --end;
+  return std::string(field.substr(0, end));
+}
+
+std::FILE* openinput(std::string_view role, std::string_view field) {
+  if (holdsnoname(field)) iofailnoname(role);
+  std::string name = filenameof(field);
+  if (name.find('\0') != std::string::npos) iofailfile("open", role, name, ENOENT);
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (f == nullptr) iofailfile("open", role, name, errno);
+  return f;
+}
+
+}  // namespace tvx

@@ -1,0 +1,114 @@
+// The run records that the readers, the pedigree analysis and the reports share.
+//
+// Numbering: internal codes, effect-trait codes and base-population numbers start at 1;
+// every per-individual array has an unused element 0 so that it is indexed by internal
+// code 1..n. A parent code 1..nindiv is an individual; a code above nindiv is an unknown
+// parent of base population code - nindiv; 0 is no parent.
+//
+// The table of individuals is stored as one flat array per component (no allocation per
+// individual): a pass over sire, dam and generation touches 12 bytes per individual. Row
+// offsets are 64-bit (10 million individuals x 300 base populations exceeds 2^31).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "driver/idmap.h"
+#include "driver/table2.h"
+
+namespace tvx {
+
+// Layout of one input file.
+struct typefile {
+  std::string namefile = std::string(200, ' ');  // file name, 200 characters blank-padded
+  std::int32_t nfieldsgen = 0;                   // datfile: number of genetic effects
+  std::vector<std::int32_t> fieldsgen;           // datfile: data-file column per genetic effect, 1..nfieldsgen
+  std::int32_t nfieldstr = 0;                    // datfile: number of traits
+  std::vector<std::int32_t> fieldstr;            // datfile: data-file column per trait, 1..nfieldstr
+  std::int32_t nrec = 0;                         // records read; pedigreefile: records, then individuals
+};
+
+// One nonzero fraction of a Q-matrix row.
+struct qentry {
+  std::int32_t pop;  // base population 1..npop
+  float frac;        // fraction of the individual's genes from it
+};
+
+// The Q matrix: per individual its nonzero fractions in base-population order. Rows are
+// stored back to back in the order they are built; an absent entry is a fraction of 0.0.
+struct typeqmatrix {
+  std::vector<std::int64_t> rowstart;  // 1..n: offset of the row in entries
+  std::vector<std::int32_t> rowlen;    // 1..n: number of nonzero fractions
+  std::vector<qentry> entries;
+};
+
+// The table of individuals, indexed by internal code 1..n.
+struct typeindividuals {
+  std::int32_t n = 0;                     // elements: number of pedigree records
+  std::int32_t nefftr = 0;                // effect-trait codes per individual
+  std::int32_t npop = 0;                  // base populations per Q row
+  std::vector<std::int32_t> sire;         // ped(1): parent code of the sire (readpedigreefile)
+  std::vector<std::int32_t> dam;          // ped(2): parent code of the dam (readpedigreefile)
+  std::vector<std::int32_t> generation;   // generation number, 0 if never reached (calcgenerationnumber)
+  std::vector<std::uint8_t> genotyped;    // 1 when listed in the genotype file (readgenofile)
+  std::vector<std::uint8_t> effecttrait;  // presence flag per (individual, code), see etindex (readdatafile)
+  std::vector<std::uint8_t> genomicref;   // genotyped times presence flag, see etindex (calcgenomicreference)
+  std::vector<float> genomicbase;         // genomic base contribution (findgenomicbase)
+  typeqmatrix ggcov;                      // Q-matrix rows (makeqmatrix)
+  std::vector<std::int32_t> orig;         // original ID in the pedigree file (readpedigreefile)
+};
+
+// Index of effect-trait code c (1..nefftr) of individual i in effecttrait and genomicref.
+inline std::size_t etindex(const typeindividuals& ind, std::int64_t i, std::int32_t c) {
+  return static_cast<std::size_t>(i) * static_cast<std::size_t>(ind.nefftr) +
+         static_cast<std::size_t>(c - 1);
+}
+
+// Parent code j (1 sire, 2 dam) of individual i.
+inline std::int32_t ped(const typeindividuals& ind, std::int64_t i, int j) {
+  return j == 1 ? ind.sire[static_cast<std::size_t>(i)] : ind.dam[static_cast<std::size_t>(i)];
+}
+
+// The nonzero fractions of individual i's Q row, in base-population order.
+inline std::span<const qentry> ggcovrow(const typeindividuals& ind, std::int64_t i) {
+  const typeqmatrix& q = ind.ggcov;
+  return {q.entries.data() + q.rowstart[static_cast<std::size_t>(i)],
+          static_cast<std::size_t>(q.rowlen[static_cast<std::size_t>(i)])};
+}
+
+// Fraction of base population k in individual i's Q row (0.0 when absent).
+float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k);
+
+// Base populations.
+struct typebasepop {
+  std::int32_t npop = 0;               // number of base populations
+  std::int32_t maxid = 0;              // extent of orig2code as the pedigree reader defines it
+  typeidmap orig2code;                 // code in the file -> base-population parent code
+  std::vector<std::int32_t> code2orig; // 1..npop: code as written in the pedigree file
+  std::vector<std::string> label;      // 1..npop: 25-character label used in every report
+};
+
+// Effect-trait codes: one per pair of genetic effect and trait.
+struct typeefftrait {
+  std::int32_t ntraits = 0;            // number of traits
+  std::int32_t neffects = 0;           // number of genetic effects
+  std::int32_t nefftr = 0;             // number of effect-trait codes
+  table2<std::int32_t> code2efftr;     // 2 x nefftr: (1, c) genetic effect, (2, c) trait of code c
+  table2<std::int32_t> efftr2code;     // (e, t): code of genetic effect e with trait t, 0 if none
+  std::vector<std::string> label;      // 1..nefftr: 38 characters, effect "_" trait
+};
+
+// Creates the table of individuals with n = nrec of pedigreefile elements, each with nefftr
+// presence and reference flags and an empty Q row; every component 0. A table that cannot
+// be allocated is an input/output failure.
+void initialiseindividuals(const typefile& pedigreefile, std::int32_t nefftr, std::int32_t nbasepop);
+
+// Program-wide records.
+extern typeindividuals individuals;
+extern typefile pedigreefile;
+extern typefile genofile;
+extern typefile datfile;
+
+}  // namespace tvx

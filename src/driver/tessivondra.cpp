@@ -1,0 +1,140 @@
+// The main program and its run sequence; see tessivondra.h.
+#include "driver/tessivondra.h"
+
+#include <cstdio>
+#include <iostream>
+#include <new>
+
+#include "analysis/analysis.h"
+#include "driver/channels.h"
+#include "driver/idmap.h"
+#include "driver/records.h"
+#include "driver/stops.h"
+#include "driver/textfmt.h"
+#include "input/input.h"
+#include "instruction/instruction.h"
+#include "reports/reports.h"
+
+namespace tvx {
+
+namespace {
+
+constexpr std::size_t infilelength = 100;
+constexpr const char* runlogname = "Tessivondra.log";
+
+// Keyword codes the run sequence tests (keep in step with the keyword table).
+constexpr int code_yostra = 161;
+constexpr int code_yssnp = 168;
+
+void nomemory() { iofail("cannot allocate memory"); }
+
+// Reads one line of standard input; end of input is an input/output failure.
+std::string promptline() {
+  std::string line;
+  if (!std::getline(std::cin, line)) iofail("end of input while reading the name of the instruction file");
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// The instruction file name: the first argument or the answer at the prompt, 100 characters.
+// A name that is still blank ends the run at once (exit status 0).
+std::string instructionfilename(int argc, char** argv) {
+  std::string infile = fixtext(argc > 1 ? argv[1] : "", infilelength);
+  if (!isblank(infile)) return infile;
+  io::writefree(io::unit_screen,
+                {"Please note: Input file can be specified at the command line: Tessivondra.exe file.inp"});
+  io::writeempty(io::unit_screen);
+  io::writefree(io::unit_screen, {"Enter name of input file:"});
+  std::fflush(stdout);
+  infile = fixtext(promptline(), infilelength);
+  io::writeempty(io::unit_screen);
+  if (isblank(infile)) endrun(exit_normal);
+  return infile;
+}
+
+// The genotype file name: label SNP1 of the SNPFILE section when "yssnp" is used, else the
+// ERMFILE name. Without an SNP1 label the field holds no name.
+std::string genotypefilename() {
+  if (!qualisused[code_yssnp]) return dirinformation.ermfile;
+  const auto& snp = dirinformation.snpfiles;
+  if (!dirinformation.snpfilesallocated || snp.size() < 2) return std::string(200, '\0');
+  return snp[1];
+}
+
+}  // namespace
+
+void progressblock(const std::string& heading) {
+  io::writeempty(io::unit_screen);
+  io::writefree(io::unit_screen, {heading});
+  io::writefree(io::unit_screen, {std::string(38, '*')});
+}
+
+int tessivondra(int argc, char** argv) {
+  std::set_new_handler(nomemory);
+
+  qvlinstrfile instrfile;
+  arguments qvlarg;
+  typeefftrait efftrait;
+  typebasepop basepop;
+  typeidmap origid2code;
+  std::int32_t maxindid = 0;
+
+  std::string infile = instructionfilename(argc, argv);
+  io::openoutput(io::unit_log, runlogname, io::reclen_log, "run log");
+
+  progressblock("* Reading Quorvel instruction file ...");
+  readquorvelinstructions(infile, instrfile, qvlarg);
+
+  for (int code = 1; code <= 200; ++code)
+    if (qualisused[code])
+      io::writefree(io::unit_screen, {" Main: qualifier used: ", code, fixtext(codename[code], 30)});
+  dirinformation.yostra = qualisused[code_yostra];
+
+  readmissingvalue(instrfile, qvlarg);
+  readmodel(instrfile, qvlarg, efftrait);
+
+  progressblock("* Reading pedigree file ...");
+  const std::int32_t iunitped = io::unit_input;
+  pedigreefile.namefile = fixtext(dirinformation.pedfile, 200);
+  initialisebasepop(iunitped, pedigreefile, basepop, maxindid);
+  idmapinit(origid2code, maxindid, pedigreefile.nrec);
+  initialiseindividuals(pedigreefile, efftrait.nefftr, basepop.npop);
+  readpedigreefile(iunitped, pedigreefile, individuals, basepop, origid2code);
+  const std::int32_t nindiv = pedigreefile.nrec;
+
+  progressblock("* Reading genotype file ...");
+  genofile.namefile = fixtext(genotypefilename(), 200);
+  readgenofile(genofile, individuals, origid2code);
+
+  progressblock("* Reading data file ...");
+  datfile.namefile = fixtext(dirinformation.datafile, 200);
+  readdatafile(datfile, individuals, efftrait, origid2code);
+
+  if (dirinformation.yostra) {
+    progressblock("* Reading original labels of base populations ...");
+    ysreadlabelsbasepops(basepop, nindiv, instrfile);
+  }
+
+  progressblock("* Calculating generation numbers ...");
+  calcgenerationnumber(individuals, nindiv);
+  progressblock("* Computing Q matrix ...");
+  makeqmatrix(individuals, nindiv);
+  progressblock("* Identifying genomic reference population by trait ...");
+  calcgenomicreference(individuals, nindiv, efftrait.nefftr);
+  progressblock("* Identifying genomic base population ...");
+  findgenomicbase(individuals, nindiv);
+
+  progressblock("* Computing descriptive statistics ...");
+  computedescrstatistics(individuals, nindiv, basepop);
+  progressblock("* Computing auto-similarity ...");
+  computeautosimilarity(individuals, nindiv, efftrait, basepop);
+  progressblock("* Computing average generation number of genomic base population ...");
+  computeavggenerationno(individuals, nindiv, basepop);
+  progressblock("* Computing effective numbers of base individuals ...");
+  computeeffectivenumbers(individuals, nindiv, efftrait, basepop);
+
+  io::closeunit(io::unit_log);
+  return exit_normal;
+}
+
+}  // namespace tvx

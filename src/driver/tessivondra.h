@@ -1,0 +1,16 @@
+// The main program: takes the instruction file name, opens the run log and runs the fixed
+// sequence of readers, analyses and reports with a progress block before each step.
+#pragma once
+
+#include <string>
+
+namespace tvx {
+
+// Runs the whole program; returns the exit status of a normal end (0). Stops of the
+// program's own and failures end the process inside the step that finds them.
+int tessivondra(int argc, char** argv);
+
+// Writes a progress block to standard output: an empty line, the heading, 38 asterisks.
+void progressblock(const std::string& heading);
+
+}  // namespace tvx

@@ -1,0 +1,79 @@
+// Fixed-width texts and number layouts; see textfmt.h.
+#include "driver/textfmt.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace tvx {
+
+std::string fixtext(std::string_view s, std::size_t n) {
+  std::string out(s.substr(0, n));
+  out.resize(n, ' ');
+  return out;
+}
+
+std::string_view trimright(std::string_view s) {
+  std::size_t end = s.size();
+  while (end > 0 && s[end - 1] == ' ') --end;
+  return s.substr(0, end);
+}
+
+std::string_view trimleft(std::string_view s) {
+  std::size_t begin = 0;
+  while (begin < s.size() && s[begin] == ' ') ++begin;
+  return s.substr(begin);
+}
+
+bool isblank(std::string_view s) { return trimright(s).empty(); }
+
+bool holdsnoname(std::string_view s) {
+  for (char c : s)
+    if (c != ' ' && c != '\0') return false;
+  return true;
+}
+
+std::string lowerascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string inttext(std::int64_t v, int width) {
+  std::string digits = std::to_string(v);
+  if (static_cast<int>(digits.size()) > width) return std::string(width, '*');
+  return std::string(width - digits.size(), ' ') + digits;
+}
+
+std::string inttextshort(std::int64_t v) { return std::to_string(v); }
+
+std::string realtext152(float v) {
+  char buf[64];
+  int len = std::snprintf(buf, sizeof buf, "%15.2f", static_cast<double>(v));
+  if (len < 0 || len > 15) return std::string(15, '*');
+  return std::string(buf, len);
+}
+
+std::string cellasis(std::string_view s) { return fixtext(s, cellwidth); }
+
+std::string cellleft(std::string_view s) {
+  std::string cell = fixtext(s, cellwidth);
+  return fixtext(trimleft(cell), cellwidth);
+}
+
+std::string cellright(std::string_view s) {
+  std::string cell = fixtext(s, cellwidth);
+  std::string_view text = trimright(cell);
+  return std::string(cellwidth - text.size(), ' ') + std::string(text);
+}
+
+std::string datetime24() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y", &local);
+  return fixtext(buf, 24);
+}
+
+}  // namespace tvx

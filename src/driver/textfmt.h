@@ -1,0 +1,57 @@
+// Fixed-width texts and number layouts shared by every step.
+//
+// Texts that the program keeps at a fixed width (file names of 200 characters, labels of
+// 25 and 38, table cells of 25) are std::string values held at their width by fixtext.
+// "Blank" means the blank character only; a file-name field that holds no name is all NUL.
+// Every number that reaches a file or the screen is laid out here, so no step formats
+// numbers or pads texts on its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tvx {
+
+// Width of a report table cell.
+constexpr int cellwidth = 25;
+
+// s cut after n characters or blank-padded to n characters.
+std::string fixtext(std::string_view s, std::size_t n);
+
+// s without its trailing blanks (blanks only; NUL and tabs stay).
+std::string_view trimright(std::string_view s);
+
+// s without its leading blanks.
+std::string_view trimleft(std::string_view s);
+
+// True when s holds only blanks (or is empty).
+bool isblank(std::string_view s);
+
+// True when a file-name field holds no name: empty, or only NUL and blank characters.
+bool holdsnoname(std::string_view s);
+
+// ASCII lower-case copy: only the bytes 'A' to 'Z' change.
+std::string lowerascii(std::string_view s);
+
+// Integer right-aligned in width positions; a value that does not fit gives width asterisks.
+std::string inttext(std::int64_t v, int width);
+
+// Integer in as few positions as it needs.
+std::string inttextshort(std::int64_t v);
+
+// A 32-bit real with two decimals in 15 positions, as C's "%15.2f" prints the exact value
+// (ties to even); 15 asterisks when it needs more than 15 positions.
+std::string realtext152(float v);
+
+// Table cells of exactly 25 characters. The text is first cut or padded to 25 characters,
+// then cellleft moves its leading blanks to the end, cellright its trailing blanks to the
+// front, and cellasis keeps it as it is.
+std::string cellleft(std::string_view s);
+std::string cellright(std::string_view s);
+std::string cellasis(std::string_view s);
+
+// The 24-character local date and time, as in "Mon Dec 14 07:01:42 2026".
+std::string datetime24();
+
+}  // namespace tvx

@@ -1,0 +1,67 @@
+#include "driver/records.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/idmap.h"
+
+namespace tvx {
+namespace {
+
+TEST(Records, InitialiseIndividualsSizesAndZeroesEveryComponent) {
+  typefile pedfile;
+  pedfile.nrec = 5;
+  initialiseindividuals(pedfile, 3, 2);
+  const typeindividuals& ind = individuals;
+  EXPECT_EQ(ind.n, 5);
+  EXPECT_EQ(ind.nefftr, 3);
+  EXPECT_EQ(ind.npop, 2);
+  ASSERT_EQ(ind.sire.size(), 6u);
+  ASSERT_EQ(ind.effecttrait.size(), 18u);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(ped(ind, i, 1), 0);
+    EXPECT_EQ(ped(ind, i, 2), 0);
+    EXPECT_EQ(ind.generation[i], 0);
+    EXPECT_EQ(ind.genotyped[i], 0);
+    EXPECT_EQ(ind.genomicbase[i], 0.0f);
+    EXPECT_EQ(ind.orig[i], 0);
+    EXPECT_TRUE(ggcovrow(ind, i).empty());
+    EXPECT_EQ(ggcovvalue(ind, i, 1), 0.0f);
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(ind.effecttrait[etindex(ind, i, c)], 0);
+  }
+}
+
+TEST(Records, EmptyCounts) {
+  typefile pedfile;
+  pedfile.nrec = 0;
+  initialiseindividuals(pedfile, 0, 0);
+  EXPECT_EQ(individuals.n, 0);
+  EXPECT_TRUE(individuals.effecttrait.empty());
+  pedfile.nrec = -3;
+  initialiseindividuals(pedfile, -1, -1);
+  EXPECT_EQ(individuals.n, 0);
+  EXPECT_EQ(individuals.npop, 0);
+}
+
+TEST(IdMap, DenseAndSparseGiveTheSameAnswers) {
+  typeidmap dense, sparse;
+  idmapinit(dense, 1000, 10);
+  idmapinit(sparse, 2147483647, 10);
+  EXPECT_TRUE(dense.dense);
+  EXPECT_FALSE(sparse.dense);
+  for (typeidmap* m : {&dense, &sparse}) {
+    for (int k = 1; k <= 40; ++k) idmapset(*m, k * 7, k);
+    for (int k = 1; k <= 40; ++k) EXPECT_EQ(idmapget(*m, k * 7), k);
+    EXPECT_EQ(idmapget(*m, 8), 0);
+    EXPECT_EQ(idmapget(*m, 0), 0);
+    EXPECT_EQ(idmapget(*m, -5), 0);
+    EXPECT_EQ(idmapget(*m, 1LL << 40), 0);
+  }
+  idmapset(sparse, 2147483647, 99);
+  EXPECT_EQ(idmapget(sparse, 2147483647), 99);
+  typeidmap none;
+  idmapinit(none, 0, 0);
+  EXPECT_EQ(idmapget(none, 1), 0);
+}
+
+}  // namespace
+}  // namespace tvx

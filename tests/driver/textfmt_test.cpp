@@ -1,0 +1,63 @@
+#include "driver/textfmt.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+namespace tvx {
+namespace {
+
+TEST(TextFmt, FixedWidthTexts) {
+  EXPECT_EQ(fixtext("abc", 5), "abc  ");
+  EXPECT_EQ(fixtext("abcdef", 3), "abc");
+  EXPECT_EQ(trimright("  ab  "), "  ab");
+  EXPECT_EQ(trimleft("  ab  "), "ab  ");
+  EXPECT_TRUE(isblank("   "));
+  EXPECT_TRUE(isblank(""));
+  EXPECT_FALSE(isblank(" x "));
+  EXPECT_TRUE(holdsnoname(std::string(200, '\0')));
+  EXPECT_TRUE(holdsnoname(std::string(200, ' ')));
+  EXPECT_FALSE(holdsnoname("ped.txt"));
+  EXPECT_EQ(lowerascii("MoDeL_1 \xC4"), "model_1 \xC4");
+}
+
+TEST(TextFmt, Integers) {
+  EXPECT_EQ(inttext(5, 12), "           5");
+  EXPECT_EQ(inttext(-5, 12), "          -5");
+  EXPECT_EQ(inttext(1234567890, 9), "*********");
+  EXPECT_EQ(inttextshort(-42), "-42");
+}
+
+TEST(TextFmt, TwoDecimalsInFifteenPositions) {
+  struct row { float v; const char* want; };
+  const row rows[] = {
+      {0.0f, "           0.00"},
+      {0.625f, "           0.62"},   // ties to even on the exact value
+      {0.375f, "           0.38"},
+      {1.25f, "           1.25"},
+      {-0.001f, "          -0.00"},
+      {123456789012.0f, "123456790528.00"},
+      {1.0e13f, "***************"},
+      {-1.0e12f, "***************"},
+  };
+  for (const row& r : rows) EXPECT_EQ(realtext152(r.v), r.want) << r.v;
+}
+
+TEST(TextFmt, Cells) {
+  EXPECT_EQ(cellleft("   ab"), "ab" + std::string(23, ' '));
+  EXPECT_EQ(cellright("ab   "), std::string(23, ' ') + "ab");
+  EXPECT_EQ(cellasis(" ab"), " ab" + std::string(22, ' '));
+  EXPECT_EQ(cellright(std::string(30, 'x')), std::string(25, 'x'));
+  EXPECT_EQ(cellleft(""), std::string(25, ' '));
+}
+
+TEST(TextFmt, DateTimeIsTwentyFourCharacters) {
+  std::string d = datetime24();
+  EXPECT_TRUE(std::regex_match(d, std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] "
+                                             "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}")))
+      << d;
+}
+
+}  // namespace
+}  // namespace tvx

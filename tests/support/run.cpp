@@ -1,0 +1,142 @@
+// Child-process helpers for tests; see run.h.
+#include "support/run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "driver/stops.h"
+
+namespace tvxtest {
+
+namespace {
+
+int decodestatus(int wstatus) {
+  if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+  return -1;
+}
+
+struct capture {
+  std::string outpath, errpath;
+};
+
+capture makecapture() {
+  static int counter = 0;
+  std::string base = scratchdir("capture") + "/" + std::to_string(++counter);
+  return {base + ".out", base + ".err"};
+}
+
+void redirect(int fd, const std::string& path) {
+  int f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (f < 0) std::_Exit(121);
+  ::dup2(f, fd);
+  ::close(f);
+}
+
+}  // namespace
+
+runresult runchild(const std::function<void()>& fn, const std::string& workdir) {
+  capture cap = makecapture();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!workdir.empty() && ::chdir(workdir.c_str()) != 0) std::_Exit(122);
+    redirect(1, cap.outpath);
+    redirect(2, cap.errpath);
+    fn();
+    tvx::endrun(0);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  return {decodestatus(wstatus), readfile(cap.outpath), readfile(cap.errpath)};
+}
+
+runresult runprogram(const std::vector<std::string>& args, const std::string& workdir,
+                     const std::string& stdintext, bool closedstdin) {
+  capture cap = makecapture();
+  std::string inpath = cap.outpath + ".in";
+  writefile(inpath, closedstdin ? "" : stdintext);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!workdir.empty() && ::chdir(workdir.c_str()) != 0) std::_Exit(122);
+    int in = ::open(inpath.c_str(), O_RDONLY);
+    ::dup2(in, 0);
+    ::close(in);
+    redirect(1, cap.outpath);
+    redirect(2, cap.errpath);
+    std::vector<char*> argv;
+    std::string program = TVX_PROGRAM;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    std::_Exit(123);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  return {decodestatus(wstatus), readfile(cap.outpath), readfile(cap.errpath)};
+}
+
+std::string scratchdir(const std::string& name) {
+  namespace fs = std::filesystem;
+  static const fs::path root = [] {
+    fs::path base = fs::temp_directory_path() / ("tvxtests." + std::to_string(::getpid()));
+    fs::create_directories(base);
+    static const pid_t owner = ::getpid();
+    std::atexit([] {
+      if (::getpid() == owner) {
+        std::error_code ec;
+        fs::remove_all(fs::temp_directory_path() / ("tvxtests." + std::to_string(owner)), ec);
+      }
+    });
+    return base;
+  }();
+  static int counter = 0;
+  fs::path dir = root / (name + "." + std::to_string(++counter));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+std::string readfile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writefile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+bool fileexists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string fixture(const std::string& relpath) { return std::string(TVX_FIXTURES) + "/" + relpath; }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    out.push_back(text.substr(pos, nl - pos));
+    pos = nl + 1;
+  }
+  return out;
+}
+
+}  // namespace tvxtest

@@ -1,0 +1,41 @@
+// Helpers for tests that run code or the program in a child process and look at what it
+// wrote: its standard output, standard error, exit status and the files it left.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tvxtest {
+
+struct runresult {
+  int status = -1;   // exit status, or 128 + signal number
+  std::string out;   // standard output
+  std::string err;   // standard error
+};
+
+// Runs fn in a forked child whose working directory is workdir (unless empty) and whose
+// standard output and error are captured. When fn returns, the child ends through the
+// program's normal end (channels flushed, exit status 0).
+runresult runchild(const std::function<void()>& fn, const std::string& workdir = "");
+
+// Runs the built program with args in workdir. stdintext is fed to standard input; with
+// closedstdin standard input is at end of file from the start.
+runresult runprogram(const std::vector<std::string>& args, const std::string& workdir,
+                     const std::string& stdintext = "", bool closedstdin = false);
+
+// A new empty directory for one test, below the system's temporary directory.
+std::string scratchdir(const std::string& name);
+
+// Whole-file read and write. readfile of a missing file gives "<missing>".
+std::string readfile(const std::string& path);
+void writefile(const std::string& path, const std::string& text);
+bool fileexists(const std::string& path);
+
+// Path of a fixture below tests/fixtures.
+std::string fixture(const std::string& relpath);
+
+// The lines of a text (without their line ends).
+std::vector<std::string> lines(const std::string& text);
+
+}  // namespace tvxtest
