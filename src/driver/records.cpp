@@ -18,6 +18,19 @@ float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k) {
   return 0.0f;
 }
 
+void qappendrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row) {
+  typeqmatrix& q = ind.ggcov;
+  std::size_t start = q.entries.size();
+  try {
+    for (const qentry& e : row)
+      if (e.frac != 0.0f) q.entries.push_back(e);
+  } catch (const std::bad_alloc&) {
+    outofmemory("the Q matrix");
+  }
+  q.rowstart[static_cast<std::size_t>(i)] = static_cast<std::int64_t>(start);
+  q.rowlen[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(q.entries.size() - start);
+}
+
 void initialiseindividuals(const typefile& pedigreefile, std::int32_t nefftr, std::int32_t nbasepop) {
   typeindividuals& ind = individuals;
   ind = typeindividuals{};

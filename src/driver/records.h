@@ -81,6 +81,10 @@ inline std::span<const qentry> ggcovrow(const typeindividuals& ind, std::int64_t
 // Fraction of base population k in individual i's Q row (0.0 when absent).
 float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k);
 
+// Stores row as individual i's Q row: its entries in base-population order, zero
+// fractions left out. Each individual's row is stored once.
+void qappendrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row);
+
 // Base populations.
 struct typebasepop {
   std::int32_t npop = 0;               // number of base populations

@@ -65,3 +65,25 @@ TEST(IdMap, DenseAndSparseGiveTheSameAnswers) {
 
 }  // namespace
 }  // namespace tvx
+
+namespace tvx {
+namespace {
+
+TEST(Records, QRowsKeepTheirNonzeroFractionsInOrder) {
+  typefile pedfile;
+  pedfile.nrec = 3;
+  initialiseindividuals(pedfile, 0, 3);
+  const qentry row2[] = {{1, 0.5f}, {2, 0.0f}, {3, 0.5f}};
+  const qentry row1[] = {{2, 1.0f}};
+  qappendrow(individuals, 2, row2);
+  qappendrow(individuals, 1, row1);
+  EXPECT_EQ(ggcovrow(individuals, 2).size(), 2u);
+  EXPECT_EQ(ggcovvalue(individuals, 2, 1), 0.5f);
+  EXPECT_EQ(ggcovvalue(individuals, 2, 2), 0.0f);
+  EXPECT_EQ(ggcovvalue(individuals, 2, 3), 0.5f);
+  EXPECT_EQ(ggcovvalue(individuals, 1, 2), 1.0f);
+  EXPECT_TRUE(ggcovrow(individuals, 3).empty());
+}
+
+}  // namespace
+}  // namespace tvx
