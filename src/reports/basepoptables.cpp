@@ -45,14 +45,15 @@ std::int32_t unknownparentpop(std::int32_t code, std::int32_t nindiv, std::int32
   std::int64_t k = static_cast<std::int64_t>(code) - nindiv;
   if (k < 1 || k > npop)
     internalerror("parent code " + std::to_string(code) + " of individual " + std::to_string(i) +
-                  " names no base population (" + std::to_string(npop) + " base populations, " +
-                  std::to_string(nindiv) + " individuals)");
+                  " names no base population (unknown parents are coded " +
+                  std::to_string(static_cast<std::int64_t>(nindiv) + 1) + " to " +
+                  std::to_string(static_cast<std::int64_t>(nindiv) + npop) + ")");
   return static_cast<std::int32_t>(k);
 }
 
 void badqentry(std::int64_t i, std::int32_t pop, std::int32_t npop) {
-  internalerror("Q row of individual " + std::to_string(i) + " holds base population " +
-                std::to_string(pop) + " of " + std::to_string(npop));
+  internalerror("Q row of individual " + std::to_string(i) + " names base population " +
+                std::to_string(pop) + " (base populations are 1 to " + std::to_string(npop) + ")");
 }
 
 }  // namespace tvx

@@ -72,4 +72,16 @@ reportfiles runreports(const std::function<void()>& fn,
   return out;
 }
 
+std::vector<std::vector<std::string>> tablerows(const std::string& text, const std::string& first) {
+  auto trimmed = [](std::string_view s) { return std::string(tvx::trimleft(tvx::trimright(s))); };
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : lines(text)) {
+    if (line.size() < 25 || (line.size() + 1) % 26 != 0 || trimmed(line.substr(0, 25)) != first) continue;
+    std::vector<std::string> cells;
+    for (std::size_t pos = 0; pos < line.size(); pos += 26) cells.push_back(trimmed(line.substr(pos, 25)));
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
 }  // namespace tvxtest

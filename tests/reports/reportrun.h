@@ -23,6 +23,25 @@ struct indiv {
   std::vector<int> flags;      // presence flag per effect-trait code (missing ones are 0)
 };
 
+// An individual known only by its parent codes.
+inline indiv parents(int sire, int dam) {
+  indiv x;
+  x.sire = sire;
+  x.dam = dam;
+  return x;
+}
+
+// A genotyped individual of the given generation with genomic base contribution c and
+// fraction q of base population 1 (parents are of no concern to the weighted reports).
+inline indiv genotypedin1(int generation, float c, float q = 1.0f) {
+  indiv x;
+  x.generation = generation;
+  x.genotyped = 1;
+  x.genomicbase = c;
+  x.q = {{1, q}};
+  return x;
+}
+
 // The table of individuals 1..list.size() with npop base populations and nefftr codes.
 tvx::typeindividuals makeindividuals(const std::vector<indiv>& list, int npop, int nefftr);
 
@@ -44,5 +63,9 @@ struct reportfiles {
 // with the run log open; closes the run log and reads back every file of the directory.
 reportfiles runreports(const std::function<void()>& fn,
                        const std::map<std::string, std::string>& existing = {});
+
+// The rows of the report tables in text whose first cell, without its blanks, is first:
+// each row as its cells of 25 characters with leading and trailing blanks removed.
+std::vector<std::vector<std::string>> tablerows(const std::string& text, const std::string& first);
 
 }  // namespace tvxtest
