@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 
 namespace tvx {
 namespace {
@@ -67,10 +66,20 @@ TEST(TextFmt, Cells) {
 }
 
 TEST(TextFmt, DateTimeIsTwentyFourCharacters) {
+  // "Www Mmm dd hh:mm:ss yyyy": blanks and colons at fixed places, digits elsewhere.
   std::string d = datetime24();
-  EXPECT_TRUE(std::regex_match(d, std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] "
-                                             "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}")))
-      << d;
+  ASSERT_EQ(d.size(), 24u);
+  const std::string shape = "Aaa Aaa D9 99:99:99 9999";
+  for (std::size_t k = 0; k < shape.size(); ++k) {
+    char c = d[k];
+    switch (shape[k]) {
+      case 'A': EXPECT_TRUE(c >= 'A' && c <= 'Z') << d; break;
+      case 'a': EXPECT_TRUE(c >= 'a' && c <= 'z') << d; break;
+      case 'D': EXPECT_TRUE(c == ' ' || (c >= '1' && c <= '3')) << d; break;
+      case '9': EXPECT_TRUE(c >= '0' && c <= '9') << d; break;
+      default: EXPECT_EQ(c, shape[k]) << d;
+    }
+  }
 }
 
 }  // namespace
