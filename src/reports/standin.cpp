@@ -4,8 +4,6 @@
 namespace tvx {
 
 void computedescrstatistics(const typeindividuals&, std::int32_t, const typebasepop&) {}
-void computeautosimilarity(const typeindividuals&, std::int32_t, const typeefftrait&,
-                           const typebasepop&) {}
 void computeavggenerationno(const typeindividuals&, std::int32_t, const typebasepop&) {}
 void computeeffectivenumbers(const typeindividuals&, std::int32_t, const typeefftrait&,
                              const typebasepop&) {}
