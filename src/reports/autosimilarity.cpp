@@ -36,13 +36,12 @@
 
 namespace tvx {
 
+std::size_t autosimpassbytes = std::size_t{512} << 20;
+
 namespace {
 
 // Genomic weight threshold (the 32-bit real nearest to 1.0E-8).
 constexpr float genomicthreshold = 1.0e-8f;
-
-// Largest size of the pair accumulators of one pass over the individuals.
-constexpr std::size_t accumulatorbudget = std::size_t{512} << 20;
 
 // The three denominators of every base population 1..npop, rounded to 32-bit.
 struct denominators {
@@ -219,7 +218,7 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
           pairstart[static_cast<std::size_t>(a - 1)] + static_cast<std::size_t>(npop - a + 1);
     const std::size_t npairs = static_cast<std::size_t>(npop) * static_cast<std::size_t>(std::max(npop - 1, 0)) / 2;
     const std::int32_t pergroup = static_cast<std::int32_t>(std::clamp<std::size_t>(
-        accumulatorbudget / (std::max<std::size_t>(npairs, 1) * sizeof(double)), 1,
+        autosimpassbytes / (std::max<std::size_t>(npairs, 1) * sizeof(double)), 1,
         static_cast<std::size_t>(nanalyses)));
 
     tablelines statstablelines(static_cast<std::size_t>(nanalyses) + 1,

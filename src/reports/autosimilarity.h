@@ -43,6 +43,11 @@ inline float autosimat(const typeautosim& m, std::int32_t i, std::int32_t j) {
              static_cast<std::size_t>(j - 1)];
 }
 
+// Largest size in bytes of the 64-bit pair sums held during one pass over the individuals:
+// the analyses are grouped so that a group fits (at least one analysis per pass). The
+// results do not depend on it; tests lower it to run several passes.
+extern std::size_t autosimpassbytes;
+
 // Rows of table cells, indexed from 1.
 using tablelines = std::vector<std::vector<std::string>>;
 

@@ -10,6 +10,7 @@
 #include "driver/channels.h"
 #include "driver/records.h"
 #include "driver/textfmt.h"
+#include "reports/autosimilarity.h"
 #include "reports/reports.h"
 #include "support/run.h"
 
@@ -37,10 +38,13 @@ struct runfiles {
 
 // Runs computeautosimilarity in a child on the given individuals, npop base populations
 // labelled by their negative group code and the effect-trait labels given.
-runfiles runanalyses(const std::vector<indiv>& rows, int npop, const std::vector<std::string>& traits) {
+// passbytes, when not 0, bounds the pair sums of one pass over the individuals.
+runfiles runanalyses(const std::vector<indiv>& rows, int npop, const std::vector<std::string>& traits,
+                     std::size_t passbytes = 0) {
   std::string dir = scratchdir("autosim");
   auto r = runchild(
       [&] {
+        if (passbytes != 0) autosimpassbytes = passbytes;
         typefile ped;
         ped.nrec = static_cast<std::int32_t>(rows.size());
         const int nefftr = static_cast<int>(traits.size());
@@ -106,9 +110,13 @@ TEST(AutoSimilarity, SevenIndividualsGiveTheHandWrittenReportAndTables) {
       {{{1, 0.75f}, {2, 0.25f}}, 0.0f, 1, {1, 0}},
       {{{1, 0.6875f}, {2, 0.0625f}, {3, 0.25f}}, 0.0f, 0, {0, 0}},
   };
-  runfiles got = runanalyses(seven, 3, {"animal_bw", "animal_ww"});
-  EXPECT_EQ(got.report, readfile(fixture("reports/autosim-seven/TVX_AutoSimilarity.log")));
-  EXPECT_EQ(got.log, readfile(fixture("reports/autosim-seven/Tessivondra.log")));
+  // Three pairs of 8 bytes per analysis: all five analyses in one pass, one or two per pass.
+  for (std::size_t passbytes : {std::size_t{0}, std::size_t{24}, std::size_t{48}}) {
+    SCOPED_TRACE(passbytes);
+    runfiles got = runanalyses(seven, 3, {"animal_bw", "animal_ww"}, passbytes);
+    EXPECT_EQ(got.report, readfile(fixture("reports/autosim-seven/TVX_AutoSimilarity.log")));
+    EXPECT_EQ(got.log, readfile(fixture("reports/autosim-seven/Tessivondra.log")));
+  }
 }
 
 // Individual 1 descends from base population 1 only; individual 2 half from each, with
