@@ -96,10 +96,13 @@ int main(int argc, char** argv) {
   io::closeunit(io::unit_log);
   long peakafter = peakmegabytes();
 
-  std::printf("individuals %d, base populations %d, nonzeros per row %d, genotyped %d, effect-trait codes %d\n",
-              nindiv, npop, nonzeros, ngenotyped, nefftr);
+  std::printf(
+      "individuals %d, base populations %d, nonzeros per row %d, genotyped %d, effect-trait codes "
+      "%d\n",
+      nindiv, npop, nonzeros, ngenotyped, nefftr);
   std::printf("fill %.2f s; computeautosimilarity %.3f s\n", filltime, runtime);
-  std::printf("peak memory: %ld MB after the fill, %ld MB after the report\n", peakbefore, peakafter);
+  std::printf("peak memory: %ld MB after the fill, %ld MB after the report\n", peakbefore,
+              peakafter);
   std::printf("outputs in %s\n", dirtemplate);
   return 0;
 }

@@ -21,6 +21,8 @@
 // otherwise); an individual that an analysis does not take adds nothing to it. The
 // accumulators of one analysis are the npop(npop-1)/2 pairs in 64-bit; the groups are as
 // large as a fixed memory budget allows (usually all analyses in one pass).
+#include "reports/autosimilarity.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -31,7 +33,6 @@
 #include "driver/stops.h"
 #include "driver/tablewriter.h"
 #include "driver/textfmt.h"
-#include "reports/autosimilarity.h"
 #include "reports/reports.h"
 
 namespace tvx {
@@ -52,7 +53,8 @@ struct denominators {
 
 // Index of the pair (a, b), 1 <= a < b <= npop, among the npop(npop-1)/2 pairs, given the
 // start of a's pairs.
-inline std::size_t pairindex(const std::vector<std::size_t>& pairstart, std::int32_t a, std::int32_t b) {
+inline std::size_t pairindex(const std::vector<std::size_t>& pairstart, std::int32_t a,
+                             std::int32_t b) {
   return pairstart[static_cast<std::size_t>(a)] + static_cast<std::size_t>(b - a - 1);
 }
 
@@ -105,9 +107,9 @@ inline float analysisweight(const typeindividuals& ind, std::int32_t iindiv, std
 
 // Overlap sums of analyses first..last (numbers as in analysisweight) over individuals
 // 1..nindiv, in 64-bit: npairs per analysis, analysis after analysis.
-std::vector<double> overlapsums(const typeindividuals& ind, std::int32_t nindiv, std::int32_t nefftr,
-                               const std::vector<std::size_t>& pairstart, std::size_t npairs,
-                               std::int32_t first, std::int32_t last) {
+std::vector<double> overlapsums(const typeindividuals& ind, std::int32_t nindiv,
+                                std::int32_t nefftr, const std::vector<std::size_t>& pairstart,
+                                std::size_t npairs, std::int32_t first, std::int32_t last) {
   const std::size_t nanalyses = static_cast<std::size_t>(last - first + 1);
   std::vector<double> acc(nanalyses * npairs, 0.0);
 
@@ -174,7 +176,8 @@ std::string analysislabel(const typeefftrait& efftrait, std::int32_t a) {
   return (a > nefftr ? "Gen&Phen: " : "Phen: ") + trait;
 }
 
-// Writes a run-log table of the given title cells (2 rows) and body rows 1..nrows.
+// Writes to the run log the title line, then a table of ncols columns with the two title
+// rows titles and the body rows 1.. of rows.
 void writelogtable(const std::string& title, int ncols, const std::vector<std::string>& titles,
                    const tablelines& rows) {
   io::writefreespaced(io::unit_log, {title});
@@ -183,13 +186,17 @@ void writelogtable(const std::string& title, int ncols, const std::vector<std::s
   writetableclose(ncols, io::unit_log);
 }
 
+// The run log's summary table: one row per analysis.
 void writesummarytable(const tablelines& statstablelines) {
-  std::vector<std::string> titles = {
-      cellright(""), cellright("Total number of"),  cellright("Base populations"),    cellright("Base populations with"),
-      cellright(""), cellright("base populations"), cellright("without information"), cellright("at least one AS > 0.95")};
+  // Title row 1, then title row 2; every title right-aligned.
+  std::vector<std::string> titles;
+  for (const char* t : {"", "Total number of", "Base populations", "Base populations with", "",
+                        "base populations", "without information", "at least one AS > 0.95"})
+    titles.push_back(cellright(t));
   writelogtable("Summary statistics of auto-similarity", nstatscells, titles, statstablelines);
 }
 
+// The run log's histogram table: one row per analysis.
 void writehistogramtable(const tablelines& histotablelines) {
   const char* bins[] = {"0-0.10",    "0.11-0.20", "0.21-0.30", "0.31-0.40", "0.41-0.50",
                         "0.51-0.60", "0.61-0.70", "0.71-0.80", "0.81-0.90", "0.91-1.00"};
@@ -203,11 +210,18 @@ void writehistogramtable(const tablelines& histotablelines) {
 
 }  // namespace
 
+// Reads the Q rows, genomic base contributions, genotyped and presence flags of individuals
+// 1..nindiv, the effect-trait codes and the base populations; writes the report file
+// "TVX_AutoSimilarity.log" (created, or emptied) and appends the summary and histogram
+// tables to the run log (channel 21, open). A table of individuals that does not match the
+// counts, or a Q row out of base-population order, is an internal error; a failed
+// allocation or write ends the run as an input/output failure.
 void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
                            const typeefftrait& efftrait, const typebasepop& basepop) {
   const std::int32_t npop = std::max(basepop.npop, 0);
   const std::int32_t nefftr = std::max(efftrait.nefftr, 0);
-  if (nindiv < 0 || nindiv > individuals.n || individuals.npop > npop || nefftr > individuals.nefftr)
+  if (nindiv < 0 || nindiv > individuals.n || individuals.npop > npop ||
+      nefftr > individuals.nefftr)
     internalerror("auto-similarity on a table of individuals of another size");
   const std::int32_t nanalyses = 1 + 2 * nefftr;
 
@@ -216,7 +230,8 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
     for (std::int32_t a = 2; a <= npop; ++a)
       pairstart[static_cast<std::size_t>(a)] =
           pairstart[static_cast<std::size_t>(a - 1)] + static_cast<std::size_t>(npop - a + 1);
-    const std::size_t npairs = static_cast<std::size_t>(npop) * static_cast<std::size_t>(std::max(npop - 1, 0)) / 2;
+    const std::size_t npairs =
+        static_cast<std::size_t>(npop) * static_cast<std::size_t>(std::max(npop - 1, 0)) / 2;
     const std::int32_t pergroup = static_cast<std::int32_t>(std::clamp<std::size_t>(
         autosimpassbytes / (std::max<std::size_t>(npairs, 1) * sizeof(double)), 1,
         static_cast<std::size_t>(nanalyses)));
@@ -227,7 +242,8 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
                                std::vector<std::string>(nhistocells, std::string(cellwidth, ' ')));
     typeautosim autosim;
     autosim.npop = npop;
-    autosim.v.assign(static_cast<std::size_t>(npop) * static_cast<std::size_t>(npop), noinformation);
+    autosim.v.assign(static_cast<std::size_t>(npop) * static_cast<std::size_t>(npop),
+                     noinformation);
 
     io::openoutput(io::unit_autosim, "TVX_AutoSimilarity.log", io::reclen_report,
                    "auto-similarity report");
@@ -239,7 +255,8 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
       for (std::int32_t a = first; a <= last; ++a) {
         const std::vector<float>& denom =
             a == 0 ? d.sumgenomicbase : (a <= nefftr ? d.sumall : d.sumgenotyped);
-        fillautosim(autosim, overlap.data() + static_cast<std::size_t>(a - first) * npairs, pairstart, denom);
+        fillautosim(autosim, overlap.data() + static_cast<std::size_t>(a - first) * npairs,
+                    pairstart, denom);
         writeautosimtable(analysislabel(efftrait, a), autosim, basepop, statstablelines,
                           histotablelines, a + 1);
       }

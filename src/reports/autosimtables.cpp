@@ -60,11 +60,12 @@ const std::string& poplabel(const typebasepop& basepop, std::int32_t i) {
 void writepoptable(const typeautosim& m, const typebasepop& basepop, std::int32_t& nnoinfo,
                    std::int32_t& nbasepopunity) {
   const std::int32_t npop = basepop.npop;
-  std::vector<std::string> titles = {
-      cellleft("Base population"), cellright("Minimum"),         cellright("Maximum"),
-      cellright("Mean"),           cellright("Nr pairs with zero"), cellright("Nr pairs with unity"),
-      cellleft("label"),           cellright("auto-similarity"), cellright("auto-similarity"),
-      cellright("auto-similarity"), cellright("auto-similarity"), cellright("auto-similarity")};
+  // Title row 1, then title row 2.
+  std::vector<std::string> titles = {cellleft("Base population")};
+  for (const char* t : {"Minimum", "Maximum", "Mean", "Nr pairs with zero", "Nr pairs with unity"})
+    titles.push_back(cellright(t));
+  titles.push_back(cellleft("label"));
+  for (int c = 2; c <= ncolspop; ++c) titles.push_back(cellright("auto-similarity"));
   writetableheader(2, ncolspop, titles, io::unit_autosim);
 
   std::vector<std::string> tableline(ncolspop);
@@ -177,7 +178,8 @@ void writeautosimtable(std::string_view label, const typeautosim& autosim,
   std::vector<std::string>& histo = histotablelines[static_cast<std::size_t>(itableline)];
   histo.assign(nhistocells, blankcell);
   histo[0] = cellasis(name);
-  for (int k = 0; k < nbins; ++k) histo[static_cast<std::size_t>(k) + 1] = cellright(inttextshort(nbasecat[k]));
+  for (int k = 0; k < nbins; ++k)
+    histo[static_cast<std::size_t>(k) + 1] = cellright(inttextshort(nbasecat[k]));
 }
 
 }  // namespace tvx

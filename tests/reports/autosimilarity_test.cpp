@@ -1,6 +1,8 @@
 // The auto-similarity analyses on tables of individuals filled directly: the whole report
 // file and run-log tables of the seven-individual pedigree, the genomic weight threshold,
 // 64-bit sums, and base-population counts 0 and 1.
+#include "reports/autosimilarity.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "driver/channels.h"
 #include "driver/records.h"
 #include "driver/textfmt.h"
-#include "reports/autosimilarity.h"
 #include "reports/reports.h"
 #include "support/run.h"
 
@@ -39,8 +40,8 @@ struct runfiles {
 // Runs computeautosimilarity in a child on the given individuals, npop base populations
 // labelled by their negative group code and the effect-trait labels given.
 // passbytes, when not 0, bounds the pair sums of one pass over the individuals.
-runfiles runanalyses(const std::vector<indiv>& rows, int npop, const std::vector<std::string>& traits,
-                     std::size_t passbytes = 0) {
+runfiles runanalyses(const std::vector<indiv>& rows, int npop,
+                     const std::vector<std::string>& traits, std::size_t passbytes = 0) {
   std::string dir = scratchdir("autosim");
   auto r = runchild(
       [&] {
@@ -134,10 +135,12 @@ TEST(AutoSimilarity, GenomicContributionCountsOnlyAboveTheThreshold) {
       {0.5f, true},
   };
   for (const tcase& t : cases) {
-    runfiles got = runanalyses({{{{1, 1.0f}}, 1.0f, 1, {}}, {{{1, 0.5f}, {2, 0.5f}}, t.c, 1, {}}}, 2, {});
+    runfiles got =
+        runanalyses({{{{1, 1.0f}}, 1.0f, 1, {}}, {{{1, 0.5f}, {2, 0.5f}}, t.c, 1, {}}}, 2, {});
     auto loglines = lines(got.log);
     ASSERT_GT(loglines.size(), 5u);
-    EXPECT_EQ(loglines[5], t.counts ? summaryrow("Genotype", "2", "0", "1") : summaryrow("Genotype", "2", "1", "0"))
+    EXPECT_EQ(loglines[5], t.counts ? summaryrow("Genotype", "2", "0", "1")
+                                    : summaryrow("Genotype", "2", "1", "0"))
         << t.c;
   }
 }
@@ -149,12 +152,15 @@ TEST(AutoSimilarity, GenomicContributionCountsOnlyAboveTheThreshold) {
 TEST(AutoSimilarity, SumsOverIndividualsKeepSmallTermsAfterALargeOne) {
   const float x = std::nextafter(0.95f, 1.0f);
   const float tiny = std::ldexp(1.0f, -24);
-  runfiles got = runanalyses({{{{1, 1.0f}, {2, x}}, 1.0f, 1, {}}, {{{1, tiny}}, 1.0f, 1, {}}, {{{1, tiny}}, 1.0f, 1, {}}},
-                             2, {});
+  runfiles got = runanalyses(
+      {{{{1, 1.0f}, {2, x}}, 1.0f, 1, {}}, {{{1, tiny}}, 1.0f, 1, {}}, {{{1, tiny}}, 1.0f, 1, {}}},
+      2, {});
   auto report = lines(got.report);
   ASSERT_GT(report.size(), 6u);
-  EXPECT_EQ(report[5], row({left("          -1"), right("0.95"), right("0.95"), right("0.95"), right("0"), right("0")}));
-  EXPECT_EQ(report[6], row({left("          -2"), right("1.00"), right("1.00"), right("1.00"), right("0"), right("1")}));
+  EXPECT_EQ(report[5], row({left("          -1"), right("0.95"), right("0.95"), right("0.95"),
+                            right("0"), right("0")}));
+  EXPECT_EQ(report[6], row({left("          -2"), right("1.00"), right("1.00"), right("1.00"),
+                            right("0"), right("1")}));
   EXPECT_EQ(lines(got.log)[5], summaryrow("Genotype", "2", "0", "1"));
 }
 
@@ -165,12 +171,13 @@ std::string section(const std::string& name, const std::vector<std::string>& pop
       " " + name, bar(6),
       row({left("Base population"), right("Minimum"), right("Maximum"), right("Mean"),
            right("Nr pairs with zero"), right("Nr pairs with unity")}),
-      row({left("label"), right("auto-similarity"), right("auto-similarity"), right("auto-similarity"),
-           right("auto-similarity"), right("auto-similarity")}),
+      row({left("label"), right("auto-similarity"), right("auto-similarity"),
+           right("auto-similarity"), right("auto-similarity"), right("auto-similarity")}),
       bar(6)};
   out.insert(out.end(), poprows.begin(), poprows.end());
-  for (const std::string& l : {bar(6), std::string(), std::string(), std::string(), " " + name,
-                               std::string("  List of pairs with near-unity auto-similarity for "), bar(11)})
+  for (const std::string& l :
+       {bar(6), std::string(), std::string(), std::string(), " " + name,
+        std::string("  List of pairs with near-unity auto-similarity for "), bar(11)})
     out.push_back(l);
   std::vector<std::string> t1(11, blank), t2(11, blank);
   t1[0] = left("Base population");
@@ -181,16 +188,19 @@ std::string section(const std::string& name, const std::vector<std::string>& pop
   out.push_back(row(t2));
   out.push_back(bar(11));
   out.insert(out.end(), partnerrows.begin(), partnerrows.end());
-  for (const std::string& l : {bar(11), std::string(), std::string(), std::string()}) out.push_back(l);
+  for (const std::string& l : {bar(11), std::string(), std::string(), std::string()})
+    out.push_back(l);
   std::string text;
   for (const std::string& l : out) text += l + "\n";
   return text;
 }
 
 // The run-log tables with the given summary and histogram body rows.
-std::string logtables(const std::vector<std::string>& summary, const std::vector<std::string>& histo) {
+std::string logtables(const std::vector<std::string>& summary,
+                      const std::vector<std::string>& histo) {
   std::string text = " Summary statistics of auto-similarity\n" + bar(4) + "\n" +
-                     row({blank, right("Total number of"), right("Base populations"), right("Base populations with")}) +
+                     row({blank, right("Total number of"), right("Base populations"),
+                          right("Base populations with")}) +
                      "\n" +
                      row({blank, right("base populations"), right("without information"),
                           right("at least one AS > 0.95")}) +
@@ -222,13 +232,18 @@ TEST(AutoSimilarity, NoBasePopulationGivesHeadsAndClosesOnly) {
 // One base population has no pair: every analysis reports it without information, and
 // the writer still runs for each of the three analyses of one effect-trait code.
 TEST(AutoSimilarity, OneBasePopulationHasNoInformationInEveryAnalysis) {
-  runfiles got = runanalyses({{{{1, 1.0f}}, 1.0f, 1, {1}}, {{{1, 1.0f}}, 0.0f, 0, {1}}}, 1, {"animal_bw"});
-  const std::string noinfo = row({left("          -1"), left("No information in data!"), blank, blank, blank, blank});
-  EXPECT_EQ(got.report, section("Genotype", {noinfo}, {}) + section("Phen: animal_bw", {noinfo}, {}) +
+  runfiles got =
+      runanalyses({{{{1, 1.0f}}, 1.0f, 1, {1}}, {{{1, 1.0f}}, 0.0f, 0, {1}}}, 1, {"animal_bw"});
+  const std::string noinfo =
+      row({left("          -1"), left("No information in data!"), blank, blank, blank, blank});
+  EXPECT_EQ(got.report, section("Genotype", {noinfo}, {}) +
+                            section("Phen: animal_bw", {noinfo}, {}) +
                             section("Gen&Phen: animal_bw", {noinfo}, {}));
-  EXPECT_EQ(got.log, logtables({summaryrow("Genotype", "1", "1", "0"), summaryrow("Phen: animal_bw", "1", "1", "0"),
+  EXPECT_EQ(got.log, logtables({summaryrow("Genotype", "1", "1", "0"),
+                                summaryrow("Phen: animal_bw", "1", "1", "0"),
                                 summaryrow("Gen&Phen: animal_bw", "1", "1", "0")},
-                               {zerohisto("Genotype"), zerohisto("Phen: animal_bw"), zerohisto("Gen&Phen: animal_bw")}));
+                               {zerohisto("Genotype"), zerohisto("Phen: animal_bw"),
+                                zerohisto("Gen&Phen: animal_bw")}));
 }
 
 }  // namespace

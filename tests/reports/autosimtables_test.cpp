@@ -27,7 +27,8 @@ struct written {
 // Writes the analysis label with matrix m (row after row) and the given base-population
 // labels as analysis 2 of 3, and returns the report section and the three rows of both row
 // tables, each row's cells joined by "|". Rows 1 and 3 start as "x" cells.
-written writeone(const std::string& label, const std::vector<float>& m, const std::vector<std::string>& labels) {
+written writeone(const std::string& label, const std::vector<float>& m,
+                 const std::vector<std::string>& labels) {
   std::string dir = scratchdir("autosimtable");
   auto r = runchild(
       [&] {
@@ -40,7 +41,8 @@ written writeone(const std::string& label, const std::vector<float>& m, const st
         autosim.v = m;
         tablelines stats(4, std::vector<std::string>(nstatscells, "x"));
         tablelines histo(4, std::vector<std::string>(nhistocells, "x"));
-        io::openoutput(io::unit_autosim, "TVX_AutoSimilarity.log", io::reclen_report, "auto-similarity report");
+        io::openoutput(io::unit_autosim, "TVX_AutoSimilarity.log", io::reclen_report,
+                       "auto-similarity report");
         writeautosimtable(label, autosim, basepop, stats, histo, 2);
         io::closeunit(io::unit_autosim);
         io::openoutput(io::unit_log, "rows.txt", io::reclen_log, "rows");
@@ -66,7 +68,9 @@ std::string joined(const std::vector<std::string>& cells, const char* sep) {
   return r;
 }
 std::string row(const std::vector<std::string>& cells) { return joined(cells, " "); }
-std::string bar(int ncols) { return row(std::vector<std::string>(static_cast<std::size_t>(ncols), std::string(25, '='))); }
+std::string bar(int ncols) {
+  return row(std::vector<std::string>(static_cast<std::size_t>(ncols), std::string(25, '=')));
+}
 
 // The histogram row with the given bin counts, cells joined by "|".
 std::string histogramrow(const std::string& name, std::vector<int> counts) {
@@ -89,24 +93,12 @@ TEST(AutoSimTable, ThresholdsAndHistogramBins) {
   };
   auto up = [](float x) { return std::nextafter(x, 2.0f); };
   const tcase cases[] = {
-      {0.0f, 1, true, false},
-      {1.0e-8f, 1, true, false},
-      {-1.0e-8f, 1, true, false},
-      {up(1.0e-8f), 1, false, false},
-      {0.1f, 1, false, false},
-      {up(0.1f), 2, false, false},
-      {0.3f, 3, false, false},
-      {up(0.3f), 4, false, false},
-      {0.5f, 5, false, false},
-      {up(0.5f), 6, false, false},
-      {0.6f, 6, false, false},
-      {up(0.6f), 7, false, false},
-      {0.7f, 7, false, false},
-      {up(0.7f), 8, false, false},
-      {0.9f, 9, false, false},
-      {up(0.9f), 10, false, false},
-      {0.95f, 10, false, false},
-      {up(0.95f), 10, false, true},
+      {0.0f, 1, true, false},         {1.0e-8f, 1, true, false},   {-1.0e-8f, 1, true, false},
+      {up(1.0e-8f), 1, false, false}, {0.1f, 1, false, false},     {up(0.1f), 2, false, false},
+      {0.3f, 3, false, false},        {up(0.3f), 4, false, false}, {0.5f, 5, false, false},
+      {up(0.5f), 6, false, false},    {0.6f, 6, false, false},     {up(0.6f), 7, false, false},
+      {0.7f, 7, false, false},        {up(0.7f), 8, false, false}, {0.9f, 9, false, false},
+      {up(0.9f), 10, false, false},   {0.95f, 10, false, false},   {up(0.95f), 10, false, true},
       {1.0f, 10, false, true},
   };
   for (const tcase& t : cases) {
@@ -116,12 +108,14 @@ TEST(AutoSimTable, ThresholdsAndHistogramBins) {
     // The minimum starts at 1.0 and the maximum at 0.0; the mean divides by npop - 1 = 1.
     const std::string shown(trimleft(realtext152(t.v)));
     const std::string largest(trimleft(realtext152(std::max(t.v, 0.0f))));
-    EXPECT_EQ(w.report[5], row({left("P1"), right(shown), right(largest), right(shown), right(t.zero ? "1" : "0"),
-                                right(t.unity ? "1" : "0")}));
-    EXPECT_EQ(w.report[6], row({left("P2"), left("No information in data!"), blank, blank, blank, blank}));
+    EXPECT_EQ(w.report[5], row({left("P1"), right(shown), right(largest), right(shown),
+                                right(t.zero ? "1" : "0"), right(t.unity ? "1" : "0")}));
+    EXPECT_EQ(w.report[6],
+              row({left("P2"), left("No information in data!"), blank, blank, blank, blank}));
     EXPECT_EQ(w.report[17], t.unity ? row({left("P1").substr(0, 22) + " ~ ", right("P2")})
                                     : left("P1").substr(0, 22) + " ~ ");
-    EXPECT_EQ(w.rows[1], joined({left("Genotype"), right("2"), right("1"), right(t.unity ? "1" : "0")}, "|"));
+    EXPECT_EQ(w.rows[1],
+              joined({left("Genotype"), right("2"), right("1"), right(t.unity ? "1" : "0")}, "|"));
     std::vector<int> counts(10, 0);
     counts[static_cast<std::size_t>(t.bin - 1)] = 1;
     EXPECT_EQ(w.rows[4], histogramrow("Genotype", counts));
@@ -132,7 +126,9 @@ TEST(AutoSimTable, ThresholdsAndHistogramBins) {
 // table lists ten to a row, each row but the first starting with a blank cell. Own labels
 // are cut to 22 characters before " ~ ", partner labels to 19 and right-aligned.
 TEST(AutoSimTable, PartnerRowsHoldTenPartnersEach) {
-  auto partnerlabel = [](int j) { return "Partner-" + inttext(j, 2) + "-ABCDEFGHIJKLMN"; };  // 25 characters
+  auto partnerlabel = [](int j) {
+    return "Partner-" + inttext(j, 2) + "-ABCDEFGHIJKLMN";
+  };  // 25 characters
   auto partnercell = [&](int j) { return right(partnerlabel(j).substr(0, 19)); };
   const std::string own = "OwnLabel-ABCDEFGHIJKLMNOP";
   struct tcase {
@@ -157,12 +153,14 @@ TEST(AutoSimTable, PartnerRowsHoldTenPartnersEach) {
     ASSERT_GE(w.report.size(), first + t.rows.size() + 1);
     for (std::size_t r = 0; r < t.rows.size(); ++r) {
       std::vector<std::string> cells;
-      for (int p : t.rows[r]) cells.push_back(p == 0 ? own.substr(0, 22) + " ~ " : p < 0 ? blank : partnercell(p));
+      for (int p : t.rows[r])
+        cells.push_back(p == 0 ? own.substr(0, 22) + " ~ " : p < 0 ? blank : partnercell(p));
       EXPECT_EQ(w.report[first + r], row(cells)) << r;
     }
     EXPECT_EQ(w.report[first + t.rows.size()], bar(11));
-    EXPECT_EQ(w.rows[1], joined({left("Genotype"), right(std::to_string(npop)), right(std::to_string(npop - 1)),
-                                 right("1")}, "|"));
+    EXPECT_EQ(w.rows[1], joined({left("Genotype"), right(std::to_string(npop)),
+                                 right(std::to_string(npop - 1)), right("1")},
+                                "|"));
   }
 }
 
@@ -179,9 +177,11 @@ TEST(AutoSimTable, LabelsWithBlanks) {
 // An off-diagonal -1.0 in a row with information (not produced by the analyses) is left out
 // of the statistics but not out of the mean's divisor npop - 1, and counts in bin 1.
 TEST(AutoSimTable, NoInformationElementInARowWithInformation) {
-  written w = writeone("Genotype", {-1.0f, 0.6f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f}, {"P1", "P2", "P3"});
+  written w = writeone("Genotype", {-1.0f, 0.6f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f},
+                       {"P1", "P2", "P3"});
   ASSERT_GT(w.report.size(), 7u);
-  EXPECT_EQ(w.report[5], row({left("P1"), right("0.60"), right("0.60"), right("0.30"), right("0"), right("0")}));
+  EXPECT_EQ(w.report[5],
+            row({left("P1"), right("0.60"), right("0.60"), right("0.30"), right("0"), right("0")}));
   EXPECT_EQ(w.rows[4], histogramrow("Genotype", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}));
 }
 
