@@ -44,6 +44,20 @@ TEST(TextFmt, TwoDecimalsInFifteenPositions) {
   for (const row& r : rows) EXPECT_EQ(realtext152(r.v), r.want) << r.v;
 }
 
+TEST(TextFmt, FixedPointInAGivenWidth) {
+  struct row { float v; int width, decimals; const char* want; };
+  const row rows[] = {
+      {2.5f, 12, 4, "      2.5000"},
+      {-0.5f, 12, 4, "     -0.5000"},
+      {0.00006f, 12, 4, "      0.0001"},
+      {1234567.0f, 12, 4, "1234567.0000"},
+      {12345678.0f, 12, 4, "************"},
+      {INFINITY, 12, 4, "************"},
+      {NAN, 6, 1, "******"},
+  };
+  for (const row& r : rows) EXPECT_EQ(realtextfixed(r.v, r.width, r.decimals), r.want) << r.v;
+}
+
 TEST(TextFmt, Cells) {
   EXPECT_EQ(cellleft("   ab"), "ab" + std::string(23, ' '));
   EXPECT_EQ(cellright("ab   "), std::string(23, ' ') + "ab");
