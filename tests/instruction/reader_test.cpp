@@ -2,15 +2,14 @@
 // of the word splitter and of an over-long line, and the word listing.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "instruction/instruction.h"
-#include "instruction/loadtext.h"
+#include "instruction/instrtest.h"
 #include "support/run.h"
 
 namespace tvx {
 namespace {
 
+using tvxtest::isabortline;
 using tvxtest::lines;
 using tvxtest::loadtext;
 using tvxtest::runchild;
@@ -28,8 +27,6 @@ const std::vector<std::string> progress = {
     "  Storing argument details ...",
 };
 
-const std::regex datedline(R"( Program aborted at [A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] \d\d:\d\d:\d\d \d{4})");
-
 TEST(Reader, UnknownQualifierStopsTheProgramAfterTheStoringStep) {
   std::string dir = scratchdir("reader");
   writefile(dir + "/run.inp", "model\nx !foo\nend\n");
@@ -44,7 +41,7 @@ TEST(Reader, UnknownQualifierStopsTheProgramAfterTheStoringStep) {
   auto out = lines(r.out);
   ASSERT_EQ(out.size(), expected.size() + 2);
   EXPECT_EQ(std::vector<std::string>(out.begin(), out.end() - 2), expected);
-  EXPECT_TRUE(std::regex_match(out[out.size() - 2], datedline)) << out[out.size() - 2];
+  EXPECT_TRUE(isabortline(out[out.size() - 2])) << out[out.size() - 2];
   EXPECT_EQ(out.back(), "");
 }
 

@@ -3,18 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
+#include "instruction/instrtest.h"
 #include "support/run.h"
 
 namespace tvx {
 namespace {
 
+using tvxtest::isabortline;
 using tvxtest::lines;
 using tvxtest::runchild;
-
-const std::regex datedline(
-    R"( Program aborted at [A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4})");
 
 struct reportcase {
   const char* what;
@@ -55,7 +52,7 @@ TEST(InputErrorReport, Variants) {
     ASSERT_EQ(out.size(), c.between.size() + 3);
     EXPECT_EQ(out.front(), "");
     EXPECT_EQ(std::vector<std::string>(out.begin() + 1, out.end() - 2), c.between);
-    EXPECT_TRUE(std::regex_match(out[out.size() - 2], datedline)) << out[out.size() - 2];
+    EXPECT_TRUE(isabortline(out[out.size() - 2])) << out[out.size() - 2];
     EXPECT_EQ(out.back(), "");
   }
 }

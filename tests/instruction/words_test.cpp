@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "instruction/loadtext.h"
+#include "instruction/instrtest.h"
 #include "support/run.h"
 
 namespace tvx {
