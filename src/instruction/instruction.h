@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "instruction/contentlines.h"
 #include "instruction/keywords.h"
 #include "instruction/namelists.h"
 #include "instruction/numbers.h"

@@ -13,6 +13,9 @@
 
 namespace tvx {
 
+std::string chrline(chrlinelength, ' ');
+
+
 namespace {
 
 // Takes the physical line that starts at pos out of text and moves pos past its line feed.
