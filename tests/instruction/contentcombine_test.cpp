@@ -1,0 +1,139 @@
+// COMBINE lines and TRAITEBV names, and the content lines of sections without a branch.
+#include <gtest/gtest.h>
+
+#include "instruction/contenttest.h"
+#include "instruction/instrtest.h"
+
+namespace tvx {
+namespace {
+
+using tvxtest::names;
+using tvxtest::reportlines;
+using tvxtest::runcontentchild;
+using tvxtest::runcontentpasses;
+using strings = std::vector<std::string>;
+using row = std::vector<std::int32_t>;
+
+// Two traits y and z; fixed terms herd 1, year 2; random term animal (effect 3). The COMBINE
+// section line is line 10, its content lines follow.
+const std::string modelpart =
+    "datafile d\nherd I\nyear I\nanimal I\ny R\nz R\nmodel\n"
+    "y ~ herd random animal\nz ~ year herd random animal\ncombine\n";
+
+std::string combinetext(const std::string& combinelines) { return modelpart + combinelines + "end\n"; }
+
+std::vector<row> combinationrows() {
+  std::vector<row> out;
+  const auto& t = dirinformation.combinations;
+  for (std::int32_t r = 1; r <= t.nrows; ++r) {
+    row one;
+    for (std::int32_t c = 1; c <= t.ncols; ++c) one.push_back(t(r, c));
+    out.push_back(one);
+  }
+  return out;
+}
+
+TEST(CombineLines, Rows) {
+  struct combinecase {
+    const char* what;
+    std::string text;
+    std::vector<row> rows;
+  };
+  const std::vector<combinecase> cases = {
+      {"fixed and random terms with their traits",
+       combinetext("animal ~ y z\nherd ~ z\nyear ~\nanimal ~ z z\n"),
+       {{3, 1, 2}, {1, 2, 0}, {2, 0, 0}, {3, 2, 2}}},
+      {"a term that is fixed on one line and random on another counts as random",
+       "datafile d\nherd I\nanimal I\ny R\nz R\nmodel\ny ~ herd random animal\nz ~ animal random herd\n"
+       "combine\nherd ~ y\nend\n",
+       {{4, 1, 0}}},  // fixed herd, animal; random animal, herd
+      {"no COMBINE section", combinetext(""), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvlinstrfile instrfile;
+    arguments qvlarg;
+    runcontentpasses(c.text, instrfile, qvlarg);
+    EXPECT_EQ(dirinformation.numcomb, static_cast<std::int32_t>(c.rows.size()));
+    EXPECT_EQ(dirinformation.combinations.ncols, 3);
+    EXPECT_EQ(combinationrows(), c.rows);
+  }
+}
+
+struct errorcase {
+  const char* what;
+  std::string text;
+  strings report;  // from the INPUT ERROR line to the line before the date line
+};
+
+TEST(CombineLines, Errors) {
+  const std::string syntaxhint = "  <model effect> ~ <trait1> <trait2> ...";
+  const std::vector<errorcase> cases = {
+      {"a COMBINE section above the MODEL section",
+       "datafile d\nherd I\ny R\ncombine\nherd ~ y\nmodel\ny ~ herd\nend\n",
+       {" INPUT ERROR", "  Term in COMBINE not in the model of a trait.", " Given: herd ~ y"}},
+      {"a line beginning with a tilde", combinetext("~ y\n"),
+       {" INPUT ERROR", "  Term in COMBINE not in the model of a trait.", " Given: ~ y"}},
+      {"a term that fails the syntax too is reported as a term", combinetext("q y\n"),
+       {" INPUT ERROR", "  Term in COMBINE not in the model of a trait.", " Given: q y"}},
+      {"a term without a tilde", combinetext("herd y\n"),
+       {" INPUT ERROR on Line number:      11", "  Line in COMBINE not correctly specified.",
+        " Given: herd y", " Full information:", syntaxhint}},
+      {"a term alone", combinetext("herd\n"),
+       {" INPUT ERROR on Line number:      11", "  Line in COMBINE not correctly specified.",
+        " Given: herd", " Full information:", syntaxhint}},
+      {"an interaction whose first word is a term", combinetext("herd*year ~ y\n"),
+       {" INPUT ERROR on Line number:      11", "  Line in COMBINE not correctly specified.",
+        " Given: herd*year ~ y", " Full information:", syntaxhint}},
+      {"traits separated by commas", combinetext("herd ~ y , z\n"),
+       {" INPUT ERROR", "  Trait in COMBINE not in the MODEL section.", " Given: herd ~ y , z",
+        " Full information:", " ,"}},
+      {"a trait in another letter case", combinetext("herd ~ y Z\n"),
+       {" INPUT ERROR", "  Trait in COMBINE not in the MODEL section.", " Given: herd ~ y Z",
+        " Full information:", " Z"}},
+      {"more traits than the row has columns", combinetext("herd ~ y z y\n"),
+       {" INPUT ERROR on Line number:      11", "  More traits in COMBINE line than in the MODEL section.",
+        " Given: herd ~ y z y"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = runcontentchild(c.text);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(reportlines(r), c.report) << r.out;
+  }
+}
+
+TEST(TraitebvNames, ListAndRepeat) {
+  qvlinstrfile instrfile;
+  arguments qvlarg;
+  runcontentpasses("traitebv\nmilk\nfat extra\nend\n", instrfile, qvlarg);
+  EXPECT_EQ(names(instrfile, cvrtraitname), (strings{"milk", "fat"}));
+  EXPECT_EQ(dirinformation.nocvrtrait, 2);
+
+  runcontentpasses("traitebv\nend\n", instrfile, qvlarg);
+  EXPECT_TRUE(cvrtraitname.allocated);
+  EXPECT_EQ(namesize(cvrtraitname), 0);
+
+  auto r = runcontentchild("traitebv\nmilk\nfat\nmilk 2\nend\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(reportlines(r), (strings{" INPUT ERROR on Line number:       4", " Same name used more than once",
+                                     " Given: milk", " Full information:", " milk 2"}));
+}
+
+TEST(OtherSections, ContentLineRunsItsSectionToTheLastLine) {
+  qvlinstrfile instrfile;
+  arguments qvlarg;
+  tvxtest::loadtext("solving\nfoo\nend\nx\n", instrfile, qvlarg);
+  lastline.assign(ncodes + 1, 0);
+  getrow(2, instrfile, chrline);
+  addlineactions(instrfile, chrline, kw_solving, 2, qvlarg, kw_solving);
+  EXPECT_EQ(lastline[kw_solving], 4);
+  // Above the first section line nothing happens.
+  getrow(4, instrfile, chrline);
+  addlineactions(instrfile, chrline, 0, 4, qvlarg, 0);
+  EXPECT_EQ(lastline[0], 0);
+  EXPECT_EQ(lastline[kw_solving], 4);
+}
+
+}  // namespace
+}  // namespace tvx

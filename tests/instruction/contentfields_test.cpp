@@ -1,0 +1,179 @@
+// Field declarations: the DATAFILE fields with their type letters and the missing-type
+// warning, and the ID fields of the PEDFILE, ERMFILE, ERMPEDFILE and SNPFILE sections with
+// their type checks against the DATAFILE fields.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "instruction/contenttest.h"
+
+namespace tvx {
+namespace {
+
+using tvxtest::lines;
+using tvxtest::names;
+using tvxtest::readfile;
+using tvxtest::reportlines;
+using tvxtest::runcontentchild;
+using tvxtest::runcontentpasses;
+using strings = std::vector<std::string>;
+
+struct errorcase {
+  const char* what;
+  std::string text;
+  strings report;  // from the INPUT ERROR line to the line before the date line
+};
+
+void expectreports(const std::vector<errorcase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = runcontentchild(c.text);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(reportlines(r), c.report) << r.out;
+  }
+}
+
+TEST(DatafileFields, ListsByTypeLetter) {
+  qvlinstrfile instrfile;
+  arguments qvlarg;
+  runcontentpasses(
+      "herd I\ndatafile d\nmilk T\nfat R\nHerd I\nherd I extra\nid A\nbreed A\nend\n", instrfile, qvlarg);
+  EXPECT_EQ(names(instrfile, realname), (strings{"milk", "fat"}));
+  EXPECT_EQ(names(instrfile, intname), (strings{"Herd", "herd"}));  // the line above the section is ignored
+  EXPECT_EQ(names(instrfile, alphaname), (strings{"id", "breed"}));
+  EXPECT_EQ(intname.line[2], 6);
+  EXPECT_EQ(intname.firstpos[2], 1);
+  EXPECT_EQ(intname.lastpos[2], 4);
+}
+
+TEST(DatafileFields, MissingTypeLetterWarnsInEachPass) {
+  // In a child, whose working directory takes the warning file; the child then lists the
+  // integer fields after the warnings.
+  const std::string dir = tvxtest::scratchdir("missingtype");
+  auto r = tvxtest::runchild(
+      [] {
+        qvlinstrfile instrfile;
+        arguments qvlarg;
+        runcontentpasses("datafile d\nherd ! integer\ny R\nanimal\nend\n", instrfile, qvlarg);
+        for (std::int32_t k = 1; k <= intname.n; ++k)
+          std::printf("%s %d\n", nametext(instrfile, intname, k).c_str(), intname.line[k]);
+      },
+      dir);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const strings warnings = {
+      "  WARNING: Field type is missing! Analysis continues assuming field type is inte",
+      " ger. Line: herd ! integer",
+      "  WARNING: Field type is missing! Analysis continues assuming field type is inte",
+      " ger. Line: animal",
+  };
+  strings twice = warnings;
+  twice.insert(twice.end(), warnings.begin(), warnings.end());
+  EXPECT_EQ(lines(readfile(dir + "/fort.9")), twice);
+  // The fields are integer fields and keep their lines.
+  twice.insert(twice.end(), {"herd 2", "animal 4"});
+  EXPECT_EQ(lines(r.out), twice);
+}
+
+TEST(DatafileFields, Errors) {
+  expectreports({
+      {"a lower-case type letter, already in the counting pass", "datafile d\nherd i\nend\n",
+       {" INPUT ERROR on Line number:       2", " Type of variable not recognized", " Given: i",
+        " Full information:", " herd i"}},
+      {"a type word that is no letter", "datafile d\nherd Int\nend\n",
+       {" INPUT ERROR on Line number:       2", " Type of variable not recognized", " Given: Int",
+        " Full information:", " herd Int"}},
+      {"a counting-pass error is reported before a storing-pass one on an earlier line",
+       "datafile d\nherd I\nherd I\nx Int\nend\n",
+       {" INPUT ERROR on Line number:       4", " Type of variable not recognized", " Given: Int",
+        " Full information:", " x Int"}},
+      {"one name with two types", "datafile d\nherd I\ny R\nherd R\nend\n",
+       {" INPUT ERROR on Line number:       4", " Name occurs with multiple types A, I or R", " Given: herd"}},
+      {"an alphanumeric name declared again as an integer", "datafile d\nb A\nb I\nend\n",
+       {" INPUT ERROR on Line number:       3", " Name occurs with multiple types A, I or R", " Given: b"}},
+      {"one name twice with one type", "datafile d\nherd I\nherd I\nend\n",
+       {" INPUT ERROR on Line number:       3", " Same name used more than once", " Given: herd",
+        " Full information:", " herd I"}},
+  });
+}
+
+TEST(IdFields, Declarations) {
+  struct idcase {
+    const char* what;
+    std::string text;
+    const nameslist* list;
+    strings expected;
+    std::int32_t size;  // room made by the counting pass
+  };
+  const std::vector<idcase> cases = {
+      {"a repeated PEDFILE name is stored once", "pedfile p\nanimal I\nsire I\nanimal A\nend\n", &pedname,
+       {"animal", "sire"}, 3},
+      {"an ERMFILE line beginning with ! declares nothing; a repeat is stored once",
+       "ermfile g\n! construct\nanimal I\nanimal i\nend\n", &ermname, {"animal"}, 1},
+      {"ERMPEDFILE fields", "ermpedfile e\nanimal I\nsire\nend\n", &ermpedname, {"animal", "sire"}, 2},
+      {"only the line after the SNPFILE section line declares", "snpfile\nanimal I\nSNP1 f1\nSNP2 f2\nend\n",
+       &snpname, {"animal"}, 1},
+      {"an SNPFILE section without an ID line", "snpfile\nend\n", &snpname, {}, 0},
+      {"a PEDFILE section without content lines", "pedfile p\nend\n", &pedname, {}, 0},
+      {"a DATAFILE section below passes a conflicting letter",
+       "pedfile p\nanimal A\ndatafile d\nanimal I\nend\n", &pedname, {"animal"}, 1},
+      {"names in another letter case do not conflict", "datafile d\nanimal I\npedfile p\nAnimal A\nend\n",
+       &pedname, {"Animal"}, 1},
+      {"a real DATAFILE field is not checked", "datafile d\nanimal T\nermfile g\nanimal I\nend\n", &ermname,
+       {"animal"}, 1},
+      {"the same letter in both places", "datafile d\nb A\nermpedfile e\nb a\nend\n", &ermpedname, {"b"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvlinstrfile instrfile;
+    arguments qvlarg;
+    runcontentpasses(c.text, instrfile, qvlarg);
+    EXPECT_EQ(names(instrfile, *c.list), c.expected);
+    EXPECT_EQ(namesize(*c.list), c.size);
+  }
+}
+
+TEST(IdFields, PedigreeFieldTypes) {
+  qvlinstrfile instrfile;
+  arguments qvlarg;
+  runcontentpasses("pedfile p\nanimal I\nsire i\nid a\ndam\nsire\nanimal A\nend\n", instrfile, qvlarg);
+  EXPECT_EQ(names(instrfile, pedname), (strings{"animal", "sire", "id", "dam"}));
+  // A repeat with a letter replaces the code, a repeat without one leaves it.
+  EXPECT_EQ(dirinformation.pedfieldtype, (std::vector<std::int32_t>{0, 2, 1, 2, 0, 0, 0, 0, 0}));
+}
+
+TEST(IdFields, Errors) {
+  expectreports({
+      {"a PEDFILE type word that is no letter", "pedfile p\nanimal Int\nend\n",
+       {" INPUT ERROR on Line number:       2",
+        " Type of variable in pedfile section not correct (must be A or I)", " Given: Int",
+        " Full information:", " animal Int"}},
+      {"a PEDFILE line beginning with !", "pedfile p\n! construct\nend\n",
+       {" INPUT ERROR on Line number:       2",
+        " Type of variable in pedfile section not correct (must be A or I)", " Given: construct",
+        " Full information:", " ! construct"}},
+      {"an ERMPEDFILE type word", "ermpedfile e\nanimal X\nend\n",
+       {" INPUT ERROR on Line number:       2",
+        " Type of variable in ext rel mat file not correct (must be A or I)", " Given: X",
+        " Full information:", " animal X"}},
+      {"an SNPFILE type word", "snpfile\nanimal X\nSNP1 f\nend\n",
+       {" INPUT ERROR on Line number:       2",
+        " Type of variable in SNP covariate file not correct (must be A or I)", " Given: X",
+        " Full information:", " animal X"}},
+      {"declared I in the data file and A here", "datafile d\nanimal I\npedfile p\nanimal A\nend\n",
+       {" INPUT ERROR on Line number:       4",
+        " Animal specified in datafile with type \"I\", but in another file with \"A\":", " Given: animal"}},
+      {"declared A in the data file and I here", "datafile d\nb A\nermfile g\nb I\nend\n",
+       {" INPUT ERROR on Line number:       4",
+        " Animal specified in datafile with type \"A\", but in another file with \"I\":", " Given: b"}},
+      {"a second ERMFILE ID field", "ermfile g\nanimal I\nermfile h\nid I\nend\n",
+       {" INPUT ERROR on Line number:       4", " Only one ID field can be declared for the ext rel mat file",
+        " Given: id", " Full information:", " id I"}},
+      {"a second SNPFILE ID field", "snpfile\nanimal I\nSNP1 f\nsnpfile\nid\nSNP2 g\nend\n",
+       {" INPUT ERROR on Line number:       5",
+        " Only one ID field can be declared for the SNP covariate files", " Full information:", " id"}},
+  });
+}
+
+}  // namespace
+}  // namespace tvx
