@@ -76,7 +76,7 @@ inline stepoutput runanalysis(bool all = true) {
 // The line of pass p that updated count individuals, as it appears on standard output.
 inline std::string passline(int p, int count) {
   char buf[80];
-  std::snprintf(buf, sizeof buf, "  At generation %12d ;%12d  animals updated\n", p, count);
+  std::snprintf(buf, sizeof buf, "  At generation %12d ; %12d  animals updated\n", p, count);
   return buf;
 }
 
