@@ -22,6 +22,7 @@ namespace tvx {
 namespace {
 
 constexpr std::int32_t lastpass = 500;
+constexpr std::int32_t lookahead = 32;  // individuals between a prefetch and its use
 
 // Writes the own-ancestor report to standard output and stops the run (exit status 1).
 [[noreturn]] void ownancestorstop() {
@@ -60,6 +61,12 @@ void calcgenerationnumber(typeindividuals& individuals, std::int32_t nindiv) {
   while (iupd != 0) {
     iupd = 0;
     for (std::int32_t i = 1; i <= nindiv; ++i) {
+      // The parents' generations lie anywhere in memory: ask for them a little ahead.
+      if (i <= nindiv - lookahead) {
+        std::int32_t ahead = i + lookahead;
+        if (!isunknownparent(sire[ahead], nindiv)) __builtin_prefetch(&generation[sire[ahead]]);
+        if (!isunknownparent(dam[ahead], nindiv)) __builtin_prefetch(&generation[dam[ahead]]);
+      }
       std::int32_t s = sire[i];
       std::int32_t d = dam[i];
       if ((!isunknownparent(s, nindiv) && generation[s] == igen) ||

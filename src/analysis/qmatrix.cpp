@@ -37,6 +37,30 @@ std::span<const qentry> parentrow(const typeindividuals& individuals, std::int32
   return {&unknown, 1};
 }
 
+// The parents' rows lie anywhere in memory. The loop over the individuals asks for the
+// parents' row locations aheadlocation individuals ahead and for the rows themselves
+// aheadrow ahead, so that these loads overlap instead of waiting one after the other.
+constexpr std::size_t aheadlocation = 16;
+constexpr std::size_t aheadrow = 6;
+
+void prefetchlocations(const typeindividuals& individuals, std::int32_t nindiv, std::int32_t i) {
+  for (std::int32_t p : {individuals.sire[i], individuals.dam[i]}) {
+    if (isunknownparent(p, nindiv)) continue;
+    __builtin_prefetch(&individuals.ggcov.rowstart[p]);
+    __builtin_prefetch(&individuals.ggcov.rowlen[p]);
+  }
+}
+
+void prefetchrows(const typeindividuals& individuals, std::int32_t nindiv, std::int32_t i) {
+  for (std::int32_t p : {individuals.sire[i], individuals.dam[i]}) {
+    if (isunknownparent(p, nindiv)) continue;
+    std::span<const qentry> row = ggcovrow(individuals, p);
+    if (row.empty()) continue;
+    __builtin_prefetch(row.data());
+    if (row.size() > 8) __builtin_prefetch(row.data() + 8);  // the row's next cache line
+  }
+}
+
 // Merges the halves of the sire's entries s and the dam's entries d into row, in
 // base-population order; returns the number of entries written. row has room for
 // s.size() + d.size() entries. Fractions that come out 0.0 are kept here and dropped when
@@ -79,7 +103,11 @@ void makeqmatrix(typeindividuals& individuals, std::int32_t nindiv) {
   generationorder order = bygeneration(individuals, nindiv);
   std::vector<qentry> row;
   auto buildrows = [&](std::span<const std::int32_t> codes) {
-    for (std::int32_t i : codes) {
+    const std::size_t ncodes = codes.size();
+    for (std::size_t k = 0; k < ncodes; ++k) {
+      if (k + aheadlocation < ncodes) prefetchlocations(individuals, nindiv, codes[k + aheadlocation]);
+      if (k + aheadrow < ncodes) prefetchrows(individuals, nindiv, codes[k + aheadrow]);
+      std::int32_t i = codes[k];
       qentry unknownsire{}, unknowndam{};
       std::span<const qentry> s = parentrow(individuals, nindiv, individuals.sire[i], unknownsire);
       std::span<const qentry> d = parentrow(individuals, nindiv, individuals.dam[i], unknowndam);

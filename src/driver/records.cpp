@@ -1,7 +1,10 @@
 // Run records and the table of individuals; see records.h.
 #include "driver/records.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "driver/stops.h"
@@ -12,6 +15,22 @@ typeindividuals individuals;
 typefile pedigreefile;
 typefile genofile;
 typefile datfile;
+
+void* qblockalloc(std::size_t bytes) {
+  constexpr std::size_t hugepage = std::size_t{1} << 21;
+  void* p = nullptr;
+  if (bytes >= hugepage) {
+    std::size_t whole = (bytes + hugepage - 1) / hugepage * hugepage;
+    p = std::aligned_alloc(hugepage, whole);
+    if (p != nullptr) ::madvise(p, whole, MADV_HUGEPAGE);  // a refusal only costs speed
+  } else {
+    p = std::malloc(bytes > 0 ? bytes : 1);
+  }
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void qblockfree(void* p) noexcept { std::free(p); }
 
 float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k) {
   for (const qentry& e : ggcovrow(ind, i))
@@ -30,7 +49,7 @@ constexpr std::size_t qlargestblock = std::size_t{1} << 21;
 // else a new one. Returns its index.
 std::size_t qblockwithroom(typeqmatrix& q, std::size_t need) {
   if (!q.blocks.empty()) {
-    const std::vector<qentry>& last = q.blocks.back();
+    const qblock& last = q.blocks.back();
     if (last.capacity() - last.size() >= need) return q.blocks.size() - 1;
   }
   std::size_t cap = q.blocks.empty() ? qfirstblock
@@ -52,7 +71,7 @@ void qappendrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> ro
   if (nonzero > 0) {
     try {
       std::size_t b = qblockwithroom(q, nonzero);
-      std::vector<qentry>& block = q.blocks[b];
+      qblock& block = q.blocks[b];
       loc = static_cast<std::int64_t>(b) << 32 | static_cast<std::int64_t>(block.size());
       for (const qentry& e : row)
         if (e.frac != 0.0f) block.push_back(e);  // within the reserved capacity: never moves
