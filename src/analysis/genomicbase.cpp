@@ -23,6 +23,8 @@ namespace tvx {
 
 namespace {
 
+constexpr std::size_t lookahead = 32;  // individuals between a prefetch and its use
+
 void generationline(std::int32_t igen, std::int32_t ningen) {
   io::writefreespaced(io::unit_screen, {"Generation ", igen, ": ", ningen, " individuals"});
 }
@@ -47,8 +49,8 @@ void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
   const std::int32_t* dam = individuals.dam.data();
   std::int32_t ngenomicbase = 0;
 
-  // The share a parent passes on: its own, or 1.0 for an unknown parent. (The sum is the
-  // same in either order, so the sire-first and dam-first forms of it agree.)
+  // The share a parent passes on: its own, or 1.0 for an unknown parent. Addition does not
+  // depend on the order of its terms, so 0.5 x (1.0 + v) and 0.5 x (v + 1.0) are the same.
   auto passedon = [&](std::int32_t code) { return isunknownparent(code, nindiv) ? 1.0f : v[code]; };
 
   // The share of individual i is set; a genotyped individual with a share takes it.
@@ -70,7 +72,13 @@ void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
   for (std::int32_t igen = 2;; ++igen) {
     codes = generationcodes(order, igen);
     if (codes.empty()) break;
-    for (std::int32_t i : codes) {
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+      if (k + lookahead < codes.size()) {  // the parents' shares lie anywhere in memory
+        std::int32_t ahead = codes[k + lookahead];
+        if (!isunknownparent(sire[ahead], nindiv)) __builtin_prefetch(&v[sire[ahead]]);
+        if (!isunknownparent(dam[ahead], nindiv)) __builtin_prefetch(&v[dam[ahead]]);
+      }
+      std::int32_t i = codes[k];
       v[i] = 0.5f * (passedon(sire[i]) + passedon(dam[i]));
       genotypedrule(i);
     }
