@@ -40,8 +40,8 @@ std::span<const qentry> parentrow(const typeindividuals& individuals, std::int32
 // The parents' rows lie anywhere in memory. The loop over the individuals asks for the
 // parents' row locations aheadlocation individuals ahead and for the rows themselves
 // aheadrow ahead, so that these loads overlap instead of waiting one after the other.
-constexpr std::size_t aheadlocation = 16;
-constexpr std::size_t aheadrow = 6;
+constexpr std::size_t aheadlocation = 24;
+constexpr std::size_t aheadrow = 8;
 
 void prefetchlocations(const typeindividuals& individuals, std::int32_t nindiv, std::int32_t i) {
   for (std::int32_t p : {individuals.sire[i], individuals.dam[i]}) {
