@@ -3,8 +3,6 @@
 
 namespace tvx {
 
-void readmissingvalue(const qvlinstrfile&, const arguments&) {}
-void readmodel(const qvlinstrfile&, const arguments&, typeefftrait&) {}
 void readdatafile(typefile&, typeindividuals&, const typeefftrait&, const typeidmap&) {}
 void ysreadlabelsbasepops(typebasepop&, std::int32_t, const qvlinstrfile&) {}
 
