@@ -3,7 +3,6 @@
 
 namespace tvx {
 
-void readdatafile(typefile&, typeindividuals&, const typeefftrait&, const typeidmap&) {}
 void ysreadlabelsbasepops(typebasepop&, std::int32_t, const qvlinstrfile&) {}
 
 }  // namespace tvx
