@@ -84,12 +84,12 @@ const char* parentname(int j) { return j == 1 ? "sire" : "dam"; }
 void checkrecord(std::int64_t irec, const pedrecord& rec, bool yostra) {
   if (rec.animal < 1) brokenpedigree(irec, rec, "animal ID " + inttextshort(rec.animal) + " is below 1");
   for (int j = 1; j <= 2; ++j) {
-    std::int32_t p = j == 1 ? rec.sire : rec.dam;
-    std::string parent = std::string(parentname(j)) + " " + inttextshort(p);
-    if (yostra && p < 1) brokenpedigree(irec, rec, parent + " is below 1");
-    if (!yostra && p == 0) brokenpedigree(irec, rec, parent + " is neither an animal nor a base population");
-    if (!yostra && p == std::numeric_limits<std::int32_t>::min())
-      brokenpedigree(irec, rec, parent + " is out of range for a base population code");
+    const std::int32_t p = j == 1 ? rec.sire : rec.dam;
+    if (p > 0 || (!yostra && p < 0 && p != std::numeric_limits<std::int32_t>::min())) continue;
+    const std::string parent = std::string(parentname(j)) + " " + inttextshort(p);
+    if (yostra) brokenpedigree(irec, rec, parent + " is below 1");
+    if (p == 0) brokenpedigree(irec, rec, parent + " is neither an animal nor a base population");
+    brokenpedigree(irec, rec, parent + " is out of range for a base population code");
   }
 }
 
@@ -120,14 +120,91 @@ void checkpopmemory(std::int64_t npop) {
 
 [[noreturn]] void pedigreechanged() { infail(pedchannel, "the file changed between its two passes"); }
 
-// Gives original ID id the next internal code; returns it.
-std::int32_t newcode(typeindividuals& individuals, typeidmap& origid2code, std::int32_t& ncoded,
-                     std::int32_t id) {
-  if (ncoded >= individuals.n) internalerror("more individuals than pedigree records");
-  ++ncoded;
-  idmapset(origid2code, id, ncoded);
-  individuals.orig[static_cast<std::size_t>(ncoded)] = id;
-  return ncoded;
+// The state of the second pass.
+struct coding {
+  typeindividuals& individuals;
+  typebasepop& basepop;
+  typeidmap& origid2code;
+  bool yostra = false;
+  std::int32_t nrec = 0;                // number of pedigree records
+  std::int32_t ncoded = 0;              // individuals coded so far
+  std::int32_t npopmet = 0;             // default: base populations met so far
+  std::vector<std::uint8_t> isanimal;   // yostra: 1 once the ID was the animal of a record
+};
+
+constexpr std::size_t batchsize = 4096;
+
+// Gives ID id the next internal code; returns it.
+std::int32_t newcode(coding& st, std::int32_t id) {
+  if (st.ncoded >= st.individuals.n) internalerror("more individuals than pedigree records");
+  ++st.ncoded;
+  idmapset(st.origid2code, id, st.ncoded);
+  st.individuals.orig[static_cast<std::size_t>(st.ncoded)] = id;
+  return st.ncoded;
+}
+
+// Codes record irec: its animal, its parents' codes and, for a base population met for the
+// first time, its maps and label. Stops the run on a broken pedigree.
+void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
+  checkrecord(irec, rec, st.yostra);
+  const std::int32_t nrec = st.nrec;
+  std::int32_t parentcode[2] = {0, 0};
+  std::int32_t animalcode = 0;
+  if (st.yostra) {
+    const std::int32_t a = rec.animal;
+    if (a > nrec) pedigreechanged();
+    if (st.isanimal[static_cast<std::size_t>(a)] != 0)
+      brokenpedigree(irec, rec, "animal " + inttextshort(a) + " has an earlier record");
+    st.isanimal[static_cast<std::size_t>(a)] = 1;
+    animalcode = idmapget(st.origid2code, a);
+    if (animalcode == 0) animalcode = newcode(st, a);
+    for (int j = 1; j <= 2; ++j) {
+      const std::int32_t p = j == 1 ? rec.sire : rec.dam;
+      if (p <= nrec) {
+        // IDs above the largest animal ID have no record of their own.
+        if (p > st.origid2code.maxkey)
+          brokenpedigree(irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no record");
+        std::int32_t code = idmapget(st.origid2code, p);
+        if (code == 0) code = newcode(st, p);
+        parentcode[j - 1] = code;
+      } else {
+        const std::int32_t k = p - nrec;
+        if (k > st.basepop.maxid) pedigreechanged();
+        if (idmapget(st.basepop.orig2code, k) == 0) {
+          idmapset(st.basepop.orig2code, k, p);
+          st.basepop.code2orig[static_cast<std::size_t>(k)] = p;
+        }
+        parentcode[j - 1] = p;
+      }
+    }
+  } else {
+    if (rec.animal > st.origid2code.maxkey) pedigreechanged();
+    animalcode = newcode(st, rec.animal);
+    for (int j = 1; j <= 2; ++j) {
+      const std::int32_t p = j == 1 ? rec.sire : rec.dam;
+      if (p > 0) {
+        const std::int32_t code = idmapget(st.origid2code, p);
+        if (code == 0)
+          brokenpedigree(irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no earlier record");
+        parentcode[j - 1] = code;
+      } else {
+        const std::int32_t g = -p;
+        if (g > st.basepop.maxid) pedigreechanged();
+        std::int32_t code = idmapget(st.basepop.orig2code, g);
+        if (code == 0) {
+          if (st.npopmet >= st.basepop.npop) pedigreechanged();
+          ++st.npopmet;
+          code = nrec + st.npopmet;
+          idmapset(st.basepop.orig2code, g, code);
+          st.basepop.code2orig[static_cast<std::size_t>(st.npopmet)] = p;
+          st.basepop.label[static_cast<std::size_t>(st.npopmet)] = fixtext(inttext(p, 12), 25);
+        }
+        parentcode[j - 1] = code;
+      }
+    }
+  }
+  st.individuals.sire[static_cast<std::size_t>(animalcode)] = parentcode[0];
+  st.individuals.dam[static_cast<std::size_t>(animalcode)] = parentcode[1];
 }
 
 }  // namespace
@@ -197,83 +274,31 @@ void readpedigreefile(std::int32_t iunit, typefile& pedigreefile, typeindividual
                       typebasepop& basepop, typeidmap& origid2code) {
   if (pedchannel.file == nullptr || iunit != pedunit)
     internalerror("second pedigree pass without the first on channel " + inttextshort(iunit));
-  const bool yostra = dirinformation.yostra;
-  const std::int32_t nrec = pedigreefile.nrec;
-  std::int32_t ncoded = 0;
-  std::int32_t npopmet = 0;
-  std::vector<std::uint8_t> isanimal;  // yostra: 1 once the ID was the animal of a record
-  if (yostra) {
+  coding st{individuals, basepop, origid2code, dirinformation.yostra, pedigreefile.nrec, 0, 0, {}};
+  if (st.yostra) {
     try {
-      isanimal.assign(static_cast<std::size_t>(nrec) + 1, 0);
+      st.isanimal.assign(static_cast<std::size_t>(st.nrec) + 1, 0);
     } catch (const std::bad_alloc&) {
       outofmemory("the pedigree records");
     }
   }
 
-  pedrecord rec;
+  // Records are parsed a batch at a time and then coded, so that the look-ups of one batch
+  // overlap in memory instead of each waiting behind the parsing of its record. A batch
+  // that is not full is the last one.
+  std::vector<pedrecord> batch;
+  batch.reserve(batchsize);
   std::int64_t irec = 0;
-  while (irec < nrec && readpedrecord(pedchannel, rec)) {
-    ++irec;
-    checkrecord(irec, rec, yostra);
-    std::int32_t parentcode[2] = {0, 0};
-    std::int32_t animalcode = 0;
-    if (yostra) {
-      const std::int32_t a = rec.animal;
-      if (a > nrec) pedigreechanged();
-      if (isanimal[static_cast<std::size_t>(a)] != 0)
-        brokenpedigree(irec, rec, "animal " + inttextshort(a) + " has an earlier record");
-      isanimal[static_cast<std::size_t>(a)] = 1;
-      animalcode = idmapget(origid2code, a);
-      if (animalcode == 0) animalcode = newcode(individuals, origid2code, ncoded, a);
-      for (int j = 1; j <= 2; ++j) {
-        const std::int32_t p = j == 1 ? rec.sire : rec.dam;
-        if (p <= nrec) {
-          // IDs above the largest animal ID have no record of their own.
-          if (p > origid2code.maxkey)
-            brokenpedigree(irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no record");
-          std::int32_t code = idmapget(origid2code, p);
-          if (code == 0) code = newcode(individuals, origid2code, ncoded, p);
-          parentcode[j - 1] = code;
-        } else {
-          const std::int32_t k = p - nrec;
-          if (k > basepop.maxid) pedigreechanged();
-          if (idmapget(basepop.orig2code, k) == 0) {
-            idmapset(basepop.orig2code, k, p);
-            basepop.code2orig[static_cast<std::size_t>(k)] = p;
-          }
-          parentcode[j - 1] = p;
-        }
-      }
-    } else {
-      if (rec.animal > origid2code.maxkey) pedigreechanged();
-      animalcode = newcode(individuals, origid2code, ncoded, rec.animal);
-      for (int j = 1; j <= 2; ++j) {
-        const std::int32_t p = j == 1 ? rec.sire : rec.dam;
-        if (p > 0) {
-          const std::int32_t code = idmapget(origid2code, p);
-          if (code == 0)
-            brokenpedigree(irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no earlier record");
-          parentcode[j - 1] = code;
-        } else {
-          const std::int32_t g = -p;
-          if (g > basepop.maxid) pedigreechanged();
-          std::int32_t code = idmapget(basepop.orig2code, g);
-          if (code == 0) {
-            if (npopmet >= basepop.npop) pedigreechanged();
-            ++npopmet;
-            code = nrec + npopmet;
-            idmapset(basepop.orig2code, g, code);
-            basepop.code2orig[static_cast<std::size_t>(npopmet)] = p;
-            basepop.label[static_cast<std::size_t>(npopmet)] = fixtext(inttext(p, 12), 25);
-          }
-          parentcode[j - 1] = code;
-        }
-      }
-    }
-    individuals.sire[static_cast<std::size_t>(animalcode)] = parentcode[0];
-    individuals.dam[static_cast<std::size_t>(animalcode)] = parentcode[1];
+  for (;;) {
+    batch.clear();
+    pedrecord rec;
+    while (batch.size() < batchsize && irec + static_cast<std::int64_t>(batch.size()) < st.nrec &&
+           readpedrecord(pedchannel, rec))
+      batch.push_back(rec);
+    for (const pedrecord& r : batch) coderecord(st, ++irec, r);
+    if (batch.size() < batchsize) break;
   }
-  pedigreefile.nrec = ncoded;
+  pedigreefile.nrec = st.ncoded;
   inclose(pedchannel);
 }
 

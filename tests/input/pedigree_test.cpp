@@ -131,6 +131,27 @@ TEST(Pedigree, YostraModeParentBeforeItsOwnRecordIsCodedOnTheSpot) {
   EXPECT_EQ(dams(), (std::vector<std::int32_t>{5, 4, 2}));
 }
 
+TEST(Pedigree, LongPedigreesAreCodedAcrossBatches) {
+  // Record i: animal 10 * i, sire the animal of record i - 1 (group -1 for the first), dam
+  // group -(i % 3 + 1). A header line after 8192 records ends both passes there.
+  std::string text;
+  for (int i = 1; i <= 10000; ++i) {
+    if (i == 8193) text += "animal sire dam\n";
+    text += std::to_string(10 * i) + " " + (i == 1 ? "-1" : std::to_string(10 * (i - 1))) + " -" +
+            std::to_string(i % 3 + 1) + "\n";
+  }
+  pedresult p = readpedigree(text, false);
+  ASSERT_EQ(pedigreefile.nrec, 8192);
+  // Groups in order of first appearance: -1 (record 1 sire), -2 (record 1 dam), -3.
+  const std::int32_t groupcode[4] = {0, 8193, 8194, 8195};
+  EXPECT_EQ(p.basepop.code2orig, (std::vector<std::int32_t>{0, -1, -2, -3}));
+  for (int i = 1; i <= 8192; ++i) {
+    ASSERT_EQ(individuals.orig[i], 10 * i) << i;
+    ASSERT_EQ(individuals.sire[i], i == 1 ? groupcode[1] : i - 1) << i;
+    ASSERT_EQ(individuals.dam[i], groupcode[i % 3 == 0 ? 1 : i % 3 == 1 ? 2 : 3]) << i;
+  }
+}
+
 TEST(Pedigree, FirstPassWritesTheTwoCountLines) {
   std::string dir = scratchdir("pedlines");
   writefile(dir + "/ped.txt", "1 -3 -1\n2 -1 -3\n3 -2 2\n");
@@ -148,6 +169,8 @@ TEST(Pedigree, FirstPassWritesTheTwoCountLines) {
 }
 
 TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
+  std::string longpedigree;
+  for (int i = 1; i <= 9000; ++i) longpedigree += std::to_string(100 + i) + " -1 -2\n";
   struct testcase {
     bool yostra;
     std::string text;
@@ -165,6 +188,7 @@ TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
       {true, "1 4 4\n2 4 4\n1 2 4\n", "record 3 (animal 1, sire 2, dam 4): animal 1 has an earlier record"},
       {true, "1 5 5\n4 1 5\n2 4 1\n", "record 2 (animal 4, sire 1, dam 5): animal 4 is above the number of records 3"},
       {true, "1 3 4\n2 1 4\n2 1 4\n", "record 1 (animal 1, sire 3, dam 4): sire 3 has no record"},
+      {false, longpedigree + "9999 77 -1\n", "record 9001 (animal 9999, sire 77, dam -1): sire 77 has no earlier record"},
   };
   for (const auto& c : cases) {
     std::string dir = scratchdir("broken");
