@@ -22,6 +22,7 @@ namespace tvx {
 
 namespace {
 
+// Ends the run: record irec holds a value in column that is no number.
 [[noreturn]] void unreadable(const inreader& r, std::int64_t irec, std::int32_t column, std::string_view value) {
   infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + std::string(value) +
                 "' in column " + inttextshort(column));

@@ -28,10 +28,12 @@ void markgenotyped(typeindividuals& individuals, const typeidmap& origid2code, s
   if (code > 0) individuals.genotyped[static_cast<std::size_t>(code)] = 1;
 }
 
+// Ends the run: record irec holds a value that is no integer.
 [[noreturn]] void unreadable(const inreader& r, std::int64_t irec, std::string_view value) {
   infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + std::string(value) + "'");
 }
 
+// Ends the run: the file ends after nread of its ngeno counted IDs.
 [[noreturn]] void tooshort(const inreader& r, std::int64_t nread, std::int64_t ngeno) {
   infail(r, "it ends after " + inttextshort(nread) + " of its " + inttextshort(ngeno) + " IDs");
 }

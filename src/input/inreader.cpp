@@ -15,7 +15,10 @@ namespace {
 
 constexpr std::size_t blocksize = std::size_t{4} << 20;
 
+// Blanks between values: blank, tab, carriage return and line end.
 bool isblankchar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Characters that end a value: the blanks and the comma.
 bool isseparator(char c) { return isblankchar(c) || c == ','; }
 
 // Keeps buf[keep, end) at the front of the block and reads more bytes behind it, growing

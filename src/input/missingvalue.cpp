@@ -17,6 +17,7 @@ namespace tvx {
 
 namespace {
 
+// Ends the run: the missing-value code on line iline cannot be read.
 [[noreturn]] void badmissing(std::int32_t iline, const std::string& why) {
   iofail("cannot read the missing-value code in line " + inttextshort(iline) +
          " of the instruction file: " + why);

@@ -11,6 +11,7 @@ namespace tvx {
 
 namespace {
 
+// True for the decimal digits 0 to 9.
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the run of digits that starts at s[i].

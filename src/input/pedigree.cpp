@@ -67,6 +67,7 @@ bool readpedrecord(inreader& r, pedrecord& rec) {
   return true;
 }
 
+// "sire" for j = 1, "dam" for j = 2.
 const char* parentname(int j) { return j == 1 ? "sire" : "dam"; }
 
 // Writes the broken-pedigree message for record irec and stops the run.
@@ -118,6 +119,7 @@ void checkpopmemory(std::int64_t npop) {
     outofmemory("the tables of " + inttextshort(npop) + " base populations");
 }
 
+// Ends the run: the second pass met what the first pass did not.
 [[noreturn]] void pedigreechanged() { infail(pedchannel, "the file changed between its two passes"); }
 
 // The state of the second pass.

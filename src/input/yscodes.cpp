@@ -36,18 +36,21 @@ std::string codedlabel(const typebasepop& basepop, std::int32_t k) {
   return fixtext(inttext(basepop.code2orig[static_cast<std::size_t>(k)], 12), labelwidth);
 }
 
+// The next count of the file; a file that ends first is an input/output failure.
 std::int32_t readcount(inreader& r) {
   std::int32_t v = 0;
   if (!nextint32le(r, v)) infail(r, "the file ends early");
   return v;
 }
 
+// The next 25-byte text of the file; a file that ends first is an input/output failure.
 std::string readtext(inreader& r) {
   char text[textbytes];
   if (!nextbytes(r, text, textbytes)) infail(r, "the file ends early");
   return std::string(text, textbytes);
 }
 
+// Ends the run: counts that no solver code file can hold.
 [[noreturn]] void malformed() {
   iofail(std::string("malformed solver code file '") + yscodealphafile + "'");
 }

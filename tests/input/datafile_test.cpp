@@ -64,6 +64,8 @@ TEST(DataFile, PresenceFlags) {
       {"IDs without a pedigree record or out of range pass", "", "5000 -3 h 1 1\n2147483647 0 h 1 1\n", {}},
       {"commas and CR LF", "", "11,12,h,1,0\r\n", {"11:1", "12:2"}},
       {"empty file", "", "", {}},
+      {"a long value is read whole, not cut at 25 characters", "1",
+       "11 0 h 1.00000000000000000000000E+05 1\n000000000000000000000000013 0 h 5 5\n", {"11:1", "13:1", "13:3"}},
   };
   std::string dir = scratchdir("data");
   for (const auto& c : cases) {

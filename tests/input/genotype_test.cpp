@@ -79,6 +79,7 @@ TEST(Genotypes, FormFollowsKeywordsThenName) {
       {"geno.bed.txt", plain, false},      // without the keywords no ".bed" rule
       {"geno_tri.fam", plain, true},       // the keywords before the name
       {"g", plain, true},                  // too short for ".bed": opened as it is
+      {"long.txt", "0000000000000000000000000000011\n13\n1001\n", false},  // read whole, not cut
   };
   for (const auto& c : cases) {
     writefile(dir + "/" + c.name, c.content);
