@@ -122,6 +122,7 @@ TEST(SolverCodes, MalformedOrShortFilesAreInputOutputFailures) {
     const char* what;
     std::string file;
     std::string err;
+    bool pedfields = true;
   };
   const std::string malformed = "Tessivondra: malformed solver code file 'ysCodes.bin'\n";
   const std::string early = "Tessivondra: cannot read solver code file 'ysCodes.bin': the file ends early\n";
@@ -132,11 +133,12 @@ TEST(SolverCodes, MalformedOrShortFilesAreInputOutputFailures) {
       {"block cut short", good.substr(0, good.size() - 10), early},
       {"header cut short", good.substr(0, 6), early},
       {"a count far beyond the file", int32le(0) + int32le(2000000000) + int32le(2000000000) + int32le(3), early},
+      {"read to the end of its blocks also when no effect can match", good.substr(0, good.size() - 10), early, false},
   };
   for (const auto& c : cases) {
     std::string dir = scratchdir("badcodes");
     writefile(dir + "/ysCodes.bin", c.file);
-    auto r = labelsrun(dir, true);
+    auto r = labelsrun(dir, c.pedfields);
     EXPECT_EQ(r.status, 2) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what;
   }
