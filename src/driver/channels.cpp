@@ -28,16 +28,19 @@ std::map<int, channel>& channels() {
 
 constexpr const char* warnfilename = "fort.9";
 
+bool isstandard(const channel& ch) { return ch.file == stdout || ch.file == stderr; }
+
 channel& unitfor(int unit) {
   auto& table = channels();
-  if (unit == unit_screen) {
-    channel& ch = table[unit_screen];
+  if (unit == unit_screen || unit == unit_error) {
+    channel& ch = table[unit];
     if (ch.file == nullptr) {
-      ch.file = stdout;
-      ch.name = "standard output";
-      ch.role = "standard output";
+      bool screen = unit == unit_screen;
+      ch.file = screen ? stdout : stderr;
+      ch.name = screen ? "standard output" : "standard error";
+      ch.role = ch.name;
       ch.reclen = 0;
-      ch.linewidth = screenwidth;
+      ch.linewidth = screen ? screenwidth : 0;
     }
     return ch;
   }
@@ -55,7 +58,7 @@ channel& unitfor(int unit) {
 void putline(channel& ch, std::string_view line) {
   if (std::fwrite(line.data(), 1, line.size(), ch.file) != line.size() ||
       std::fputc('\n', ch.file) == EOF) {
-    if (ch.file == stdout) return;  // a closed standard output is not worth a failure
+    if (isstandard(ch)) return;  // a closed standard stream is not worth a failure
     iofailfile("write", ch.role, ch.name, errno);
   }
 }
@@ -101,8 +104,8 @@ void closeunit(int unit) {
   if (it == table.end() || it->second.file == nullptr) return;
   channel ch = it->second;
   it->second.file = nullptr;
-  if (ch.file == stdout) {
-    std::fflush(stdout);
+  if (isstandard(ch)) {
+    std::fflush(ch.file);
     return;
   }
   bool failed = std::ferror(ch.file) != 0;
@@ -117,8 +120,8 @@ void closeunit(int unit) {
 void closeall() {
   for (auto& [unit, ch] : channels()) {
     if (ch.file == nullptr) continue;
-    if (ch.file == stdout)
-      std::fflush(stdout);
+    if (isstandard(ch))
+      std::fflush(ch.file);
     else
       std::fclose(ch.file);
     ch.file = nullptr;
@@ -167,6 +170,13 @@ void writefreespaced(int unit, std::initializer_list<item> items) {
 bool warningfileopen() {
   auto& table = channels();
   auto it = table.find(unit_warn);
+  return it != table.end() && it->second.file != nullptr;
+}
+
+bool unitopen(int unit) {
+  if (unit == unit_screen || unit == unit_error) return true;
+  auto& table = channels();
+  auto it = table.find(unit);
   return it != table.end() && it->second.file != nullptr;
 }
 

@@ -24,6 +24,7 @@
 
 namespace tvx::io {
 
+constexpr int unit_error = 0;     // standard error
 constexpr int unit_instr = 1;     // instruction file
 constexpr int unit_screen = 6;    // standard output
 constexpr int unit_warn = 9;      // warning file "fort.9"
@@ -81,5 +82,9 @@ void writefreetext(int unit, std::string_view text);
 
 // True when the warning file has been created in this run.
 bool warningfileopen();
+
+// True when unit is connected: standard output and standard error always are; any other
+// channel number from openoutput until closeunit (the warning file from its first record).
+bool unitopen(int unit);
 
 }  // namespace tvx::io

@@ -1,6 +1,7 @@
 // Fixed-width texts and number layouts; see textfmt.h.
 #include "driver/textfmt.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -52,6 +53,17 @@ std::string realtext152(float v) {
   int len = std::snprintf(buf, sizeof buf, "%15.2f", static_cast<double>(v));
   if (len < 0 || len > 15) return std::string(15, '*');
   return std::string(buf, len);
+}
+
+std::string realtextfixed(float v, int width, int decimals) {
+  if (width < 1) return "";
+  if (!std::isfinite(v)) return std::string(width, '*');
+  double d = static_cast<double>(v);
+  int len = std::snprintf(nullptr, 0, "%*.*f", width, decimals, d);
+  if (len < 0 || len > width) return std::string(width, '*');
+  std::string out(static_cast<std::size_t>(len), '\0');
+  std::snprintf(out.data(), out.size() + 1, "%*.*f", width, decimals, d);  // NUL lands on out[len]
+  return out;
 }
 
 std::string cellasis(std::string_view s) { return fixtext(s, cellwidth); }

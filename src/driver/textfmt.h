@@ -44,6 +44,11 @@ std::string inttextshort(std::int64_t v);
 // (ties to even); 15 asterisks when it needs more than 15 positions.
 std::string realtext152(float v);
 
+// A 32-bit real in fixed-point form with decimals digits after the point, right-aligned in
+// width positions, as C's "%*.*f" prints the exact value; width asterisks when it needs more
+// (also for an infinite or undefined value).
+std::string realtextfixed(float v, int width, int decimals);
+
 // Table cells of exactly 25 characters. The text is first cut or padded to 25 characters,
 // then cellleft moves its leading blanks to the end, cellright its trailing blanks to the
 // front, and cellasis keeps it as it is.

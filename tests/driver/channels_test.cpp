@@ -80,6 +80,37 @@ TEST(Channels, WarningFileIsCreatedByTheFirstWarningOnly) {
   EXPECT_EQ(readfile(dir + "/fort.9"), " " + std::string(79, 'w') + "\n " + std::string(11, 'w') + "\n");
 }
 
+TEST(Channels, StandardErrorTakesWholeRecordsAndStaysUsableAfterClosing) {
+  auto r = runchild([] {
+    writerecord(unit_error, std::string(100, 'e'));
+    closeall();
+    iofail("late");
+  });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, std::string(100, 'e') + "\nTessivondra: late\n");
+}
+
+TEST(Channels, UnitOpenFollowsOpenAndClose) {
+  std::string dir = scratchdir("unitopen");
+  auto r = runchild(
+      [] {
+        auto flags = [] {
+          return std::string{unitopen(unit_screen) ? 'o' : '-', unitopen(unit_error) ? 'o' : '-',
+                             unitopen(unit_warn) ? 'o' : '-', unitopen(unit_log) ? 'o' : '-'};
+        };
+        std::string seen = flags();
+        openoutput(unit_log, "Tessivondra.log", reclen_log, "run log");
+        writefree(unit_warn, {"w"});
+        seen += " " + flags();
+        closeunit(unit_log);
+        seen += " " + flags();
+        writerecord(unit_screen, seen);
+      },
+      dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "oo-- oooo ooo-\n");
+}
+
 TEST(Stops, ExitStatusesAndMessages) {
   struct row {
     std::function<void()> fn;

@@ -59,7 +59,8 @@ TEST(Driver, NameFromThePromptIsUsed) {
   std::string dir = scratchdir("prompted");
   auto r = runprogram({}, dir, "given.inp\n");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, note + "\n Enter name of input file:\n\n" + firstblock.substr(0));
+  EXPECT_EQ(r.out, note + "\n Enter name of input file:\n\n" + firstblock +
+                       "  Assigning keywords ...\n  Preparing to read instruction file ...\n");
   EXPECT_EQ(r.err, "Tessivondra: cannot open instruction file 'given.inp': No such file or directory\n");
 }
 

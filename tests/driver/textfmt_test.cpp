@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 
 namespace tvx {
 namespace {
@@ -44,6 +43,20 @@ TEST(TextFmt, TwoDecimalsInFifteenPositions) {
   for (const row& r : rows) EXPECT_EQ(realtext152(r.v), r.want) << r.v;
 }
 
+TEST(TextFmt, FixedPointInAGivenWidth) {
+  struct row { float v; int width, decimals; const char* want; };
+  const row rows[] = {
+      {2.5f, 12, 4, "      2.5000"},
+      {-0.5f, 12, 4, "     -0.5000"},
+      {0.00006f, 12, 4, "      0.0001"},
+      {1234567.0f, 12, 4, "1234567.0000"},
+      {12345678.0f, 12, 4, "************"},
+      {INFINITY, 12, 4, "************"},
+      {NAN, 6, 1, "******"},
+  };
+  for (const row& r : rows) EXPECT_EQ(realtextfixed(r.v, r.width, r.decimals), r.want) << r.v;
+}
+
 TEST(TextFmt, Cells) {
   EXPECT_EQ(cellleft("   ab"), "ab" + std::string(23, ' '));
   EXPECT_EQ(cellright("ab   "), std::string(23, ' ') + "ab");
@@ -53,10 +66,20 @@ TEST(TextFmt, Cells) {
 }
 
 TEST(TextFmt, DateTimeIsTwentyFourCharacters) {
+  // "Www Mmm dd hh:mm:ss yyyy": blanks and colons at fixed places, digits elsewhere.
   std::string d = datetime24();
-  EXPECT_TRUE(std::regex_match(d, std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] "
-                                             "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}")))
-      << d;
+  ASSERT_EQ(d.size(), 24u);
+  const std::string shape = "Aaa Aaa D9 99:99:99 9999";
+  for (std::size_t k = 0; k < shape.size(); ++k) {
+    char c = d[k];
+    switch (shape[k]) {
+      case 'A': EXPECT_TRUE(c >= 'A' && c <= 'Z') << d; break;
+      case 'a': EXPECT_TRUE(c >= 'a' && c <= 'z') << d; break;
+      case 'D': EXPECT_TRUE(c == ' ' || (c >= '1' && c <= '3')) << d; break;
+      case '9': EXPECT_TRUE(c >= '0' && c <= '9') << d; break;
+      default: EXPECT_EQ(c, shape[k]) << d;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// Benchmark of the auto-similarity report on a generated table of individuals.
+//
+// Usage: bench_autosimilarity [nindiv [npop [nonzeros [ngenotyped]]]]
+// Defaults: 1,000,000 individuals, 100 base populations, 10 nonzero Q fractions per row,
+// 100,000 genotyped (every tenth individual), 2 effect-trait codes (present for about 60%
+// and 30% of the individuals). The report file and the run log go to a new directory
+// below /tmp. Prints the time of computeautosimilarity and the peak resident memory
+// before and after it.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/channels.h"
+#include "driver/records.h"
+#include "driver/textfmt.h"
+#include "reports/reports.h"
+
+namespace {
+
+long peakmegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tvx;
+  const std::int32_t nindiv = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  const std::int32_t npop = argc > 2 ? std::atoi(argv[2]) : 100;
+  const std::int32_t nonzeros = std::min(argc > 3 ? std::atoi(argv[3]) : 10, npop);
+  const std::int32_t ngenotyped = argc > 4 ? std::atoi(argv[4]) : 100000;
+  const std::int32_t nefftr = 2;
+
+  char dirtemplate[] = "/tmp/bench_autosim.XXXXXX";
+  if (mkdtemp(dirtemplate) == nullptr || chdir(dirtemplate) != 0) {
+    std::perror("bench_autosimilarity: scratch directory");
+    return 2;
+  }
+
+  auto start = std::chrono::steady_clock::now();
+  typefile ped;
+  ped.nrec = nindiv;
+  initialiseindividuals(ped, nefftr, npop);
+  std::mt19937 rng(20240611);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<std::int32_t> pops(static_cast<std::size_t>(npop));
+  std::vector<qentry> row;
+  const std::int32_t genotypestep = ngenotyped > 0 ? std::max(nindiv / ngenotyped, 1) : nindiv + 1;
+  for (std::int32_t i = 1; i <= nindiv; ++i) {
+    for (std::int32_t k = 0; k < npop; ++k) pops[static_cast<std::size_t>(k)] = k + 1;
+    for (std::int32_t k = 0; k < nonzeros; ++k) {
+      std::uniform_int_distribution<std::int32_t> pick(k, npop - 1);
+      std::swap(pops[static_cast<std::size_t>(k)], pops[static_cast<std::size_t>(pick(rng))]);
+    }
+    std::sort(pops.begin(), pops.begin() + nonzeros);
+    row.clear();
+    float total = 0.0f;
+    for (std::int32_t k = 0; k < nonzeros; ++k) {
+      float w = 0.05f + unit(rng);
+      row.push_back({pops[static_cast<std::size_t>(k)], w});
+      total += w;
+    }
+    for (qentry& e : row) e.frac /= total;
+    qappendrow(individuals, i, row);
+    const std::size_t ix = static_cast<std::size_t>(i);
+    if (i % genotypestep == 0 && i / genotypestep <= ngenotyped) {
+      individuals.genotyped[ix] = 1;
+      individuals.genomicbase[ix] = 0.05f + 0.95f * unit(rng);
+    }
+    individuals.effecttrait[etindex(individuals, i, 1)] = unit(rng) < 0.6f ? 1 : 0;
+    individuals.effecttrait[etindex(individuals, i, 2)] = unit(rng) < 0.3f ? 1 : 0;
+  }
+  typebasepop basepop;
+  basepop.npop = npop;
+  basepop.label.assign(1, std::string(25, ' '));
+  for (std::int32_t k = 1; k <= npop; ++k) basepop.label.push_back(fixtext(inttext(-k, 12), 25));
+  typeefftrait efftrait;
+  efftrait.nefftr = nefftr;
+  efftrait.label = {std::string(38, ' '), fixtext("animal_bw", 38), fixtext("animal_ww", 38)};
+  double filltime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  long peakbefore = peakmegabytes();
+
+  io::openoutput(io::unit_log, "Tessivondra.log", io::reclen_log, "run log");
+  start = std::chrono::steady_clock::now();
+  computeautosimilarity(individuals, nindiv, efftrait, basepop);
+  double runtime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  io::closeunit(io::unit_log);
+  long peakafter = peakmegabytes();
+
+  std::printf(
+      "individuals %d, base populations %d, nonzeros per row %d, genotyped %d, effect-trait codes "
+      "%d\n",
+      nindiv, npop, nonzeros, ngenotyped, nefftr);
+  std::printf("fill %.2f s; computeautosimilarity %.3f s\n", filltime, runtime);
+  std::printf("peak memory: %ld MB after the fill, %ld MB after the report\n", peakbefore,
+              peakafter);
+  std::printf("outputs in %s\n", dirtemplate);
+  return 0;
+}

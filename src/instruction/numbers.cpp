@@ -1,0 +1,120 @@
+// Reading one number from a word; see numbers.h.
+#include "instruction/numbers.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "driver/textfmt.h"
+
+namespace tvx {
+
+namespace {
+
+bool isdigitchar(char c) { return c >= '0' && c <= '9'; }
+
+// Finds the value in text: passes leading blanks and tabs and cuts the value at the first
+// blank, tab, comma or slash. Returns novalue when a slash or comma comes first, bad when
+// nothing is there, else value with token set.
+numread valuetoken(std::string_view text, std::string_view& token) {
+  std::size_t begin = 0;
+  while (begin < text.size() && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
+  if (begin == text.size()) return numread::bad;
+  if (text[begin] == '/' || text[begin] == ',') return numread::novalue;
+  std::size_t end = begin;
+  while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != ',' &&
+         text[end] != '/')
+    ++end;
+  token = text.substr(begin, end - begin);
+  return numread::value;
+}
+
+// Number of decimal digits at the start of s.
+std::size_t digitrun(std::string_view s) {
+  std::size_t k = 0;
+  while (k < s.size() && isdigitchar(s[k])) ++k;
+  return k;
+}
+
+// True when token is a real in the decimal form of numbers.h.
+bool isrealform(std::string_view token) {
+  std::size_t k = 0;
+  if (k < token.size() && (token[k] == '+' || token[k] == '-')) ++k;
+  std::size_t intdigits = digitrun(token.substr(k));
+  k += intdigits;
+  std::size_t fracdigits = 0;
+  if (k < token.size() && token[k] == '.') {
+    ++k;
+    fracdigits = digitrun(token.substr(k));
+    k += fracdigits;
+  }
+  if (intdigits + fracdigits == 0) return false;
+  if (k < token.size() && (token[k] == 'e' || token[k] == 'E')) {
+    ++k;
+    if (k < token.size() && (token[k] == '+' || token[k] == '-')) ++k;
+    std::size_t expdigits = digitrun(token.substr(k));
+    if (expdigits == 0) return false;
+    k += expdigits;
+  }
+  return k == token.size();
+}
+
+}  // namespace
+
+numread readinteger(std::string_view text, std::int32_t& value) {
+  std::string_view token;
+  numread got = valuetoken(text, token);
+  if (got != numread::value) return got;
+  std::size_t k = 0;
+  bool negative = false;
+  if (token[0] == '+' || token[0] == '-') {
+    negative = token[0] == '-';
+    k = 1;
+  }
+  if (k == token.size() || digitrun(token.substr(k)) != token.size() - k) return numread::bad;
+  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  std::int64_t magnitude = 0;
+  for (; k < token.size(); ++k) {
+    magnitude = magnitude * 10 + (token[k] - '0');
+    if (magnitude > limit) return numread::bad;
+  }
+  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  return numread::value;
+}
+
+numread readreal(std::string_view text, float& value) {
+  std::string_view token;
+  numread got = valuetoken(text, token);
+  if (got != numread::value) return got;
+  if (!isrealform(token)) return numread::bad;
+  std::string copy(token);
+  float v = std::strtof(copy.c_str(), nullptr);
+  if (std::isinf(v)) return numread::bad;
+  value = v;
+  return numread::value;
+}
+
+void str2integer(std::string_view cnumber, std::int32_t& inumber, std::int32_t& ierr) {
+  inumber = 0;
+  if (trimright(cnumber).size() >= 100) {
+    ierr = str2int_neither;
+    return;
+  }
+  std::int32_t whole = 0;
+  numread got = readinteger(cnumber, whole);
+  if (got != numread::bad) {
+    ierr = str2int_integer;
+    inumber = got == numread::value ? whole : 0;
+    return;
+  }
+  float real = 0.0f;
+  if (readreal(cnumber, real) == numread::value) {
+    ierr = str2int_real;
+    // Only a real whose truncation fits 32 bits is converted; others give 0.
+    if (real >= -2147483648.0f && real < 2147483648.0f) inumber = static_cast<std::int32_t>(real);
+    return;
+  }
+  ierr = str2int_neither;
+}
+
+}  // namespace tvx

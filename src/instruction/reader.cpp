@@ -1,0 +1,51 @@
+// Loading the instruction file and typing its words (readinstructionwords; see
+// instruction.h): the first steps of reading the instruction file, each after its progress
+// line on standard output.
+#include <algorithm>
+#include <string>
+
+#include "driver/channels.h"
+#include "instruction/instruction.h"
+
+namespace tvx {
+
+namespace {
+
+void progressline(const char* text) { io::writefree(io::unit_screen, {text}); }
+
+}  // namespace
+
+void readinstructionwords(const std::string& infile, qvlinstrfile& instrfile, arguments& qvlarg) {
+  progressline(" Assigning keywords ...");
+  assignkeywords();
+
+  progressline(" Preparing to read instruction file ...");
+  const std::string filetext = readinstrtext(infile);
+
+  progressline(" Getting number of lines and characters of instruction file ...");
+  getdiminstr(filetext, instrfile);
+
+  progressline(" Reading instruction file ...");
+  readinstr(filetext, instrfile);
+
+  // Every logical line is at most maxlinelength characters (getdiminstr refuses longer ones),
+  // so it fits the line buffer.
+  std::string inputline(maxlinelength, ' ');
+  progressline(" Getting number of arguments per line ...");
+  std::int32_t nmaxarg = 0;
+  for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline) {
+    std::string lineoftext = inputline.substr(0, getrow(iline, instrfile, inputline));
+    nmaxarg = std::max(nmaxarg, getdimarguments(lineoftext));
+  }
+
+  progressline(" Allocating memory for storing argument details ...");
+  allocatearguments(qvlarg, nmaxarg + 1, instrfile.nlines);
+
+  progressline(" Storing argument details ...");
+  for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline) {
+    std::string lineoftext = inputline.substr(0, getrow(iline, instrfile, inputline));
+    storearguments(iline, lineoftext, qvlarg);
+  }
+}
+
+}  // namespace tvx

@@ -1,0 +1,34 @@
+// The input-error report; see rerror.h.
+#include "instruction/rerror.h"
+
+#include <string>
+
+#include "driver/channels.h"
+#include "driver/stops.h"
+#include "driver/textfmt.h"
+
+namespace tvx {
+
+void rerror(std::string_view msg, std::string_view given, std::string_view theline,
+            std::int32_t iline) {
+  const std::string_view givenword = trimright(given);
+  const std::string_view line = trimright(theline);
+
+  io::writeempty(io::unit_screen);
+  if (iline >= 1)
+    io::writefree(io::unit_screen, {"INPUT ERROR on Line number:" + inttext(iline, 8)});
+  else
+    io::writefree(io::unit_screen, {"INPUT ERROR"});
+  io::writefree(io::unit_screen, {trimright(msg)});
+  if (!givenword.empty() && givenword != line)
+    io::writefree(io::unit_screen, {"Given: " + std::string(givenword)});
+  if (!line.empty()) {
+    io::writefree(io::unit_screen, {"Full information:"});
+    io::writefree(io::unit_screen, {line});
+  }
+  io::writefree(io::unit_screen, {"Program aborted at " + datetime24()});
+  io::writeempty(io::unit_screen);
+  stoprun();
+}
+
+}  // namespace tvx

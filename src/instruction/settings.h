@@ -1,0 +1,135 @@
+// The settings record of the instruction file: file names, switches, counts, the qualifier
+// table, the label tables and the tables built from content lines.
+//
+// At program start every number is 0, every flag false, every dynamic table unallocated and
+// every file-name field holds 200 NUL characters: no name, which is not the same as blank.
+// The settings step of the two passes then gives some fields their starting values (resfile
+// and tablefile blank, tmpdir ".", numtraitgroups 1, ...); the section actions, label
+// sections and content lines fill the rest. Later steps read pedfile, datafile, ermfile,
+// snpfiles, missingvalue and yostra.
+//
+// Dynamic lists are indexed from 1 (element 0 unused); a list that may be tested for existence
+// carries an "allocated" flag, since allocated with no entries differs from not allocated.
+//
+// Entry points: nofilename, allocatequalifiers, qualifiervalue, setqualifiervalue.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "driver/table2.h"
+
+namespace tvx {
+
+constexpr std::size_t filenamelength = 200;   // file-name fields
+constexpr std::size_t qualifierlength = 19;   // entries of the qualifier table
+constexpr std::size_t labellength = 25;       // snplabel and reglabel entries
+
+// A file-name field that holds no name: 200 NUL characters.
+std::string nofilename();
+
+// The qualifier table: a 19-character text per keyword code (row 1..200) and column
+// (1..ncols), blank unless set. Only entries that were set are held, so a wide table costs
+// nothing. Being allocated marks the storing pass of the section walk.
+struct qualifiertable {
+  bool allocated = false;
+  std::int32_t ncols = 0;
+  std::map<std::pair<std::int32_t, std::int32_t>, std::string> entries;  // (row, column) -> text
+};
+
+// Allocates t with ncols columns, every entry blank.
+void allocatequalifiers(qualifiertable& t, std::int32_t ncols);
+
+// Entry (row, col) of t: its text, or 19 blanks when never set. An unallocated table or an
+// entry outside 1..200 x 1..ncols is an internal error.
+std::string qualifiervalue(const qualifiertable& t, std::int32_t row, std::int32_t col);
+
+// Sets entry (row, col) of t to text, cut or blank-padded to 19 characters; same limits.
+void setqualifiervalue(qualifiertable& t, std::int32_t row, std::int32_t col, std::string_view text);
+
+struct typedirinformation {
+  // File names, second word of their section lines as written (no name: all NUL).
+  std::string pedfile = nofilename();     // PEDFILE: the pedigree file
+  std::string datafile = nofilename();    // DATAFILE: the data file
+  std::string ermfile = nofilename();     // ERMFILE: the genotype file unless "yssnp" is used
+  std::string ermpedfile = nofilename();  // ERMPEDFILE
+  std::string parfile = nofilename();     // PARFILE
+  std::string resfile = nofilename();     // RESFILE, only from a section line of two words
+  std::string tablefile = nofilename();   // CVRTABLE
+  std::string tmpdir = nofilename();      // TMPDIR
+  std::string inbrfile = nofilename();    // INBRFILE
+  std::string impfile = nofilename();     // IMPFILE
+  std::string dhfile = nofilename();      // DHFILE
+
+  float missingvalue = 0.0f;  // missing-value code of the data file (input readers set it)
+  bool yostra = false;        // run mode: the keyword "yostra" is used (main program sets it)
+
+  // Switches and counts of the section actions.
+  std::int32_t titlestart = 0;  // TITLE: first column of the title
+  bool noprecon = false;        // PRECON: preconditioner type "n"
+  bool extrelmat = false;       // ERMFILE section given
+  bool noermfilespec = false;   // ERMFILE section line without a file name
+  bool useinbr = false;         // INBRFILE section given
+  bool doublehaploids = false;  // DHFILE section given
+  bool regfilesused = false;    // REGFILE section given
+  bool snpreg = false;          // SNPFILE section given
+  std::int32_t no_ped_col = 0;  // content lines of the PEDFILE sections
+  std::int32_t nocv = 0;        // content lines of the CVMATRIX section
+  std::vector<std::string> cvmatrixfiles;  // 1..nocv: first word of each CVMATRIX content line
+  bool cvmatrixfilesallocated = false;
+
+  // Counts and tables of the content lines.
+  std::int32_t numcomb = 0;               // COMBINE content lines (row of the current one)
+  table2<std::int32_t> combinations;      // numcomb x (traits + 1): effect number, trait numbers
+  table2<std::int32_t> datcoltrait;       // traits x data columns: column is a term of the trait
+  std::vector<std::int32_t> pedfieldtype;  // 1..nlines: PEDFILE field type (1 integer, 2 alpha)
+  std::int32_t nocvrtrait = 0;            // TRAITEBV content lines (counting pass)
+  std::int32_t no_and = 0;                // keywords "and" on MODEL content lines (counting pass)
+  std::int32_t numtraitgroups = 0;        // largest trait-group number of the MODEL section
+  std::int32_t intrownumber = 0;          // line of the last DATAFILE field of type integer
+  std::int32_t realrownumber = 0;         // line of the last DATAFILE field of type real
+  std::int32_t alpharownumber = 0;        // line of the last DATAFILE field of type alphanumeric
+
+  // The qualifier table and the label counts of the sizing step.
+  qualifiertable qualifier_values;  // by keyword code and position or label number
+  std::int32_t maxnumberargm = 0;   // columns of qualifier_values
+  std::int32_t nsnplabel = 0;       // largest label number of the last SNPFILE section scanned
+  std::int32_t nreglabel = 0;       // largest label number of the last REGFILE section scanned
+
+  // SNPFILE / SNPPARFILE label tables, by label number 1..N.
+  std::vector<std::string> snpfiles;      // file name of label n (200 characters)
+  bool snpfilesallocated = false;
+  std::vector<bool> insnpcov;             // label n has a file
+  std::vector<std::string> snplabel;      // label word as written (25 characters)
+  std::vector<bool> snprandom;            // type letter "r" or "h"
+  std::vector<bool> snphetero;            // type letter "h"
+  std::vector<std::int32_t> snpline2label;  // by label line: its label number
+  std::vector<std::string> snpparfiles;   // parameter file of label n (200 characters)
+  bool snpparfilesallocated = false;
+  std::vector<bool> insnppar;             // label n has a parameter file
+  bool snpallhetero = false;              // every label of the section has type "h"
+  bool snpparneeded = false;              // some label of the section is random
+  bool okforcalcsnpvar = false;           // no label of the section has type "h"
+
+  // REGFILE / REGPARFILE label tables, the twins of the SNP ones.
+  std::vector<std::string> regfiles;
+  bool regfilesallocated = false;
+  std::vector<bool> inregcov;
+  std::vector<std::string> reglabel;
+  std::vector<bool> regrandom;
+  std::vector<bool> reghetero;
+  std::vector<std::int32_t> regline2label;
+  std::vector<std::string> regparfiles;
+  bool regparfilesallocated = false;
+  std::vector<bool> inregpar;
+  bool regallhetero = false;
+  bool regparneeded = false;
+};
+
+extern typedirinformation dirinformation;
+
+}  // namespace tvx

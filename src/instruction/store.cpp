@@ -1,0 +1,171 @@
+// The instruction file store; see store.h.
+//
+// The file is read once into memory. getdiminstr and readinstr walk that one copy with the
+// same rules, so the second walk finds exactly the lines and characters the first counted.
+#include "instruction/store.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "driver/infiles.h"
+#include "driver/stops.h"
+#include "instruction/rerror.h"
+
+namespace tvx {
+
+std::string chrline(chrlinelength, ' ');
+
+
+namespace {
+
+// Takes the physical line that starts at pos out of text and moves pos past its line feed.
+// A carriage return right before the line feed is not part of the line; of a longer line
+// only the first maxlinelength characters are kept. Returns false at the end of the text.
+bool nextphysicalline(std::string_view text, std::size_t& pos, std::string& line) {
+  if (pos >= text.size()) return false;
+  std::size_t end = text.find('\n', pos);
+  std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+  std::size_t stop = end == std::string_view::npos ? text.size() : end;
+  if (end != std::string_view::npos && stop > pos && text[stop - 1] == '\r') --stop;
+  std::size_t len = stop - pos;
+  if (len > static_cast<std::size_t>(maxlinelength)) len = maxlinelength;
+  line.assign(text.substr(pos, len));
+  pos = next;
+  return true;
+}
+
+}  // namespace
+
+std::string readinstrtext(std::string_view infile) {
+  std::FILE* f = openinput("instruction file", infile);
+  std::string text;
+  char buf[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+  std::fclose(f);
+  return text;
+}
+
+void tab2space(std::string& inputline) {
+  for (char& c : inputline)
+    if (c == '\t') c = ' ';
+}
+
+std::int32_t input_line(std::string& inputline, bool& iscompleteline) {
+  tab2space(inputline);
+  std::size_t lead = inputline.find_first_not_of(' ');
+  if (lead == std::string::npos) {
+    inputline.assign(inputline.size(), ' ');
+    iscompleteline = true;
+    return 0;
+  }
+  if (lead > 0) {
+    inputline.erase(0, lead);
+    inputline.append(lead, ' ');
+  }
+  std::size_t length = inputline.find_last_not_of(' ') + 1;
+
+  std::size_t hash = inputline.find('#');
+  if (hash != std::string::npos) {
+    length = hash;
+    while (length > 0 && inputline[length - 1] == ' ') --length;
+  }
+
+  iscompleteline = true;
+  std::size_t amp = inputline.find('&');
+  if (amp != std::string::npos && amp < length) {
+    iscompleteline = false;
+    length = amp;
+  }
+  return static_cast<std::int32_t>(length);
+}
+
+void getdiminstr(std::string_view filetext, qvlinstrfile& instrfile) {
+  bool isnotcontinuation = true;
+  std::int32_t currentline = 0;
+  std::int64_t isize = 0;
+  std::string current;  // the logical line being built, kept only to report one that is too long
+  std::string line;
+  std::size_t pos = 0;
+  while (nextphysicalline(filetext, pos, line)) {
+    bool iscompleteline = true;
+    std::int32_t length = input_line(line, iscompleteline);
+    if (length == 0) continue;
+    if (isnotcontinuation) {
+      ++currentline;
+      current.clear();
+    }
+    current.append(line, 0, length);
+    if (static_cast<std::int32_t>(current.size()) > maxlinelength)
+      rerror("Logical line too long: at most 500 characters are allowed", "",
+             current.substr(0, maxlinelength), currentline);
+    isize += length;
+    if (isize > INT32_MAX) iofail("instruction file too large: its logical lines exceed 2147483647 characters");
+    isnotcontinuation = iscompleteline;
+  }
+  instrfile.nlines = currentline;
+  instrfile.startpos.assign(static_cast<std::size_t>(currentline) + 2, 0);
+  instrfile.data.assign(static_cast<std::size_t>(isize), '\0');
+}
+
+void readinstr(std::string_view filetext, qvlinstrfile& instrfile) {
+  bool isnotcontinuation = true;
+  std::int32_t currentline = 0;
+  std::size_t isize = 0;
+  std::string line;
+  std::size_t pos = 0;
+  while (nextphysicalline(filetext, pos, line)) {
+    bool iscompleteline = true;
+    std::int32_t length = input_line(line, iscompleteline);
+    if (length == 0) continue;
+    if (isnotcontinuation) {
+      ++currentline;
+      if (currentline > instrfile.nlines) internalerror("instruction file has more lines than counted");
+      instrfile.startpos[currentline] = static_cast<std::int32_t>(isize);
+    }
+    if (isize + length > instrfile.data.size())
+      internalerror("instruction file has more characters than counted");
+    instrfile.data.replace(isize, length, line, 0, length);
+    isize += length;
+    isnotcontinuation = iscompleteline;
+  }
+  if (currentline != instrfile.nlines || isize != instrfile.data.size())
+    internalerror("instruction file has fewer lines or characters than counted");
+  instrfile.startpos[currentline + 1] = static_cast<std::int32_t>(isize);
+}
+
+std::string_view linetext(const qvlinstrfile& instrfile, std::int32_t iline) {
+  if (iline < 1 || iline > instrfile.nlines)
+    internalerror("logical line " + std::to_string(iline) + " outside the instruction file");
+  std::int32_t start = instrfile.startpos[iline];
+  return std::string_view(instrfile.data).substr(start, instrfile.startpos[iline + 1] - start);
+}
+
+std::int32_t getrow(std::int32_t iline, const qvlinstrfile& instrfile, std::string& chrline) {
+  std::string_view line = linetext(instrfile, iline);
+  if (line.size() > chrline.size())
+    internalerror("logical line " + std::to_string(iline) + " longer than the line buffer");
+  chrline.assign(chrline.size(), ' ');
+  chrline.replace(0, line.size(), line);
+  return static_cast<std::int32_t>(line.size());
+}
+
+std::string storedtext(const qvlinstrfile& instrfile, std::int32_t iline, std::int32_t firstpos,
+                       std::int32_t lastpos) {
+  if (lastpos < firstpos || (firstpos == 0 && lastpos == 0)) return "";
+  std::string_view line = linetext(instrfile, iline);
+  if (firstpos < 1 || lastpos > static_cast<std::int32_t>(line.size()))
+    internalerror("columns " + std::to_string(firstpos) + " to " + std::to_string(lastpos) +
+                  " outside logical line " + std::to_string(iline));
+  return std::string(line.substr(firstpos - 1, lastpos - firstpos + 1));
+}
+
+void copystring2(std::string& fst, std::string_view snd, std::int32_t n) {
+  if (n <= 0) return;
+  std::size_t count = static_cast<std::size_t>(n);
+  if (count > fst.size()) count = fst.size();
+  if (count > snd.size()) count = snd.size();
+  fst.replace(0, count, snd.substr(0, count));
+}
+
+}  // namespace tvx

@@ -1,0 +1,80 @@
+// The instruction file store: the whole instruction file in memory as numbered logical lines.
+//
+// A physical line is cleaned (tabs to blanks, leading blanks, comments after '#', trailing
+// blanks) and a line ending in '&' is continued on the next line that cleans to something.
+// Blank and comment lines are not counted; a continued line counts once. Logical lines are
+// numbered from 1 and are the line numbers of every message of the instruction reader.
+//
+// Columns are 1-based: column c of line i is data[startpos[i] + c - 1]. The stored text keeps
+// the letter case as written; readers that compare case-blind lower-case their own copies.
+//
+// Entry points: readinstrtext (the file's bytes, read once), getdiminstr and readinstr (size
+// and fill the store from those bytes), getrow / linetext (one logical line), storedtext and
+// copystring2 (a word or name cut out by its columns), input_line (cleaning one line).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvx {
+
+// A physical line is read as at most this many characters; a logical line may hold at most
+// this many (longer ones are refused with the input-error report).
+constexpr std::int32_t maxlinelength = 500;
+
+// Length of the shared line buffer of the readers that take whole lines.
+constexpr std::int32_t chrlinelength = 5000;
+
+// The instruction file in memory as logical lines.
+struct qvlinstrfile {
+  std::int32_t nlines = 0;              // number of logical lines
+  std::vector<std::int32_t> startpos;   // 1..nlines+1: 0-based offset of each line in data;
+                                        // startpos[nlines+1] is the number of characters
+  std::string data;                     // all characters of all logical lines, case as written
+};
+
+// Reads the whole instruction file named by infile (a blank-padded field) into memory and
+// closes it. A file that cannot be opened is an input/output failure (exit status 2); a read
+// that fails part way is taken as the end of the file.
+std::string readinstrtext(std::string_view infile);
+
+// Turns every tab of inputline into one blank.
+void tab2space(std::string& inputline);
+
+// Cleans one physical line in place: tabs become blanks, the text is left-adjusted, a '#'
+// ends it (blanks before the '#' go too), and a '&' within what is left ends it as well and
+// marks it continued (blanks before the '&' stay). Returns the number of leading characters
+// that belong to the logical line (0 when none); iscompleteline is false when continued.
+std::int32_t input_line(std::string& inputline, bool& iscompleteline);
+
+// Counts the logical lines and characters of the file text and sizes instrfile for them
+// (startpos 1..nlines+1 and data, contents 0). A logical line longer than maxlinelength stops
+// the run with the input-error report, showing its number and its first 500 characters.
+void getdiminstr(std::string_view filetext, qvlinstrfile& instrfile);
+
+// Fills the store sized by getdiminstr from the same file text. A text that does not give
+// the counted lines and characters is an internal error.
+void readinstr(std::string_view filetext, qvlinstrfile& instrfile);
+
+// Logical line iline (1..nlines) as it is stored, exactly its length. A line outside the
+// store is an internal error.
+std::string_view linetext(const qvlinstrfile& instrfile, std::int32_t iline);
+
+// Sets the whole of chrline (whatever its length) to blanks, copies logical line iline into
+// its first positions and returns the line's length. A buffer shorter than the line or a
+// line outside the store is an internal error.
+std::int32_t getrow(std::int32_t iline, const qvlinstrfile& instrfile, std::string& chrline);
+
+// Columns firstpos..lastpos of logical line iline as written; empty when firstpos and
+// lastpos are both 0 or lastpos < firstpos. Columns outside the line are an internal error.
+std::string storedtext(const qvlinstrfile& instrfile, std::int32_t iline, std::int32_t firstpos,
+                       std::int32_t lastpos);
+
+// Copies the first n characters of snd over the first n positions of the fixed-length text
+// fst; the rest of fst stays. Nothing when n <= 0; a copy never goes beyond the end of fst
+// or of snd (fst keeps the characters that fit).
+void copystring2(std::string& fst, std::string_view snd, std::int32_t n);
+
+}  // namespace tvx

@@ -1,0 +1,185 @@
+// The auto-similarity report tables of one analysis: writeautosimtable (autosimilarity.h).
+//
+// Per analysis the report file "TVX_AutoSimilarity.log" gets the analysis' name, the
+// per-population table (minimum, maximum and mean auto-similarity, pairs with zero and
+// near-unity auto-similarity), the name again and the near-unity partner table; the
+// analysis' summary row and histogram row are kept for the run log.
+//
+// Conventions: base population i has information when the largest element of its matrix
+// row, diagonal included, is not exactly -1.0. Its valid pairs are the j != i with
+// AS(i, j) != -1.0; a near-unity partner has AS(i, j) > 0.95; a zero pair has
+// |AS(i, j)| <= 1.0E-8. All thresholds and the histogram bounds are 32-bit reals, and the
+// statistics are computed in 32-bit arithmetic.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "driver/channels.h"
+#include "driver/stops.h"
+#include "driver/tablewriter.h"
+#include "driver/textfmt.h"
+#include "reports/autosimilarity.h"
+
+namespace tvx {
+
+namespace {
+
+constexpr float nearunity = 0.95f;
+constexpr float zerotolerance = 1.0e-8f;
+constexpr int ncolspop = 6;       // per-population table
+constexpr int ncolspartner = 11;  // near-unity partner table: own cell and ten partners
+constexpr int nbins = 10;
+
+// Upper bounds of histogram bins 1 to 9; bin 10 has none.
+constexpr float binbound[nbins - 1] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f};
+
+const std::string blankcell(cellwidth, ' ');
+
+// True when row i of m holds an element other than the no-information value.
+bool hasinformation(const typeautosim& m, std::int32_t i) {
+  float largest = autosimat(m, i, 1);
+  for (std::int32_t j = 2; j <= m.npop; ++j) largest = std::max(largest, autosimat(m, i, j));
+  return largest != noinformation;
+}
+
+// Histogram bin 1..10 of an auto-similarity: the first bin whose bound it does not exceed.
+int histogrambin(float as) {
+  for (int k = 0; k < nbins - 1; ++k)
+    if (as <= binbound[k]) return k + 1;
+  return nbins;
+}
+
+// The label of base population i, 25 characters as stored.
+const std::string& poplabel(const typebasepop& basepop, std::int32_t i) {
+  return basepop.label[static_cast<std::size_t>(i)];
+}
+
+// Writes the per-population table and returns, through its arguments, the number of base
+// populations without information and of those with a near-unity partner.
+void writepoptable(const typeautosim& m, const typebasepop& basepop, std::int32_t& nnoinfo,
+                   std::int32_t& nbasepopunity) {
+  const std::int32_t npop = basepop.npop;
+  // Title row 1, then title row 2.
+  std::vector<std::string> titles = {cellleft("Base population")};
+  for (const char* t : {"Minimum", "Maximum", "Mean", "Nr pairs with zero", "Nr pairs with unity"})
+    titles.push_back(cellright(t));
+  titles.push_back(cellleft("label"));
+  for (int c = 2; c <= ncolspop; ++c) titles.push_back(cellright("auto-similarity"));
+  writetableheader(2, ncolspop, titles, io::unit_autosim);
+
+  std::vector<std::string> tableline(ncolspop);
+  for (std::int32_t i = 1; i <= npop; ++i) {
+    std::fill(tableline.begin(), tableline.end(), blankcell);
+    tableline[0] = cellasis(poplabel(basepop, i));
+    if (!hasinformation(m, i)) {
+      ++nnoinfo;
+      tableline[1] = cellleft("No information in data!");
+    } else {
+      float minautosim = 1.0f;
+      float maxautosim = 0.0f;
+      float sumautosim = 0.0f;
+      std::int32_t nzero = 0;
+      std::int32_t nunity = 0;
+      for (std::int32_t j = 1; j <= npop; ++j) {
+        float as = autosimat(m, i, j);
+        if (j == i || as == noinformation) continue;
+        minautosim = std::min(minautosim, as);
+        maxautosim = std::max(maxautosim, as);
+        sumautosim += as;
+        if (std::fabs(as) <= zerotolerance) ++nzero;
+        if (as > nearunity) ++nunity;
+      }
+      // The mean divides by all other base populations, not by the valid pairs.
+      float meanautosim = sumautosim / static_cast<float>(npop - 1);
+      if (maxautosim > nearunity) ++nbasepopunity;
+      tableline[1] = cellright(realtext152(minautosim));
+      tableline[2] = cellright(realtext152(maxautosim));
+      tableline[3] = cellright(realtext152(meanautosim));
+      tableline[4] = cellright(inttextshort(nzero));
+      tableline[5] = cellright(inttextshort(nunity));
+    }
+    writetablebodyline(ncolspop, tableline, io::unit_autosim);
+  }
+  writetableclose(ncolspop, io::unit_autosim);
+}
+
+// Writes the near-unity partner table: per base population with information one row per
+// started ten partners (at least one), the first naming the base population.
+void writepartnertable(const typeautosim& m, const typebasepop& basepop) {
+  const std::int32_t npop = basepop.npop;
+  std::vector<std::string> titles(2 * ncolspartner, blankcell);
+  titles[0] = cellleft("Base population");
+  titles[1] = cellright("With");
+  titles[ncolspartner] = cellleft("label");
+  titles[ncolspartner + 1] = cellright("base populations");
+  writetableheader(2, ncolspartner, titles, io::unit_autosim);
+
+  std::vector<std::string> tableline;
+  tableline.reserve(ncolspartner);
+  for (std::int32_t i = 1; i <= npop; ++i) {
+    if (!hasinformation(m, i)) continue;
+    tableline.assign(1, fixtext(poplabel(basepop, i), cellwidth - 3) + " ~ ");
+    for (std::int32_t j = 1; j <= npop; ++j) {
+      if (j == i || !(autosimat(m, i, j) > nearunity)) continue;
+      if (tableline.size() == static_cast<std::size_t>(ncolspartner)) {
+        writetablebodyline(ncolspartner, tableline, io::unit_autosim);
+        tableline.assign(1, blankcell);
+      }
+      tableline.push_back(cellright(fixtext(poplabel(basepop, j), 19)));
+    }
+    writetablebodyline(static_cast<int>(tableline.size()), tableline, io::unit_autosim);
+  }
+  writetableclose(ncolspartner, io::unit_autosim);
+}
+
+// The ten bin counts of the histogram row: every element off the diagonal of every row
+// with information.
+std::vector<std::int32_t> histogramcounts(const typeautosim& m) {
+  std::vector<std::int32_t> nbasecat(nbins, 0);
+  for (std::int32_t i = 1; i <= m.npop; ++i) {
+    if (!hasinformation(m, i)) continue;
+    for (std::int32_t j = 1; j <= m.npop; ++j)
+      if (j != i) ++nbasecat[static_cast<std::size_t>(histogrambin(autosimat(m, i, j)) - 1)];
+  }
+  return nbasecat;
+}
+
+}  // namespace
+
+void writeautosimtable(std::string_view label, const typeautosim& autosim,
+                       const typebasepop& basepop, tablelines& statstablelines,
+                       tablelines& histotablelines, std::int32_t itableline) {
+  const std::int32_t npop = basepop.npop;
+  if (autosim.npop != npop ||
+      autosim.v.size() != static_cast<std::size_t>(npop) * static_cast<std::size_t>(npop))
+    internalerror("auto-similarity matrix of the wrong size");
+  if (itableline < 1 || static_cast<std::size_t>(itableline) >= statstablelines.size() ||
+      static_cast<std::size_t>(itableline) >= histotablelines.size())
+    internalerror("auto-similarity table row " + std::to_string(itableline) + " out of range");
+  const std::string name(trimright(label));
+
+  std::int32_t nnoinfo = 0;
+  std::int32_t nbasepopunity = 0;
+  io::writefreespaced(io::unit_autosim, {name});
+  writepoptable(autosim, basepop, nnoinfo, nbasepopunity);
+  io::writefreespaced(io::unit_autosim, {name});
+  io::writefreespaced(io::unit_autosim, {" List of pairs with near-unity auto-similarity for "});
+  writepartnertable(autosim, basepop);
+
+  std::vector<std::string>& stats = statstablelines[static_cast<std::size_t>(itableline)];
+  stats.assign(nstatscells, blankcell);
+  stats[0] = cellasis(name);
+  stats[1] = cellright(inttextshort(npop));
+  stats[2] = cellright(inttextshort(nnoinfo));
+  stats[3] = cellright(inttextshort(nbasepopunity));
+
+  std::vector<std::int32_t> nbasecat = histogramcounts(autosim);
+  std::vector<std::string>& histo = histotablelines[static_cast<std::size_t>(itableline)];
+  histo.assign(nhistocells, blankcell);
+  histo[0] = cellasis(name);
+  for (int k = 0; k < nbins; ++k)
+    histo[static_cast<std::size_t>(k) + 1] = cellright(inttextshort(nbasecat[k]));
+}
+
+}  // namespace tvx

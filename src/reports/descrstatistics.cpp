@@ -1,0 +1,117 @@
+// Descriptive statistics report: how many base individuals every base population has, by
+// record type, and how the base populations spread over size classes.
+//
+// Entry point: computedescrstatistics (reports.h). A base individual is an individual with
+// at least one parent code above nindiv (an unknown parent of base population code - nindiv).
+// Record types: 1 both parents unknown and of one base population; 2 both unknown and of two
+// base populations (counted in each); 3 one parent unknown (counted in its base population).
+// Writes to the run log three lines and Table 1 (base populations per size class of their
+// total), and to "TVX_DescriptiveStats.log" Table 1.1 (one row per base population).
+#include <string>
+#include <vector>
+
+#include "driver/channels.h"
+#include "driver/tablewriter.h"
+#include "driver/textfmt.h"
+#include "driver/table2.h"
+#include "reports/basepoptables.h"
+#include "reports/reports.h"
+
+namespace tvx {
+
+namespace {
+
+constexpr int ncolssize = 10;    // Table 1
+constexpr int ncolsdetail = 6;   // Table 1.1
+
+// Writes the three count lines and Table 1 to the run log from the size-class counts.
+void writesizetable(std::int32_t npop, std::int32_t nbaseindiv, const std::vector<std::int32_t>& nbasecat) {
+  io::writefreespaced(io::unit_log, {" Number of base populations in pedigree: ", npop});
+  io::writefreespaced(io::unit_log, {" Total number of base animals in pedigree: ", nbaseindiv});
+  io::writefreespaced(io::unit_log,
+                      {" Table 1. Number of base populations per category of base population size"});
+  std::vector<std::string> titles =
+      titlecells({"", "1-2", "3-5", "6-10", "11-20", "21-50", "51-100", "101-200", "201-500", "500+"},
+                 {"Base population", "records", "records", "records", "records", "records", "records",
+                  "records", "records", "records"},
+                 1);
+  writetableheader(2, ncolssize, titles, io::unit_log);
+  std::vector<std::string> tableline;
+  tableline.push_back(cellleft("In pedigree"));
+  for (std::int32_t count : nbasecat) tableline.push_back(cellright(inttext(count, 9)));
+  writetablebodyline(ncolssize, tableline, io::unit_log);
+  writetableclose(ncolssize, io::unit_log);
+}
+
+// Writes "TVX_DescriptiveStats.log": its title line and Table 1.1 from the record-type counts.
+void writedetailfile(std::int32_t nindiv, const typebasepop& basepop, const table2<std::int32_t>& gengroups) {
+  io::openoutput(io::unit_descr, "TVX_DescriptiveStats.log", io::reclen_report,
+                 "descriptive statistics report");
+  io::writefreespaced(io::unit_descr,
+                      {" Table 1.1. Number of base individuals in pedigree by base population and record type"});
+  io::writeempty(io::unit_descr);
+  std::vector<std::string> titles =
+      titlecells({"Base population", "Base population", "Total number of", "two unknown parents &",
+                  "two unknown parents &", "one unknown parent &"},
+                 {"label", "yostra code", "base individuals", "one base population", "two base populations",
+                  "one base population"},
+                 2);
+  writetableheader(2, ncolsdetail, titles, io::unit_descr);
+  std::vector<std::string> tableline(ncolsdetail);
+  for (std::int32_t p = 1; p <= basepop.npop; ++p) {
+    std::int64_t ntotal = static_cast<std::int64_t>(gengroups(1, p)) + gengroups(2, p) + gengroups(3, p);
+    tableline[0] = cellasis(trimright(basepop.label[static_cast<std::size_t>(p)]));
+    tableline[1] = cellright(inttextshort(static_cast<std::int64_t>(nindiv) + p));
+    tableline[2] = cellright(inttextshort(ntotal));
+    for (int r = 1; r <= 3; ++r) tableline[static_cast<std::size_t>(2 + r)] = cellright(inttextshort(gengroups(r, p)));
+    writetablebodyline(ncolsdetail, tableline, io::unit_descr);
+  }
+  writetableclose(ncolsdetail, io::unit_descr);
+  io::closeunit(io::unit_descr);
+}
+
+}  // namespace
+
+// Reads the parent codes of individuals 1..nindiv and the number and labels of the base
+// populations; writes the run-log lines and Table 1, then the report file. A parent code
+// above nindiv that names no base population is an internal error (the pedigree reader
+// never gives one); a failed write is an input/output failure.
+void computedescrstatistics(const typeindividuals& individuals, std::int32_t nindiv,
+                            const typebasepop& basepop) {
+  const std::int32_t npop = basepop.npop;
+  table2<std::int32_t> gengroups;
+  allocate2(gengroups, 3, npop, 0);
+  std::int32_t nbaseindiv = 0;
+  for (std::int32_t i = 1; i <= nindiv; ++i) {
+    std::int32_t s = ped(individuals, i, 1);
+    std::int32_t d = ped(individuals, i, 2);
+    if (s > nindiv && d > nindiv) {
+      ++nbaseindiv;
+      std::int32_t pi = unknownparentpop(s, nindiv, npop, i);
+      std::int32_t pj = unknownparentpop(d, nindiv, npop, i);
+      if (pi == pj) {
+        ++gengroups(1, pi);
+      } else {
+        ++gengroups(2, pi);
+        ++gengroups(2, pj);
+      }
+    } else if (s > nindiv) {
+      ++nbaseindiv;
+      ++gengroups(3, unknownparentpop(s, nindiv, npop, i));
+    } else if (d > nindiv) {
+      ++nbaseindiv;
+      ++gengroups(3, unknownparentpop(d, nindiv, npop, i));
+    }
+  }
+
+  std::vector<std::int32_t> nbasecat(9, 0);
+  for (std::int32_t p = 1; p <= npop; ++p) {
+    std::int64_t ntotal = static_cast<std::int64_t>(gengroups(1, p)) + gengroups(2, p) + gengroups(3, p);
+    ++nbasecat[static_cast<std::size_t>(sizeclass(ntotal, {2, 5, 10, 20, 50, 100, 200, 500}) - 1)];
+  }
+
+  writesizetable(npop, nbaseindiv, nbasecat);
+  writedetailfile(nindiv, basepop, gengroups);
+}
+
+}  // namespace tvx

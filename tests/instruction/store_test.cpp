@@ -1,0 +1,152 @@
+// The store of logical lines: cleaning, comments, continuation, line ends, limits.
+#include "instruction/store.h"
+
+#include <gtest/gtest.h>
+
+#include "instruction/instrtest.h"
+#include "support/run.h"
+
+namespace tvx {
+namespace {
+
+using tvxtest::lines;
+using tvxtest::runchild;
+using tvxtest::storedlines;
+
+qvlinstrfile build(const std::string& text) {
+  qvlinstrfile instrfile;
+  getdiminstr(text, instrfile);
+  readinstr(text, instrfile);
+  return instrfile;
+}
+
+struct storecase {
+  const char* what;
+  std::string text;
+  std::vector<std::string> expected;
+};
+
+TEST(Store, LogicalLinesFromPhysicalLines) {
+  const std::string x600 = std::string(599, 'x') + "&";
+  const std::vector<storecase> cases = {
+      {"blank and comment lines only", "\n   \n# a comment\n\t\n  # another\n", {}},
+      {"empty file", "", {}},
+      {"leading blanks and a comment", "   model   # the model\n", {"model"}},
+      {"blanks before '&' stay, the rest goes", "abc & def\n", {"abc "}},
+      {"'&' inside a comment is not seen", "a # b &\nc\n", {"a", "c"}},
+      {"comment and empty lines inside a continuation",
+       "pedfile ped.txt   &\n# note\n\n  !skip\n",
+       {"pedfile ped.txt   !skip"}},
+      {"pieces join without a separator", "abc&\ndef\n", {"abcdef"}},
+      {"a lone '&' between two lines", "a\n&\nb\n", {"a", "b"}},
+      {"a line cut at 500 characters is not continued", x600 + "\nb\n",
+       {std::string(500, 'x'), "b"}},
+      {"a tab is one blank", "\ta\tb\t\tc\n", {"a b  c"}},
+      {"CR LF line ends", "model\r\ny ~ x\r\nend\r\n", {"model", "y ~ x", "end"}},
+      {"no line end after the last line", "a\nb", {"a", "b"}},
+      {"continued line at the end of the file", "a &", {"a "}},
+      {"'#' in a file name starts a comment", "pedfile a#b.txt\n", {"pedfile a"}},
+      {"other control characters are ordinary", "a\fb\n\f\n", {"a\fb", "\f"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvlinstrfile instrfile = build(c.text);
+    EXPECT_EQ(storedlines(instrfile), c.expected);
+    ASSERT_EQ(instrfile.startpos.size(), c.expected.size() + 2);
+    EXPECT_EQ(instrfile.startpos[1], 0);
+    for (std::int32_t i = 1; i <= instrfile.nlines; ++i)
+      EXPECT_LT(instrfile.startpos[i], instrfile.startpos[i + 1]);
+    EXPECT_EQ(instrfile.startpos[instrfile.nlines + 1], static_cast<std::int32_t>(instrfile.data.size()));
+  }
+}
+
+TEST(Store, TabsAndCrLfGiveTheSameStoreAsBlanksAndLf) {
+  qvlinstrfile tabs = build("model\r\ny\t~\tx\r\n");
+  qvlinstrfile blanks = build("model\ny ~ x\n");
+  EXPECT_EQ(tabs.data, blanks.data);
+  EXPECT_EQ(tabs.startpos, blanks.startpos);
+}
+
+TEST(Store, CleaningOneLine) {
+  struct linecase {
+    std::string in;
+    std::int32_t length;
+    bool complete;
+  };
+  const std::vector<linecase> cases = {
+      {"   model   # the model", 5, true}, {"abc & def", 4, false}, {"  ", 0, true},
+      {"#", 0, true},                      {"&", 0, false},         {"x  &  # c", 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    std::string line = c.in;
+    bool complete = true;
+    EXPECT_EQ(input_line(line, complete), c.length);
+    EXPECT_EQ(complete, c.complete);
+  }
+}
+
+TEST(Store, GetrowBlanksTheRestOfTheBuffer) {
+  qvlinstrfile instrfile = build("model\ny ~ x\n");
+  std::string chrline(chrlinelength, '?');
+  EXPECT_EQ(getrow(2, instrfile, chrline), 5);
+  EXPECT_EQ(chrline.size(), static_cast<std::size_t>(chrlinelength));
+  EXPECT_EQ(chrline.substr(0, 5), "y ~ x");
+  EXPECT_EQ(chrline.find_first_not_of(' ', 5), std::string::npos);
+
+  auto r = runchild([&] {
+    std::string small(3, ' ');
+    getrow(1, instrfile, small);
+  });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Tessivondra: internal error: logical line 1 longer than the line buffer\n");
+}
+
+TEST(Store, WordsAreCutOutByTheirColumns) {
+  qvlinstrfile instrfile = build("Model Y\n");
+  EXPECT_EQ(storedtext(instrfile, 1, 7, 7), "Y");
+  EXPECT_EQ(storedtext(instrfile, 1, 1, 5), "Model");
+  EXPECT_EQ(storedtext(instrfile, 1, 0, 0), "");
+
+  std::string label(6, ' ');
+  copystring2(label, "SNP1", 4);
+  EXPECT_EQ(label, "SNP1  ");
+  copystring2(label, "abcdefghij", 10);  // a longer word keeps the characters that fit
+  EXPECT_EQ(label, "abcdef");
+  copystring2(label, "zz", 0);
+  EXPECT_EQ(label, "abcdef");
+}
+
+TEST(Store, LogicalLineOfFiveHundredCharactersIsAccepted) {
+  std::string text = "model\n" + std::string(300, 'a') + "&\n" + std::string(200, 'b') + "\n";
+  qvlinstrfile instrfile = build(text);
+  ASSERT_EQ(instrfile.nlines, 2);
+  EXPECT_EQ(linetext(instrfile, 2).size(), 500u);
+}
+
+TEST(Store, LogicalLineOverFiveHundredCharactersIsAnInputError) {
+  std::string first = std::string(300, 'a') + " ";
+  std::string text = "model\n# comment\n" + first + "&\n" + std::string(200, 'b') + "\nend\n";
+  auto r = runchild([&] {
+    qvlinstrfile instrfile;
+    getdiminstr(text, instrfile);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  auto out = lines(r.out);
+  ASSERT_GE(out.size(), 6u);
+  EXPECT_EQ(out[0], "");
+  EXPECT_EQ(out[1], " INPUT ERROR on Line number:       2");
+  EXPECT_EQ(out[2], " Logical line too long: at most 500 characters are allowed");
+  EXPECT_EQ(out[3], " Full information:");
+  // The first 500 characters of the line, divided into screen lines of 80.
+  std::string shown;
+  std::size_t k = 4;
+  for (; k < out.size() && out[k].rfind(" Program aborted at ", 0) != 0; ++k) shown += out[k].substr(1);
+  EXPECT_EQ(shown, (first + std::string(200, 'b')).substr(0, 500));
+  EXPECT_EQ(k, out.size() - 2);
+  EXPECT_EQ(out.back(), "");
+}
+
+}  // namespace
+}  // namespace tvx

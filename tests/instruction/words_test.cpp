@@ -1,0 +1,166 @@
+// Splitting logical lines into words and typing them, through the reader's own entry.
+#include "instruction/words.h"
+
+#include "instruction/keywords.h"
+
+#include <gtest/gtest.h>
+
+#include "instruction/instrtest.h"
+#include "support/run.h"
+
+namespace tvx {
+namespace {
+
+using tvxtest::lines;
+using tvxtest::loadtext;
+using tvxtest::runchild;
+using tvxtest::scratchdir;
+using tvxtest::writefile;
+
+struct word {
+  std::string text;  // as written in the stored line
+  std::int32_t type, value, first, last;
+  bool operator==(const word&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const word& w) {
+  return os << "{'" << w.text << "', " << w.type << ", " << w.value << ", " << w.first << "-" << w.last << "}";
+}
+
+std::vector<word> wordsof(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t iline) {
+  std::vector<word> out;
+  for (std::int32_t k = 1; k <= qvlarg.n[iline]; ++k)
+    out.push_back({wordtext(instrfile, qvlarg, k, iline), wordtype(qvlarg, k, iline),
+                   wordvalue(qvlarg, k, iline), wordfirstpos(qvlarg, k, iline), wordlastpos(qvlarg, k, iline)});
+  return out;
+}
+
+TEST(Words, TypesValuesAndColumns) {
+  struct linecase {
+    std::string line;
+    std::vector<word> words;
+  };
+  const std::vector<linecase> cases = {
+      {"Y ~ Herd g(Animal)",
+       {{"Y", 9, 0, 1, 1}, {"~", 2, 6, 3, 3}, {"Herd", 9, 0, 5, 8}, {"g", 1, 44, 10, 10},
+        {"(", 2, 2, 11, 11}, {"Animal", 9, 0, 12, 17}, {")", 2, 3, 18, 18}}},
+      {"y !WEIGHT w ~ herd",
+       {{"y", 9, 0, 1, 1}, {"!", 2, 5, 3, 3}, {"WEIGHT", 1, 54, 4, 9}, {"w", 9, 0, 11, 11},
+        {"~", 2, 6, 13, 13}, {"herd", 9, 0, 15, 18}}},
+      {"y WEIGHT w", {{"y", 9, 0, 1, 1}, {"WEIGHT", 9, 0, 3, 8}, {"w", 9, 0, 10, 10}}},
+      {"BLOCK x !block", {{"BLOCK", 9, 0, 1, 5}, {"x", 9, 0, 7, 7}, {"!", 2, 5, 9, 9}, {"block", 1, 43, 10, 14}}},
+      {"TITLE My run = 5 !x",
+       {{"TITLE", 1, 2, 1, 5}, {"My", 9, 0, 7, 8}, {"run", 9, 0, 10, 12}, {"=", 9, 0, 14, 14},
+        {"5", 9, 0, 16, 16}, {"!", 9, 0, 18, 18}, {"x", 9, 0, 19, 19}}},
+      {"x title model", {{"x", 9, 0, 1, 1}, {"title", 1, 2, 3, 7}, {"model", 1, 7, 9, 13}}},
+      {"12/x /home/a/ped.dat 3.0 1e5 abc 12345678901",
+       {{"12/x", 0, 12, 1, 4}, {"/home/a/ped.dat", 0, 0, 6, 20}, {"3.0", 5, 0, 22, 24},
+        {"1e5", 5, 0, 26, 28}, {"abc", 9, 0, 30, 32}, {"12345678901", 5, 0, 34, 44}}},
+      {"ERMFILE Geno.TXT", {{"ERMFILE", 1, 58, 1, 7}, {"Geno.TXT", 9, 0, 9, 16}}},
+      {"(", {{"(", 2, 2, 1, 1}}},
+      {"a=(b)", {{"a", 9, 0, 1, 1}, {"=", 2, 1, 2, 2}, {"(", 2, 2, 3, 3}, {"b", 9, 0, 4, 4}, {")", 2, 3, 5, 5}}},
+      {"1,5*@", {{"1", 0, 1, 1, 1}, {",", 2, 7, 2, 2}, {"5", 0, 5, 3, 3}, {"*", 2, 8, 4, 4}, {"@", 2, 4, 5, 5}}},
+      {"Model Y", {{"Model", 1, 7, 1, 5}, {"Y", 9, 0, 7, 7}}},
+      {"x !", {{"x", 9, 0, 1, 1}, {"!", 2, 5, 3, 3}}},
+      {"a\x01" "b\x7f\xc3\x84", {{"a", 9, 0, 1, 1}, {"b\x7f\xc3\x84", 9, 0, 3, 6}}},
+      {std::string(31, 'm'), {{std::string(31, 'm'), 9, 0, 1, 31}}},
+      {"\f", {}},
+  };
+  std::string text;
+  for (const auto& c : cases) text += c.line + "\n";
+  qvlinstrfile instrfile;
+  arguments qvlarg;
+  loadtext(text, instrfile, qvlarg);
+  ASSERT_EQ(instrfile.nlines, static_cast<std::int32_t>(cases.size()));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].line);
+    EXPECT_EQ(wordsof(instrfile, qvlarg, static_cast<std::int32_t>(i) + 1), cases[i].words);
+  }
+}
+
+TEST(Words, WordsBeyondTheLineAreEmpty) {
+  qvlinstrfile instrfile;
+  arguments qvlarg;
+  loadtext("a b c d e f g\nmodel\n\f\n", instrfile, qvlarg);
+  EXPECT_EQ(qvlarg.nmax, 8);
+  EXPECT_EQ(qvlarg.n[3], 0);
+  for (std::int32_t iline = 1; iline <= 3; ++iline)
+    for (std::int32_t k = qvlarg.n[iline] + 1; k <= qvlarg.nmax; ++k) {
+      EXPECT_EQ(qvlarg.argtype(k, iline), 0);
+      EXPECT_EQ(qvlarg.argvalue(k, iline), 0);
+      EXPECT_EQ(qvlarg.firstpos(k, iline), 0);
+      EXPECT_EQ(qvlarg.lastpos(k, iline), 0);
+    }
+  // One helper answers for every word a line does not have, also past the tables.
+  for (auto [k, iline] : std::vector<std::pair<int, int>>{{2, 2}, {1, 3}, {9, 1}, {0, 1}, {1, 0}, {1, 4}}) {
+    EXPECT_EQ(wordtext(instrfile, qvlarg, k, iline), "");
+    EXPECT_EQ(wordtype(qvlarg, k, iline), 0);
+    EXPECT_EQ(wordvalue(qvlarg, k, iline), 0);
+    EXPECT_EQ(wordfirstpos(qvlarg, k, iline), 0);
+    EXPECT_FALSE(haswordat(qvlarg, k, iline));
+  }
+}
+
+TEST(Words, CountingAndStoringFindTheSameWords) {
+  assignkeywords();
+  for (std::string line : {"a=(b)", "  g(animal)  ", "", "title a = b", "x\t,\ty"}) {
+    SCOPED_TRACE(line);
+    std::string copy = line;
+    std::int32_t counted = getdimarguments(copy);
+    arguments qvlarg;
+    allocatearguments(qvlarg, counted + 1, 1);
+    copy = line;
+    EXPECT_EQ(storearguments(1, copy, qvlarg), counted);
+    EXPECT_EQ(qvlarg.n[1], counted);
+  }
+}
+
+TEST(Words, NextWordAndLowerCase) {
+  std::int32_t fst = 1, last = 0;
+  getnextword("  abc(d", fst, last);
+  EXPECT_EQ(fst, 3);
+  EXPECT_EQ(last, 5);
+  fst = 6;
+  getnextword("  abc(d", fst, last);
+  EXPECT_EQ(fst, 6);
+  EXPECT_EQ(last, 6);
+  fst = 4;
+  getnextword("ab   ", fst, last);
+  EXPECT_LT(last, fst);
+  EXPECT_EQ(last, 5);
+
+  std::string mixed = "ERMFILE Äb@Z\xff";
+  makelower(mixed);
+  EXPECT_EQ(mixed, "ermfile Äb@z\xff");
+}
+
+struct stopcase {
+  std::string line, given;
+};
+
+TEST(Words, UnknownQualifierStopsTheRun) {
+  const std::vector<stopcase> cases = {{"x !foo", "foo"}, {"x !FOO", "foo"}, {"x ! = 3", "="},
+                                       {"x !12", "12"},   {"x !!", "!"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string dir = scratchdir("qualifier");
+    writefile(dir + "/test.inp", "model\n\n" + c.line + "\nend\n");
+    auto r = runchild(
+        [] {
+          qvlinstrfile instrfile;
+          arguments qvlarg;
+          readinstructionwords("test.inp", instrfile, qvlarg);
+        },
+        dir);
+    EXPECT_EQ(r.status, 1);
+    auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 13u);
+    EXPECT_EQ(out[6], "  Storing argument details ...");
+    EXPECT_EQ(std::vector<std::string>(out.begin() + 7, out.begin() + 11),
+              (std::vector<std::string>{"", " INPUT ERROR on Line number:       2",
+                                        " StoreArguments: Unknown qualifier option !", " Given: " + c.given}));
+  }
+}
+
+}  // namespace
+}  // namespace tvx

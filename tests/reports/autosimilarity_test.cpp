@@ -1,0 +1,250 @@
+// The auto-similarity analyses on tables of individuals filled directly: the whole report
+// file and run-log tables of the seven-individual pedigree, the genomic weight threshold,
+// 64-bit sums, and base-population counts 0 and 1.
+#include "reports/autosimilarity.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "driver/channels.h"
+#include "driver/records.h"
+#include "driver/textfmt.h"
+#include "reports/reports.h"
+#include "support/run.h"
+
+namespace tvx {
+namespace {
+
+using tvxtest::fixture;
+using tvxtest::lines;
+using tvxtest::readfile;
+using tvxtest::runchild;
+using tvxtest::scratchdir;
+
+// One individual as the analyses see it.
+struct indiv {
+  std::vector<qentry> q;  // nonzero Q fractions in base-population order
+  float c;                // genomic base contribution
+  int g;                  // genotyped flag
+  std::vector<int> p;     // presence flag per effect-trait code
+};
+
+struct runfiles {
+  std::string report;  // TVX_AutoSimilarity.log
+  std::string log;     // the run log, holding only this report's tables
+};
+
+// Runs computeautosimilarity in a child on the given individuals, npop base populations
+// labelled by their negative group code and the effect-trait labels given.
+// passbytes, when not 0, bounds the pair sums of one pass over the individuals.
+runfiles runanalyses(const std::vector<indiv>& rows, int npop,
+                     const std::vector<std::string>& traits, std::size_t passbytes = 0) {
+  std::string dir = scratchdir("autosim");
+  auto r = runchild(
+      [&] {
+        if (passbytes != 0) autosimpassbytes = passbytes;
+        typefile ped;
+        ped.nrec = static_cast<std::int32_t>(rows.size());
+        const int nefftr = static_cast<int>(traits.size());
+        initialiseindividuals(ped, nefftr, npop);
+        for (std::size_t i = 1; i <= rows.size(); ++i) {
+          const indiv& d = rows[i - 1];
+          qappendrow(individuals, static_cast<std::int64_t>(i), d.q);
+          individuals.genomicbase[i] = d.c;
+          individuals.genotyped[i] = static_cast<std::uint8_t>(d.g);
+          for (int e = 1; e <= nefftr; ++e)
+            individuals.effecttrait[etindex(individuals, static_cast<std::int64_t>(i), e)] =
+                static_cast<std::uint8_t>(d.p[static_cast<std::size_t>(e - 1)]);
+        }
+        typebasepop basepop;
+        basepop.npop = npop;
+        basepop.label.assign(1, std::string(25, ' '));
+        for (int k = 1; k <= npop; ++k) basepop.label.push_back(fixtext(inttext(-k, 12), 25));
+        typeefftrait efftrait;
+        efftrait.nefftr = nefftr;
+        efftrait.label.assign(1, std::string(38, ' '));
+        for (const std::string& t : traits) efftrait.label.push_back(fixtext(t, 38));
+
+        io::openoutput(io::unit_log, "Tessivondra.log", io::reclen_log, "run log");
+        computeautosimilarity(individuals, ped.nrec, efftrait, basepop);
+        io::closeunit(io::unit_log);
+      },
+      dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  return {readfile(dir + "/TVX_AutoSimilarity.log"), readfile(dir + "/Tessivondra.log")};
+}
+
+std::string left(const std::string& s) { return fixtext(s, 25); }
+std::string right(const std::string& s) { return std::string(25 - s.size(), ' ') + s; }
+const std::string blank(25, ' ');
+std::string bar(int ncols) {
+  std::string row;
+  for (int c = 0; c < ncols; ++c) row += (c ? " " : "") + std::string(25, '=');
+  return row;
+}
+std::string row(const std::vector<std::string>& cells) {
+  std::string r;
+  for (std::size_t c = 0; c < cells.size(); ++c) r += (c ? " " : "") + cells[c];
+  return r;
+}
+
+// The summary body row of an analysis in the run log.
+std::string summaryrow(const std::string& name, const std::string& npop, const std::string& nnoinfo,
+                       const std::string& nunity) {
+  return row({left(name), right(npop), right(nnoinfo), right(nunity)});
+}
+
+// The pedigree -1 -2 / -1 -1 / 1 2 / 3 -3 / 1 -1 / 3 5 / 2 4 after the pedigree analysis:
+// genotyped 1, 3, 5, 6; one genetic effect "animal" with traits bw (present for 1, 2, 3,
+// 4, 6) and ww (present for none).
+TEST(AutoSimilarity, SevenIndividualsGiveTheHandWrittenReportAndTables) {
+  const std::vector<indiv> seven = {
+      {{{1, 0.5f}, {2, 0.5f}}, 1.0f, 1, {1, 0}},
+      {{{1, 1.0f}}, 0.0f, 0, {1, 0}},
+      {{{1, 0.75f}, {2, 0.25f}}, 0.5f, 1, {1, 0}},
+      {{{1, 0.375f}, {2, 0.125f}, {3, 0.5f}}, 0.0f, 0, {1, 0}},
+      {{{1, 0.75f}, {2, 0.25f}}, 0.5f, 1, {0, 0}},
+      {{{1, 0.75f}, {2, 0.25f}}, 0.0f, 1, {1, 0}},
+      {{{1, 0.6875f}, {2, 0.0625f}, {3, 0.25f}}, 0.0f, 0, {0, 0}},
+  };
+  // Three pairs of 8 bytes per analysis: all five analyses in one pass, one or two per pass.
+  for (std::size_t passbytes : {std::size_t{0}, std::size_t{24}, std::size_t{48}}) {
+    SCOPED_TRACE(passbytes);
+    runfiles got = runanalyses(seven, 3, {"animal_bw", "animal_ww"}, passbytes);
+    EXPECT_EQ(got.report, readfile(fixture("reports/autosim-seven/TVX_AutoSimilarity.log")));
+    EXPECT_EQ(got.log, readfile(fixture("reports/autosim-seven/Tessivondra.log")));
+  }
+}
+
+// Individual 1 descends from base population 1 only; individual 2 half from each, with
+// genomic base contribution c. Base population 2 has information in the genotype analysis
+// exactly when individual 2 counts (c > 1.0E-8), and then AS(2, 1) is 1.0.
+TEST(AutoSimilarity, GenomicContributionCountsOnlyAboveTheThreshold) {
+  struct tcase {
+    float c;
+    bool counts;
+  };
+  const tcase cases[] = {
+      {0.0f, false},
+      {1.0e-8f, false},
+      {std::nextafter(1.0e-8f, 1.0f), true},
+      {0.5f, true},
+  };
+  for (const tcase& t : cases) {
+    runfiles got =
+        runanalyses({{{{1, 1.0f}}, 1.0f, 1, {}}, {{{1, 0.5f}, {2, 0.5f}}, t.c, 1, {}}}, 2, {});
+    auto loglines = lines(got.log);
+    ASSERT_GT(loglines.size(), 5u);
+    EXPECT_EQ(loglines[5], t.counts ? summaryrow("Genotype", "2", "0", "1")
+                                    : summaryrow("Genotype", "2", "1", "0"))
+        << t.c;
+  }
+}
+
+// Individual 1 gives base population 1 the fraction 1.0, individuals 2 and 3 each 2^-24:
+// in 64-bit the denominator is 1 + 2^-23, in 32-bit it would stay 1.0. With the overlap
+// x just above 0.95, AS(1, 2) = x / (1 + 2^-23) lies below 0.95 (no near-unity pair),
+// while AS(2, 1) = x / x = 1.0.
+TEST(AutoSimilarity, SumsOverIndividualsKeepSmallTermsAfterALargeOne) {
+  const float x = std::nextafter(0.95f, 1.0f);
+  const float tiny = std::ldexp(1.0f, -24);
+  runfiles got = runanalyses(
+      {{{{1, 1.0f}, {2, x}}, 1.0f, 1, {}}, {{{1, tiny}}, 1.0f, 1, {}}, {{{1, tiny}}, 1.0f, 1, {}}},
+      2, {});
+  auto report = lines(got.report);
+  ASSERT_GT(report.size(), 6u);
+  EXPECT_EQ(report[5], row({left("          -1"), right("0.95"), right("0.95"), right("0.95"),
+                            right("0"), right("0")}));
+  EXPECT_EQ(report[6], row({left("          -2"), right("1.00"), right("1.00"), right("1.00"),
+                            right("0"), right("1")}));
+  EXPECT_EQ(lines(got.log)[5], summaryrow("Genotype", "2", "0", "1"));
+}
+
+// The report section of one analysis with the given per-population and partner rows.
+std::string section(const std::string& name, const std::vector<std::string>& poprows,
+                    const std::vector<std::string>& partnerrows) {
+  std::vector<std::string> out = {
+      " " + name, bar(6),
+      row({left("Base population"), right("Minimum"), right("Maximum"), right("Mean"),
+           right("Nr pairs with zero"), right("Nr pairs with unity")}),
+      row({left("label"), right("auto-similarity"), right("auto-similarity"),
+           right("auto-similarity"), right("auto-similarity"), right("auto-similarity")}),
+      bar(6)};
+  out.insert(out.end(), poprows.begin(), poprows.end());
+  for (const std::string& l :
+       {bar(6), std::string(), std::string(), std::string(), " " + name,
+        std::string("  List of pairs with near-unity auto-similarity for "), bar(11)})
+    out.push_back(l);
+  std::vector<std::string> t1(11, blank), t2(11, blank);
+  t1[0] = left("Base population");
+  t1[1] = right("With");
+  t2[0] = left("label");
+  t2[1] = right("base populations");
+  out.push_back(row(t1));
+  out.push_back(row(t2));
+  out.push_back(bar(11));
+  out.insert(out.end(), partnerrows.begin(), partnerrows.end());
+  for (const std::string& l : {bar(11), std::string(), std::string(), std::string()})
+    out.push_back(l);
+  std::string text;
+  for (const std::string& l : out) text += l + "\n";
+  return text;
+}
+
+// The run-log tables with the given summary and histogram body rows.
+std::string logtables(const std::vector<std::string>& summary,
+                      const std::vector<std::string>& histo) {
+  std::string text = " Summary statistics of auto-similarity\n" + bar(4) + "\n" +
+                     row({blank, right("Total number of"), right("Base populations"),
+                          right("Base populations with")}) +
+                     "\n" +
+                     row({blank, right("base populations"), right("without information"),
+                          right("at least one AS > 0.95")}) +
+                     "\n" + bar(4) + "\n";
+  for (const std::string& l : summary) text += l + "\n";
+  text += bar(4) + "\n\n\n\n Histogram table of auto-similarity\n" + bar(11) + "\n";
+  std::vector<std::string> t1(11, right("auto-similarity")), t2 = {blank};
+  t1[0] = blank;
+  for (const char* b : {"0-0.10", "0.11-0.20", "0.21-0.30", "0.31-0.40", "0.41-0.50", "0.51-0.60",
+                        "0.61-0.70", "0.71-0.80", "0.81-0.90", "0.91-1.00"})
+    t2.push_back(right(b));
+  text += row(t1) + "\n" + row(t2) + "\n" + bar(11) + "\n";
+  for (const std::string& l : histo) text += l + "\n";
+  return text + bar(11) + "\n\n\n\n";
+}
+
+std::string zerohisto(const std::string& name) {
+  std::vector<std::string> cells(11, right("0"));
+  cells[0] = left(name);
+  return row(cells);
+}
+
+TEST(AutoSimilarity, NoBasePopulationGivesHeadsAndClosesOnly) {
+  runfiles got = runanalyses({{{}, 1.0f, 1, {}}}, 0, {});
+  EXPECT_EQ(got.report, section("Genotype", {}, {}));
+  EXPECT_EQ(got.log, logtables({summaryrow("Genotype", "0", "0", "0")}, {zerohisto("Genotype")}));
+}
+
+// One base population has no pair: every analysis reports it without information, and
+// the writer still runs for each of the three analyses of one effect-trait code.
+TEST(AutoSimilarity, OneBasePopulationHasNoInformationInEveryAnalysis) {
+  runfiles got =
+      runanalyses({{{{1, 1.0f}}, 1.0f, 1, {1}}, {{{1, 1.0f}}, 0.0f, 0, {1}}}, 1, {"animal_bw"});
+  const std::string noinfo =
+      row({left("          -1"), left("No information in data!"), blank, blank, blank, blank});
+  EXPECT_EQ(got.report, section("Genotype", {noinfo}, {}) +
+                            section("Phen: animal_bw", {noinfo}, {}) +
+                            section("Gen&Phen: animal_bw", {noinfo}, {}));
+  EXPECT_EQ(got.log, logtables({summaryrow("Genotype", "1", "1", "0"),
+                                summaryrow("Phen: animal_bw", "1", "1", "0"),
+                                summaryrow("Gen&Phen: animal_bw", "1", "1", "0")},
+                               {zerohisto("Genotype"), zerohisto("Phen: animal_bw"),
+                                zerohisto("Gen&Phen: animal_bw")}));
+}
+
+}  // namespace
+}  // namespace tvx

@@ -1,0 +1,206 @@
+// The auto-similarity table writer on matrices given directly: thresholds and histogram
+// bins, the near-unity partner table, the mean's divisor and the rows it fills.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "driver/channels.h"
+#include "driver/textfmt.h"
+#include "reports/autosimilarity.h"
+#include "support/run.h"
+
+namespace tvx {
+namespace {
+
+using tvxtest::lines;
+using tvxtest::readfile;
+using tvxtest::runchild;
+using tvxtest::scratchdir;
+
+struct written {
+  std::vector<std::string> report;  // the section in the report file
+  std::vector<std::string> rows;    // rows 1 to 3 of the summary table, then of the histogram table
+};
+
+// Writes the analysis label with matrix m (row after row) and the given base-population
+// labels as analysis 2 of 3, and returns the report section and the three rows of both row
+// tables, each row's cells joined by "|". Rows 1 and 3 start as "x" cells.
+written writeone(const std::string& label, const std::vector<float>& m,
+                 const std::vector<std::string>& labels) {
+  std::string dir = scratchdir("autosimtable");
+  auto r = runchild(
+      [&] {
+        typebasepop basepop;
+        basepop.npop = static_cast<std::int32_t>(labels.size());
+        basepop.label.assign(1, std::string(25, ' '));
+        for (const std::string& l : labels) basepop.label.push_back(fixtext(l, 25));
+        typeautosim autosim;
+        autosim.npop = basepop.npop;
+        autosim.v = m;
+        tablelines stats(4, std::vector<std::string>(nstatscells, "x"));
+        tablelines histo(4, std::vector<std::string>(nhistocells, "x"));
+        io::openoutput(io::unit_autosim, "TVX_AutoSimilarity.log", io::reclen_report,
+                       "auto-similarity report");
+        writeautosimtable(label, autosim, basepop, stats, histo, 2);
+        io::closeunit(io::unit_autosim);
+        io::openoutput(io::unit_log, "rows.txt", io::reclen_log, "rows");
+        for (const tablelines* t : {&stats, &histo})
+          for (std::size_t row = 1; row <= 3; ++row) {
+            std::string joined;
+            for (const std::string& cell : (*t)[row]) joined += (joined.empty() ? "" : "|") + cell;
+            io::writerecord(io::unit_log, joined);
+          }
+        io::closeunit(io::unit_log);
+      },
+      dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return {lines(readfile(dir + "/TVX_AutoSimilarity.log")), lines(readfile(dir + "/rows.txt"))};
+}
+
+std::string left(const std::string& s) { return fixtext(s, 25); }
+std::string right(const std::string& s) { return std::string(25 - s.size(), ' ') + s; }
+const std::string blank(25, ' ');
+std::string joined(const std::vector<std::string>& cells, const char* sep) {
+  std::string r;
+  for (std::size_t c = 0; c < cells.size(); ++c) r += (c ? sep : "") + cells[c];
+  return r;
+}
+std::string row(const std::vector<std::string>& cells) { return joined(cells, " "); }
+std::string bar(int ncols) {
+  return row(std::vector<std::string>(static_cast<std::size_t>(ncols), std::string(25, '=')));
+}
+
+// The histogram row with the given bin counts, cells joined by "|".
+std::string histogramrow(const std::string& name, std::vector<int> counts) {
+  std::vector<std::string> cells = {left(name)};
+  for (int c : counts) cells.push_back(right(std::to_string(c)));
+  return joined(cells, "|");
+}
+
+// Base population 1 sees base population 2 with the value v; base population 2 has no
+// information. Where v falls: its histogram bin (the bounds are 32-bit reals, a value on a
+// bound goes to the lower bin), whether it is a zero pair (|v| <= 1.0E-8) and whether it
+// is near-unity (v > 0.95), shown in the per-population row, the partner table and the
+// summary row.
+TEST(AutoSimTable, ThresholdsAndHistogramBins) {
+  struct tcase {
+    float v;
+    int bin;
+    bool zero;
+    bool unity;
+  };
+  auto up = [](float x) { return std::nextafter(x, 2.0f); };
+  const tcase cases[] = {
+      {0.0f, 1, true, false},         {1.0e-8f, 1, true, false},   {-1.0e-8f, 1, true, false},
+      {up(1.0e-8f), 1, false, false}, {0.1f, 1, false, false},     {up(0.1f), 2, false, false},
+      {0.3f, 3, false, false},        {up(0.3f), 4, false, false}, {0.5f, 5, false, false},
+      {up(0.5f), 6, false, false},    {0.6f, 6, false, false},     {up(0.6f), 7, false, false},
+      {0.7f, 7, false, false},        {up(0.7f), 8, false, false}, {0.9f, 9, false, false},
+      {up(0.9f), 10, false, false},   {0.95f, 10, false, false},   {up(0.95f), 10, false, true},
+      {1.0f, 10, false, true},
+  };
+  for (const tcase& t : cases) {
+    SCOPED_TRACE(t.v);
+    written w = writeone("Genotype", {-1.0f, t.v, -1.0f, -1.0f}, {"P1", "P2"});
+    ASSERT_EQ(w.report.size(), 22u);
+    // The minimum starts at 1.0 and the maximum at 0.0; the mean divides by npop - 1 = 1.
+    const std::string shown(trimleft(realtext152(t.v)));
+    const std::string largest(trimleft(realtext152(std::max(t.v, 0.0f))));
+    EXPECT_EQ(w.report[5], row({left("P1"), right(shown), right(largest), right(shown),
+                                right(t.zero ? "1" : "0"), right(t.unity ? "1" : "0")}));
+    EXPECT_EQ(w.report[6],
+              row({left("P2"), left("No information in data!"), blank, blank, blank, blank}));
+    EXPECT_EQ(w.report[17], t.unity ? row({left("P1").substr(0, 22) + " ~ ", right("P2")})
+                                    : left("P1").substr(0, 22) + " ~ ");
+    EXPECT_EQ(w.rows[1],
+              joined({left("Genotype"), right("2"), right("1"), right(t.unity ? "1" : "0")}, "|"));
+    std::vector<int> counts(10, 0);
+    counts[static_cast<std::size_t>(t.bin - 1)] = 1;
+    EXPECT_EQ(w.rows[4], histogramrow("Genotype", counts));
+  }
+}
+
+// Base population 1 has near-unity auto-similarity with every other one; the partner
+// table lists ten to a row, each row but the first starting with a blank cell. Own labels
+// are cut to 22 characters before " ~ ", partner labels to 19 and right-aligned.
+TEST(AutoSimTable, PartnerRowsHoldTenPartnersEach) {
+  auto partnerlabel = [](int j) {
+    return "Partner-" + inttext(j, 2) + "-ABCDEFGHIJKLMN";
+  };  // 25 characters
+  auto partnercell = [&](int j) { return right(partnerlabel(j).substr(0, 19)); };
+  const std::string own = "OwnLabel-ABCDEFGHIJKLMNOP";
+  struct tcase {
+    int npartners;
+    std::vector<std::vector<int>> rows;  // partners per row; 0 marks the own cell, -1 a blank cell
+  };
+  const tcase cases[] = {
+      {10, {{0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}},
+      {11, {{0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {-1, 12}}},
+      {20, {{0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {-1, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}}},
+  };
+  for (const tcase& t : cases) {
+    SCOPED_TRACE(t.npartners);
+    const int npop = t.npartners + 1;
+    std::vector<float> m(static_cast<std::size_t>(npop * npop), -1.0f);
+    for (int j = 2; j <= npop; ++j) m[static_cast<std::size_t>(j - 1)] = 1.0f;
+    std::vector<std::string> labels = {own};
+    for (int j = 2; j <= npop; ++j) labels.push_back(partnerlabel(j));
+    written w = writeone("Genotype", m, labels);
+
+    const std::size_t first = 10 + static_cast<std::size_t>(npop) + 5;  // first partner row
+    ASSERT_GE(w.report.size(), first + t.rows.size() + 1);
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+      std::vector<std::string> cells;
+      for (int p : t.rows[r])
+        cells.push_back(p == 0 ? own.substr(0, 22) + " ~ " : p < 0 ? blank : partnercell(p));
+      EXPECT_EQ(w.report[first + r], row(cells)) << r;
+    }
+    EXPECT_EQ(w.report[first + t.rows.size()], bar(11));
+    EXPECT_EQ(w.rows[1], joined({left("Genotype"), right(std::to_string(npop)),
+                                 right(std::to_string(npop - 1)), right("1")},
+                                "|"));
+  }
+}
+
+// Labels keep their leading blanks: as stored in the per-population table, cut in the
+// partner table; a partner's trailing blanks are dropped before it is right-aligned.
+TEST(AutoSimTable, LabelsWithBlanks) {
+  written w = writeone("Genotype", {-1.0f, 1.0f, 1.0f, -1.0f}, {"   lead", "short"});
+  ASSERT_EQ(w.report.size(), 23u);
+  EXPECT_EQ(w.report[5].substr(0, 25), left("   lead"));
+  EXPECT_EQ(w.report[17], row({left("   lead").substr(0, 22) + " ~ ", right("short")}));
+  EXPECT_EQ(w.report[18], row({left("short").substr(0, 22) + " ~ ", right("   lead")}));
+}
+
+// An off-diagonal -1.0 in a row with information (not produced by the analyses) is left out
+// of the statistics but not out of the mean's divisor npop - 1, and counts in bin 1.
+TEST(AutoSimTable, NoInformationElementInARowWithInformation) {
+  written w = writeone("Genotype", {-1.0f, 0.6f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f},
+                       {"P1", "P2", "P3"});
+  ASSERT_GT(w.report.size(), 7u);
+  EXPECT_EQ(w.report[5],
+            row({left("P1"), right("0.60"), right("0.60"), right("0.30"), right("0"), right("0")}));
+  EXPECT_EQ(w.rows[4], histogramrow("Genotype", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}));
+}
+
+// A label longer than a cell stands whole on the report's label lines and cut to 25
+// characters in the run-log rows; only row 2 of the row tables changes.
+TEST(AutoSimTable, LongLabelAndUntouchedRows) {
+  const std::string name = "Gen&Phen: animal_adjustedweaningweight";
+  written w = writeone(name + "     ", {}, {});
+  ASSERT_EQ(w.report.size(), 19u);
+  EXPECT_EQ(w.report[0], " " + name);
+  EXPECT_EQ(w.report[9], " " + name);
+  EXPECT_EQ(w.report[10], "  List of pairs with near-unity auto-similarity for ");
+  EXPECT_EQ(w.rows[0], "x|x|x|x");
+  EXPECT_EQ(w.rows[1], joined({name.substr(0, 25), right("0"), right("0"), right("0")}, "|"));
+  EXPECT_EQ(w.rows[2], "x|x|x|x");
+  EXPECT_EQ(w.rows[3], "x|x|x|x|x|x|x|x|x|x|x");
+  EXPECT_EQ(w.rows[4], histogramrow(name.substr(0, 25), std::vector<int>(10, 0)));
+  EXPECT_EQ(w.rows[5], "x|x|x|x|x|x|x|x|x|x|x");
+}
+
+}  // namespace
+}  // namespace tvx

@@ -1,0 +1,124 @@
+// Equivalent numbers report: which individuals each analysis takes and with which weight,
+// the size classes of Table 2, and the effect-trait label in headings and rows.
+#include <gtest/gtest.h>
+
+#include "reports/reportrun.h"
+#include "reports/reports.h"
+
+namespace tvx {
+namespace {
+
+using tvxtest::genotypedin1;
+using tvxtest::indiv;
+using tvxtest::tablerows;
+
+using row = std::vector<std::string>;
+
+std::vector<indiv> operator*(int n, const indiv& x) { return std::vector<indiv>(static_cast<std::size_t>(n), x); }
+
+std::vector<indiv> operator+(std::vector<indiv> a, const std::vector<indiv>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// One individual of the given generation with all its genes from base population 1.
+indiv member(int generation, int genotyped, float c, int flag) {
+  indiv x = genotypedin1(generation, c);
+  x.genotyped = genotyped;
+  x.flags = {flag};
+  return x;
+}
+
+// Sums of base population 1 in the genotype, phenotype and genotype-and-phenotype analyses
+// of one effect-trait code.
+TEST(EffectiveNumbers, AdmittedIndividualsAndGenerationFactor) {
+  struct factorcase {
+    const char* what;
+    indiv x;
+    row sums;
+  };
+  const factorcase cases[] = {
+      {"founder, genotyped, contribution 1", member(1, 1, 1.0f, 0), {"1.00", "0.00", "0.00"}},
+      {"generation 3", member(3, 1, 1.0f, 0), {"0.25", "0.00", "0.00"}},
+      {"generation 0 with a record", member(0, 0, 0.0f, 1), {"0.00", "2.00", "0.00"}},
+      {"genotyped without contribution", member(2, 1, 0.0f, 1), {"0.00", "0.50", "0.50"}},
+      {"genotyped, contribution and record", member(2, 1, 0.5f, 1), {"0.25", "0.50", "0.50"}},
+  };
+  const typebasepop basepop = tvxtest::makebasepop(1);
+  const typeefftrait efftrait = tvxtest::makeefftrait({"animal_bw"});
+  for (const factorcase& c : cases) {
+    const typeindividuals ind = tvxtest::makeindividuals({c.x}, 1, 1);
+    auto out = tvxtest::runreports([&] { computeeffectivenumbers(ind, 1, efftrait, basepop); });
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    auto rows = tablerows(out["TVX_EquivalentNrBaseIndiv"], "-1");
+    ASSERT_EQ(rows.size(), 3u) << c.what;
+    EXPECT_EQ((row{rows[0][1], rows[1][1], rows[2][1]}), c.sums) << c.what;
+  }
+}
+
+// Genotype sums around the bounds of Table 2 ("< 0.01" .. "100+"), from founders.
+TEST(EffectiveNumbers, SizeClassBounds) {
+  struct sizecase {
+    std::vector<indiv> list;
+    const char* sum;
+    int column;  // column of Table 2 that counts it (2 = "< 0.01" ... 9 = "100+")
+  };
+  const indiv one = genotypedin1(1, 1.0f);
+  const sizecase cases[] = {
+      {{}, "0.00", 2},
+      {1 * genotypedin1(1, 0.99f), "0.99", 2},
+      {1 * one, "1.00", 3},
+      {2 * one + 1 * genotypedin1(1, 0.99f), "2.99", 3},
+      {3 * one, "3.00", 4},
+      {12 * one + 1 * genotypedin1(1, 0.345f), "12.35", 6},
+      {100 * one + 1 * genotypedin1(1, 0.99f), "100.99", 8},
+      {101 * one, "101.00", 9},
+  };
+  const typebasepop basepop = tvxtest::makebasepop(1);
+  const typeefftrait efftrait = tvxtest::makeefftrait({});
+  for (const sizecase& c : cases) {
+    const typeindividuals ind = tvxtest::makeindividuals(c.list, 1, 0);
+    const std::int32_t nindiv = static_cast<std::int32_t>(c.list.size());
+    auto out = tvxtest::runreports([&] { computeeffectivenumbers(ind, nindiv, efftrait, basepop); });
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    auto sums = tablerows(out["TVX_EquivalentNrBaseIndiv"], "-1");
+    ASSERT_EQ(sums.size(), 1u);
+    EXPECT_EQ(sums[0][1], c.sum);
+    row want(9, "0");
+    want[0] = "Genotyped";
+    want[static_cast<std::size_t>(c.column - 1)] = "1";
+    EXPECT_EQ(tablerows(out["Tessivondra.log"], "Genotyped"), std::vector<row>{want}) << c.sum;
+  }
+}
+
+// A label of 30 characters stands whole in the headings and as its first 25 characters in
+// both Table 2 rows of its code.
+TEST(EffectiveNumbers, LongEffectTraitLabel) {
+  const std::string label = "animal_birthweight_of_the_calf";
+  ASSERT_EQ(label.size(), 30u);
+  const typebasepop basepop = tvxtest::makebasepop(1);
+  const typeefftrait efftrait = tvxtest::makeefftrait({label});
+  const typeindividuals ind = tvxtest::makeindividuals({member(1, 1, 1.0f, 1)}, 1, 1);
+  auto out = tvxtest::runreports([&] { computeeffectivenumbers(ind, 1, efftrait, basepop); });
+  ASSERT_EQ(out.run.status, 0) << out.run.err;
+  const std::string& report = out["TVX_EquivalentNrBaseIndiv"];
+  EXPECT_NE(report.find("trait & effect: " + label + "\n"), std::string::npos) << report;
+  row want = {label.substr(0, 25), "0", "1", "0", "0", "0", "0", "0", "0"};
+  EXPECT_EQ(tablerows(out["Tessivondra.log"], label.substr(0, 25)), (std::vector<row>{want, want}));
+}
+
+TEST(EffectiveNumbers, QRowNamingNoBasePopulationIsAnInternalError) {
+  indiv x = member(1, 1, 1.0f, 1);
+  x.q = {{3, 1.0f}};
+  const typeindividuals ind = tvxtest::makeindividuals({x}, 3, 1);
+  const typebasepop basepop = tvxtest::makebasepop(2);
+  const typeefftrait efftrait = tvxtest::makeefftrait({"animal_bw"});
+  auto out = tvxtest::runreports([&] { computeeffectivenumbers(ind, 1, efftrait, basepop); });
+  EXPECT_EQ(out.run.status, 2);
+  EXPECT_EQ(out.run.err,
+            "Tessivondra: internal error: Q row of individual 1 names base population 3 (base "
+            "populations are 1 to 2)\n");
+}
+
+}  // namespace
+}  // namespace tvx
