@@ -16,7 +16,6 @@
 #include "driver/textfmt.h"
 #include "input/inreader.h"
 #include "input/input.h"
-#include "input/numbers.h"
 
 namespace tvx {
 
@@ -75,14 +74,14 @@ void readdatafile(typefile& datfile, typeindividuals& individuals, const typeeff
     for (std::int32_t e = 1; e <= datfile.nfieldsgen; ++e) {
       const std::int32_t idcol = datfile.fieldsgen[static_cast<std::size_t>(e)];
       std::int32_t iorig = 0;
-      if (!readint32(fields[static_cast<std::size_t>(idcol)], iorig))
+      if (readinteger(fields[static_cast<std::size_t>(idcol)], iorig) != numread::value)
         unreadable(r, irec, idcol, fields[static_cast<std::size_t>(idcol)]);
       if (iorig == 0) continue;
       // The trait values are read once per record, and only for a record with an animal.
       if (!traitsread) {
         for (std::int32_t t = 1; t <= datfile.nfieldstr; ++t) {
           const std::int32_t col = datfile.fieldstr[static_cast<std::size_t>(t)];
-          if (!readreal32(fields[static_cast<std::size_t>(col)], traitval[static_cast<std::size_t>(t)]))
+          if (readreal(fields[static_cast<std::size_t>(col)], traitval[static_cast<std::size_t>(t)]) != numread::value)
             unreadable(r, irec, col, fields[static_cast<std::size_t>(col)]);
         }
         traitsread = true;

@@ -14,7 +14,6 @@
 #include "driver/textfmt.h"
 #include "input/inreader.h"
 #include "input/input.h"
-#include "input/numbers.h"
 
 namespace tvx {
 
@@ -45,7 +44,7 @@ void readidlines(inreader& r, typeindividuals& individuals, const typeidmap& ori
   while (nextvalue(r, text)) {
     ++irec;
     std::int32_t id = 0;
-    if (!readint32(text, id)) unreadable(r, irec, text);
+    if (readinteger(text, id) != numread::value) unreadable(r, irec, text);
     endrecord(r);
     markgenotyped(individuals, origid2code, id);
   }
@@ -58,7 +57,7 @@ void readcountedtext(inreader& r, typeindividuals& individuals, const typeidmap&
   for (std::int32_t& c : counts) {
     std::string_view text;
     if (!nextvalue(r, text)) infail(r, "it ends before its count of IDs");
-    if (!readint32(text, c)) unreadable(r, 1, text);
+    if (readinteger(text, c) != numread::value) unreadable(r, 1, text);
   }
   endrecord(r);
   const std::int32_t ngeno = counts[0];
@@ -66,7 +65,7 @@ void readcountedtext(inreader& r, typeindividuals& individuals, const typeidmap&
     std::string_view text;
     if (!nextvalue(r, text)) tooshort(r, i, ngeno);
     std::int32_t id = 0;
-    if (!readint32(text, id)) unreadable(r, 2, text);
+    if (readinteger(text, id) != numread::value) unreadable(r, 2, text);
     markgenotyped(individuals, origid2code, id);
   }
 }

@@ -2,16 +2,15 @@
 //
 // Entry point: readmissingvalue. Every logical line is searched from its second word on;
 // the first "missing" keyword of a line takes the next word of that line as a real number,
-// so the last line that has one sets the code. The value word is read whole. A word that
-// begins with "/" or the delimiter "," gives no value (the code stays), and a "/" ends the
-// number ("12/x" reads as 12). A word that is no number, or no word at all after the
-// keyword, is an input/output failure.
+// so the last line that has one sets the code. The value word is read whole, by the rules
+// of the shared number reader: a word that begins with "/" or the delimiter "," gives no
+// value (the code stays), and a "/" ends the number ("12/x" reads as 12). A word that is no
+// number, or no word at all after the keyword, is an input/output failure.
 #include <string>
 
 #include "driver/stops.h"
 #include "driver/textfmt.h"
 #include "input/input.h"
-#include "input/numbers.h"
 
 namespace tvx {
 
@@ -32,13 +31,10 @@ void readmissingvalue(const qvlinstrfile& instrfile, const arguments& qvlarg) {
       if (wordtype(qvlarg, k, iline) != argtype_keyword || wordvalue(qvlarg, k, iline) != kw_missing) continue;
       if (k == nwords) badmissing(iline, "no value after the keyword missing");
       const std::string word = wordtext(instrfile, qvlarg, k + 1, iline);
-      const bool comma = wordtype(qvlarg, k + 1, iline) == argtype_delimiter && word == ",";
-      const std::string number = word.substr(0, word.find('/'));
-      if (!comma && !number.empty()) {
-        float value = 0.0f;
-        if (!readreal32(number, value)) badmissing(iline, "unreadable value '" + word + "'");
-        dirinformation.missingvalue = value;
-      }
+      float value = 0.0f;
+      const numread got = readreal(word, value);
+      if (got == numread::bad) badmissing(iline, "unreadable value '" + word + "'");
+      if (got == numread::value) dirinformation.missingvalue = value;
       break;
     }
   }

@@ -29,7 +29,6 @@
 #include "driver/textfmt.h"
 #include "input/inreader.h"
 #include "input/input.h"
-#include "input/numbers.h"
 
 namespace tvx {
 
@@ -60,7 +59,7 @@ bool readpedrecord(inreader& r, pedrecord& rec) {
   std::int32_t v[3];
   for (std::int32_t& x : v) {
     std::string_view text;
-    if (!nextvalue(r, text) || !readint32(text, x)) return false;
+    if (!nextvalue(r, text) || readinteger(text, x) != numread::value) return false;
   }
   endrecord(r);
   rec = {v[0], v[1], v[2]};

@@ -85,6 +85,7 @@ TEST(DataFile, UnreadableValuesAreInputOutputFailures) {
       {"11 0 h 1 Inf\n", "record 1 holds the unreadable value 'Inf' in column 5"},
       {"11,0,h,,1\n", "record 1 holds the unreadable value '' in column 4"},
       {"5000 0 h 1 x\n", "record 1 holds the unreadable value 'x' in column 5"},
+      {"11 0 h / 1\n", "record 1 holds the unreadable value '/' in column 4"},
   };
   std::string dir = scratchdir("datafail");
   for (const auto& c : cases) {

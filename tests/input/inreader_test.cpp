@@ -1,11 +1,8 @@
-// The free-format reader and the number reader that every text input goes through.
+// The free-format reader that every text input goes through.
 #include "input/inreader.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "input/numbers.h"
 #include "support/run.h"
 
 namespace tvx {
@@ -86,75 +83,6 @@ TEST(FreeRead, LittleEndianIntegersAndShortStreams) {
   EXPECT_EQ(v, INT32_MIN);
   EXPECT_FALSE(nextint32le(r, v));
   inclose(r);
-}
-
-TEST(Numbers, Integers) {
-  struct testcase {
-    const char* text;
-    bool ok;
-    std::int32_t value;
-  };
-  const testcase cases[] = {
-      {"12", true, 12},          {"+5", true, 5},           {"-0", true, 0},
-      {"007", true, 7},          {"2147483647", true, 2147483647},
-      {"-2147483648", true, INT32_MIN},
-      {"2147483648", false, 0},  {"-2147483649", false, 0}, {"99999999999999999999", false, 0},
-      {"", false, 0},            {"-", false, 0},           {"1.0", false, 0},
-      {"1e3", false, 0},         {"0x10", false, 0},        {"12a", false, 0},
-      {" 1", false, 0},
-  };
-  for (const auto& c : cases) {
-    std::int32_t v = -1;
-    EXPECT_EQ(readint32(c.text, v), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(v, c.value) << c.text;
-    }
-  }
-}
-
-TEST(Numbers, Reals) {
-  struct testcase {
-    const char* text;
-    bool ok;
-    float value;
-  };
-  const testcase cases[] = {
-      {"1", true, 1.0f},
-      {"-99", true, -99.0f},
-      {"1.5e3", true, 1500.0f},
-      {".5", true, 0.5f},
-      {"5.", true, 5.0f},
-      {"+3", true, 3.0f},
-      {"1E-2", true, 0.01f},
-      {"0.1", true, 0.1f},
-      {"16777217", true, 16777216.0f},  // ties go to even
-      // just above half-way between 1 and the next real: rounded once, upwards
-      {"1.00000005960464477539062500001", true, 1.00000012f},
-      {"1e-50", true, 0.0f},
-      {"nan", false, 0},
-      {"NaN", false, 0},
-      {"inf", false, 0},
-      {"Infinity", false, 0},
-      {"1e50", false, 0},
-      {"", false, 0},
-      {".", false, 0},
-      {"e5", false, 0},
-      {"1e", false, 0},
-      {"1.0d0", false, 0},
-      {"0x1p3", false, 0},
-      {"1-2", false, 0},
-      {"NA", false, 0},
-  };
-  for (const auto& c : cases) {
-    float v = -1.0f;
-    EXPECT_EQ(readreal32(c.text, v), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(v, c.value) << c.text;
-    }
-  }
-  float v = 0.0f;
-  ASSERT_TRUE(readreal32("-1e-50", v));
-  EXPECT_TRUE(std::signbit(v));
 }
 
 }  // namespace

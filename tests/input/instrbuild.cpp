@@ -2,23 +2,14 @@
 #include "input/instrbuild.h"
 
 #include <algorithm>
-#include <map>
 
 #include "driver/textfmt.h"
-#include "input/numbers.h"
 
 namespace tvxtest {
 
 namespace {
 
 using namespace tvx;
-
-// "end" has a code of its own here; the readers only need it to be a keyword.
-const std::map<std::string, std::int32_t> keywords = {
-    {"model", kw_model},     {"random", kw_random},       {"pedfile", kw_pedfile},
-    {"datafile", kw_datafile}, {"missing", kw_missing},   {"g", kw_g},
-    {"construct", kw_construct}, {"yostra", kw_yostra},   {"yssnp", kw_yssnp},
-    {"end", 1}};
 
 constexpr std::string_view delimiters = "=()@!~,*";
 
@@ -48,14 +39,14 @@ std::vector<word> splitwords(const std::string& line) {
     word w{static_cast<std::int32_t>(start + 1), static_cast<std::int32_t>(i), argtype_text, 0};
     std::int32_t ivalue = 0;
     float rvalue = 0.0f;
-    auto kw = keywords.find(lowerascii(text));
-    if (kw != keywords.end()) {
+    const std::int32_t code = keywordcode(lowerascii(text));
+    if (code != 0) {
       w.type = argtype_keyword;
-      w.value = kw->second;
-    } else if (readint32(text, ivalue)) {
+      w.value = code;
+    } else if (readinteger(text, ivalue) == numread::value) {
       w.type = argtype_integer;
       w.value = ivalue;
-    } else if (readreal32(text, rvalue)) {
+    } else if (readreal(text, rvalue) == numread::value) {
       w.type = argtype_real;
     }
     words.push_back(w);
@@ -85,6 +76,7 @@ void buildinstructions(const std::vector<std::string>& lines, qvlinstrfile& inst
   for (nameslist* list : {&intname, &realname, &alphaname, &pedname, &ermname, &ermpedname, &snpname, &regname,
                           &traitname, &weightname, &fixedname, &randomname, &covname, &cvrtraitname})
     resetlist(*list, room);
+  assignkeywords();
   cmdgiven.assign(201, false);
   cmdline.assign(201, 0);
   firstline.assign(201, 0);
@@ -129,7 +121,7 @@ void buildinstructions(const std::vector<std::string>& lines, qvlinstrfile& inst
     if (ws.empty()) continue;
     const bool sectionline = ws[0].type == argtype_keyword &&
                              (ws[0].value == kw_datafile || ws[0].value == kw_pedfile ||
-                              ws[0].value == kw_model || ws[0].value == 1);
+                              ws[0].value == kw_model || ws[0].value == kw_end);
     if (sectionline) {
       section = ws[0].value;
       cmdline[static_cast<std::size_t>(section)] = i;
@@ -156,7 +148,7 @@ void buildinstructions(const std::vector<std::string>& lines, qvlinstrfile& inst
   // Term kinds of the MODEL words.
   for (std::int32_t i = cmdline[kw_model] + 1; cmdline[kw_model] > 0 && i <= nlines; ++i) {
     if (qvlarg.n[static_cast<std::size_t>(i)] > 0 && qvlarg.argtype(1, i) == argtype_keyword &&
-        qvlarg.argvalue(1, i) == 1)
+        qvlarg.argvalue(1, i) == kw_end)
       break;
     for (std::int32_t k = 1; k <= qvlarg.n[static_cast<std::size_t>(i)]; ++k) {
       if (qvlarg.argtype(k, i) != argtype_text) continue;
