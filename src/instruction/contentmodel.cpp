@@ -22,13 +22,15 @@ namespace {
   rerror("Error in MODEL section", trimright(origline), modelsyntaxhint, 0);
 }
 
-// Trait word k. The head counted one trait per line, so a second trait word on the line is
-// the syntax error. Storing pass: the word must be a real DATAFILE field declared above and
-// not yet the trait of another line; it becomes the line's trait.
+// Trait word k, storing pass: the word must be a real DATAFILE field declared above and not
+// yet the trait of another line; it becomes the line's trait. The head counted one trait per
+// line, so a second trait word on the line is the walk's syntax error. (Only a file whose
+// lines all have three words or fewer gets here with one: the walk checks every other file in
+// the counting pass, after this call, with its own messages.)
 void traitword(modelline& m, std::int32_t k, bool& traittaken) {
+  if (!traitname.allocated) return;
   if (traittaken) modelsyntaxerror(m.origline);
   traittaken = true;
-  if (!traitname.allocated) return;
   const std::string_view word = wordat(m.origline, m.qvlarg, k, m.iline);
   const std::int32_t ireal = findnamenumber(word, m.instrfile, realname);
   if (ireal == 0) rerror("Trait in MODEL not in datafile ", word, "", 0);
@@ -40,15 +42,15 @@ void traitword(modelline& m, std::int32_t k, bool& traittaken) {
                      wordlastpos(m.qvlarg, k, m.iline), false, k);
 }
 
-// Weight field word k. The head counted one weight field per keyword "weight", so a weight
-// field word that does not directly follow that keyword (as after "! missing") is the syntax
-// error. Storing pass: the word must be a real DATAFILE field declared above; it is listed
-// once.
+// Weight field word k, storing pass: the word must be a real DATAFILE field declared above;
+// it is listed once. The head counted one weight field per keyword "weight", so a weight
+// field word that does not directly follow that keyword (as in "! missing x") is the walk's
+// syntax error, reachable only as for a second trait word.
 void weightword(modelline& m, std::int32_t k) {
+  if (!weightname.allocated) return;
   if (!(wordtype(m.qvlarg, k - 1, m.iline) == argtype_keyword &&
         wordvalue(m.qvlarg, k - 1, m.iline) == kw_weight))
     modelsyntaxerror(m.origline);
-  if (!weightname.allocated) return;
   const std::string_view word = wordat(m.origline, m.qvlarg, k, m.iline);
   if (findnamenumber(word, m.instrfile, realname) == 0) rerror("Unknown weight variable found", word, "", 0);
   storenamepositions(m.instrfile, weightname, m.origline, m.iline, wordfirstpos(m.qvlarg, k, m.iline),
