@@ -6,7 +6,6 @@
 // the start of each line; fixed and random terms go to contentfixed.cpp / contentrandom.cpp.
 // Lists filled here: traitname (one entry per MODEL line, in line order) and weightname (each
 // weight field once, at its first line).
-#include "driver/stops.h"
 #include "driver/textfmt.h"
 #include "instruction/content.h"
 #include "instruction/keywords.h"
