@@ -57,8 +57,8 @@ std::string instructionfilename(int argc, char** argv) {
 std::string genotypefilename() {
   if (!qualisused[code_yssnp]) return dirinformation.ermfile;
   const auto& snp = dirinformation.snpfiles;
-  if (!dirinformation.snpfilesallocated || snp.size() < 2) return std::string(200, '\0');
-  return snp[1];
+  if (!haslabel(snp, 1)) return nofilename();
+  return labelvalue(snp, 1);
 }
 
 }  // namespace
