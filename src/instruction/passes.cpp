@@ -41,9 +41,9 @@ void startingvalues() {
   d.noprecon = false;
 }
 
-// Allocates every list and table at the size counted in the counting pass, with its count
-// back at 0 and every entry 0.
-void allocatebetweenpasses() {
+}  // namespace
+
+void allocatelists() {
   typedirinformation& d = dirinformation;
   const std::int32_t nint = intname.n, nreal = realname.n, nalpha = alphaname.n;
   const std::int32_t ntraits = traitname.n;
@@ -62,8 +62,6 @@ void allocatebetweenpasses() {
   d.numcomb = 0;
 }
 
-}  // namespace
-
 void getpar(const qvlinstrfile& instrfile, const arguments& qvlarg) {
   typedirinformation& d = dirinformation;
   cmdgiven.assign(cmdgiven.size(), false);
@@ -74,7 +72,7 @@ void getpar(const qvlinstrfile& instrfile, const arguments& qvlarg) {
   startingvalues();
 
   readcommandlines(instrfile, qvlarg);  // counting pass
-  allocatebetweenpasses();
+  allocatelists();
   readcommandlines(instrfile, qvlarg);  // storing pass
 
   storeusequalifiers(instrfile, qvlarg);

@@ -14,7 +14,7 @@
 // with a section line (normally END), since only then does the sizing step run.
 //
 // Entry points:
-//   passes.cpp          getpar, storeusequalifiers
+//   passes.cpp          getpar, allocatelists, storeusequalifiers
 //   sectionwalk.cpp     readcommandlines, getmaxnumbervariables
 //   sectionactions.cpp  commandactions, read_lines, pedigree_lines, cvlines
 //   labelsections.cpp   readsnplines, readreglines
@@ -36,6 +36,12 @@ namespace tvx {
 // and the tables built from content lines at their counted sizes, the storing pass, and the
 // marks of the keywords used. Once per run.
 void getpar(const qvlinstrfile& instrfile, const arguments& qvlarg);
+
+// Between the passes: allocates every field-name list (alphaname only when it counted a
+// field), covname at the count of realname, cvrtraitname at nocvrtrait, datcoltrait (real
+// fields x all data fields) and combinations (COMBINE lines x traits + 1) from the counts of
+// the counting pass, every entry 0, and sets the list counts and numcomb back to 0.
+void allocatelists();
 
 // Marks in qualisused every keyword that stands as the second or a later word of a line.
 void storeusequalifiers(const qvlinstrfile& instrfile, const arguments& qvlarg);
