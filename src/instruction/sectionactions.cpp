@@ -76,6 +76,8 @@ void preconrule(const std::string& origline, std::int32_t iline, const arguments
     if (isblank(qualifiervalue(d.qualifier_values, row, 1))) setqualifiervalue(d.qualifier_values, row, 1, type);
 }
 
+// An ERMFILE line names the genotype file, unless it has no second word or that word is a
+// delimiter; without a second word its content lines get no name-length pre-scan.
 void ermfilerule(const qvlinstrfile& instrfile, const std::string& origline, std::int32_t iline,
                  const arguments& qvlarg) {
   typedirinformation& d = dirinformation;

@@ -26,13 +26,15 @@ bool ismultiline(std::int32_t code) {
          code == kw_resfile || code == kw_regfile || code == kw_ermfile;
 }
 
+// True when word k of line iline has the given type and value (a missing word is type 0, value 0).
 bool isword(const arguments& qvlarg, std::int32_t k, std::int32_t iline, std::int32_t type,
             std::int32_t value) {
   return wordtype(qvlarg, k, iline) == type && wordvalue(qvlarg, k, iline) == value;
 }
 
-// The shapes a MODEL content line may take: "trait ~ terms" and "trait ! weight field ~ terms".
-// The second check needs word slots up to 5, so it runs only when some line has four words.
+// Stops the run unless MODEL content line iline (held in chrline) has one of the two shapes
+// "trait ~ terms" and "trait ! weight field ~ terms". The weight keyword is checked first;
+// the shape check needs word slots up to 5, so it runs only when some line has four words.
 void weightchecks(const arguments& qvlarg, std::int32_t iline) {
   const std::string given(trimright(chrline));
   for (std::int32_t j = 1; j <= qvlarg.n[iline]; ++j)
@@ -68,6 +70,8 @@ bool labelnumber(const qvlinstrfile& instrfile, const arguments& qvlarg, std::in
   return readinteger(trimright(std::string_view(label).substr(prefix.size())), number) == numread::value;
 }
 
+// Takes line iline into a label scan: a keyword-first line closes an open scan and sets its
+// result; a line whose first word is the scan's keyword opens a closed one.
 void scanline(labelscan& scan, const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t iline) {
   const bool keywordfirst = wordtype(qvlarg, 1, iline) == argtype_keyword;
   if (scan.open) {
