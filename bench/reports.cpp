@@ -40,7 +40,6 @@ void fill(std::int32_t nindiv, std::int32_t npop, std::int32_t nefftr, std::int3
   ped.nrec = nindiv;
   initialiseindividuals(ped, nefftr, npop);
   typeindividuals& ind = individuals;
-  ind.ggcov.entries.reserve(static_cast<std::size_t>(nindiv) * 12);
   std::mt19937_64 rng(20261214);
   auto uniform = [&](std::int64_t lo, std::int64_t hi) {
     return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
@@ -107,8 +106,10 @@ int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
   fill(nindiv, npop, nefftr, ngeno);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%d individuals, %d base populations, %zu Q entries, %d effect-trait codes, %d genotyped\n",
-              nindiv, npop, individuals.ggcov.entries.size(), nefftr, ngeno);
+  std::int64_t nentries = 0;
+  for (std::int32_t i = 1; i <= nindiv; ++i) nentries += individuals.ggcov.rowlen[static_cast<std::size_t>(i)];
+  std::printf("%d individuals, %d base populations, %lld Q entries, %d effect-trait codes, %d genotyped\n",
+              nindiv, npop, static_cast<long long>(nentries), nefftr, ngeno);
   std::printf("%-28s %8.3f s   peak RSS %8.1f MB\n", "generated table", seconds, peakkb() / 1024.0);
 
   typebasepop basepop;

@@ -1,5 +1,11 @@
 // The pedigree analysis: generation numbers, the Q matrix, the genomic reference flags and
-// the genomic base contribution of the genotyped individuals.
+// the genomic base contribution of the genotyped individuals. The driver calls the four
+// steps once each, in this order, with the table of individuals and nindiv, the number of
+// coded individuals (internal codes 1..nindiv; a parent code above nindiv is an unknown
+// parent of base population code - nindiv, in both run modes).
+//
+// Files: generation.cpp, qmatrix.cpp, genomicref.cpp, genomicbase.cpp; pedigree.h holds the
+// helpers they share.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +14,18 @@
 
 namespace tvx {
 
+// Gives every individual its generation number; prints one line per pass. An individual
+// that is its own ancestor stops the run with the own-ancestor report (exit status 1).
 void calcgenerationnumber(typeindividuals& individuals, std::int32_t nindiv);
+
+// Stores every individual's Q row (needs the generation numbers); prints two lines.
 void makeqmatrix(typeindividuals& individuals, std::int32_t nindiv);
+
+// Sets the genomic reference flag of every individual and effect-trait code 1..nefftr.
 void calcgenomicreference(typeindividuals& individuals, std::int32_t nindiv, std::int32_t nefftr);
+
+// Gives the genotyped individuals their genomic base contribution (needs the generation
+// numbers); prints one line per generation and writes a count line to the open run log.
 void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv);
 
 }  // namespace tvx

@@ -6,8 +6,8 @@
 // parent of base population code - nindiv; 0 is no parent.
 //
 // The table of individuals is stored as one flat array per component (no allocation per
-// individual): a pass over sire, dam and generation touches 12 bytes per individual. Row
-// offsets are 64-bit (10 million individuals x 300 base populations exceeds 2^31).
+// individual): a pass over sire, dam and generation touches 12 bytes per individual. The Q
+// rows lie in blocks of their own (typeqmatrix), located by a 64-bit block and offset.
 #pragma once
 
 #include <cstdint>
@@ -36,12 +36,34 @@ struct qentry {
   float frac;        // fraction of the individual's genes from it
 };
 
-// The Q matrix: per individual its nonzero fractions in base-population order. Rows are
-// stored back to back in the order they are built; an absent entry is a fraction of 0.0.
+// Memory of the Q-row blocks. Large blocks are given huge pages where the system offers
+// them: filling hundreds of megabytes for the first time then takes far fewer page faults.
+// A block that cannot be allocated throws std::bad_alloc.
+void* qblockalloc(std::size_t bytes);
+void qblockfree(void* p) noexcept;
+
+template <class T>
+struct qblockallocator {
+  using value_type = T;
+  qblockallocator() = default;
+  template <class U>
+  qblockallocator(const qblockallocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(qblockalloc(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t) noexcept { qblockfree(p); }
+  template <class U>
+  bool operator==(const qblockallocator<U>&) const { return true; }
+};
+using qblock = std::vector<qentry, qblockallocator<qentry>>;
+
+// The Q matrix: per individual its nonzero fractions in base-population order; an absent
+// entry is a fraction of 0.0. Rows are stored back to back, in the order they are built, in
+// blocks that are allocated once and never moved or grown: a row never spans two blocks, and
+// the matrix grows by one block at a time without copying what it holds (a national pedigree
+// has hundreds of millions of entries). rowstart holds block << 32 | offset in the block.
 struct typeqmatrix {
-  std::vector<std::int64_t> rowstart;  // 1..n: offset of the row in entries
-  std::vector<std::int32_t> rowlen;    // 1..n: number of nonzero fractions
-  std::vector<qentry> entries;
+  std::vector<std::int64_t> rowstart;          // 1..n: location of the row (see above)
+  std::vector<std::int32_t> rowlen;            // 1..n: number of nonzero fractions
+  std::vector<qblock> blocks;                  // each reserved once at its full capacity
 };
 
 // The table of individuals, indexed by internal code 1..n.
@@ -74,15 +96,19 @@ inline std::int32_t ped(const typeindividuals& ind, std::int64_t i, int j) {
 // The nonzero fractions of individual i's Q row, in base-population order.
 inline std::span<const qentry> ggcovrow(const typeindividuals& ind, std::int64_t i) {
   const typeqmatrix& q = ind.ggcov;
-  return {q.entries.data() + q.rowstart[static_cast<std::size_t>(i)],
-          static_cast<std::size_t>(q.rowlen[static_cast<std::size_t>(i)])};
+  std::size_t len = static_cast<std::size_t>(q.rowlen[static_cast<std::size_t>(i)]);
+  if (len == 0) return {};
+  std::int64_t loc = q.rowstart[static_cast<std::size_t>(i)];
+  return {q.blocks[static_cast<std::size_t>(loc >> 32)].data() + (loc & 0xffffffff), len};
 }
 
 // Fraction of base population k in individual i's Q row (0.0 when absent).
 float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k);
 
 // Stores row as individual i's Q row: its entries in base-population order, zero
-// fractions left out. Each individual's row is stored once.
+// fractions left out. Each individual's row is stored once (storing it again leaves the
+// old entries unused). Rows of other individuals stay where they are, so spans obtained
+// from ggcovrow stay valid. Memory that cannot be had is an input/output failure.
 void qappendrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row);
 
 // Base populations.

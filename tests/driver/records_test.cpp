@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "driver/idmap.h"
 
 namespace tvx {
@@ -83,6 +85,42 @@ TEST(Records, QRowsKeepTheirNonzeroFractionsInOrder) {
   EXPECT_EQ(ggcovvalue(individuals, 2, 3), 0.5f);
   EXPECT_EQ(ggcovvalue(individuals, 1, 2), 1.0f);
   EXPECT_TRUE(ggcovrow(individuals, 3).empty());
+}
+
+}  // namespace
+}  // namespace tvx
+
+namespace tvx {
+namespace {
+
+// Enough rows to fill several blocks, including one row longer than a whole first block:
+// every row keeps its values, and a span taken early stays valid while later rows arrive.
+TEST(Records, QRowsStayInPlaceAcrossBlocks) {
+  typefile pedfile;
+  pedfile.nrec = 20000;
+  const std::int32_t npop = 6000;
+  initialiseindividuals(pedfile, 0, npop);
+  auto rowof = [&](std::int32_t i) {
+    std::vector<qentry> row;
+    std::int32_t len = i == 3 ? 5000 : i % 7;
+    for (std::int32_t k = 1; k <= len; ++k) row.push_back({k, static_cast<float>(i) + 0.25f * k});
+    return row;
+  };
+  std::vector<qentry> first = rowof(1);
+  qappendrow(individuals, 1, first);
+  std::span<const qentry> early = ggcovrow(individuals, 1);
+  for (std::int32_t i = 2; i <= pedfile.nrec; ++i) qappendrow(individuals, i, rowof(i));
+  EXPECT_GT(individuals.ggcov.blocks.size(), 3u);
+  EXPECT_EQ(early.data(), ggcovrow(individuals, 1).data());
+  for (std::int32_t i = 1; i <= pedfile.nrec; ++i) {
+    std::vector<qentry> want = rowof(i);
+    std::span<const qentry> got = ggcovrow(individuals, i);
+    ASSERT_EQ(got.size(), want.size()) << "row " << i;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      EXPECT_EQ(got[k].pop, want[k].pop);
+      EXPECT_EQ(got[k].frac, want[k].frac);
+    }
+  }
 }
 
 }  // namespace

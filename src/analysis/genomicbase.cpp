@@ -1,0 +1,93 @@
+// Genomic base contribution: findgenomicbase.
+//
+// The share of a genotyped individual's genes that reaches the base populations along lines
+// of descent without a genotyped ancestor that received a contribution. Per individual,
+// v = the share that passes through it: 1.0 for generation 1; 0.5 x (v(sire) + v(dam)) below,
+// an unknown parent counting 1.0. A genotyped individual with v above 0.0 receives v as its
+// contribution and passes on 0.0. All shares are 32-bit reals.
+//
+// The individuals are visited generation by generation (each generation in internal-code
+// order, from buckets made once), so every parent's share is final when its offspring reads
+// it. One line per generation goes to standard output, the number of individuals that
+// received a contribution to the run log.
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "analysis/pedigree.h"
+#include "driver/channels.h"
+#include "driver/stops.h"
+
+namespace tvx {
+
+namespace {
+
+constexpr std::size_t lookahead = 32;  // individuals between a prefetch and its use
+
+void generationline(std::int32_t igen, std::int32_t ningen) {
+  io::writefreespaced(io::unit_screen, {"Generation ", igen, ": ", ningen, " individuals"});
+}
+
+}  // namespace
+
+// Reads sire, dam, generation and genotyped of individuals 1..nindiv and writes genomicbase
+// of the genotyped individuals that receive a contribution (all others keep theirs). Writes
+// one line per generation to standard output, from generation 1 up to the last generation
+// before the first empty one, and the count line to the run log, which must be open. Memory
+// that cannot be had is an input/output failure, before any line is written.
+void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
+  std::vector<float> nongenopath2base;
+  try {
+    nongenopath2base.assign(static_cast<std::size_t>(individuals.n) + 1, 1.0f);
+  } catch (const std::bad_alloc&) {
+    outofmemory("the genomic base walk");
+  }
+  generationorder order = bygeneration(individuals, nindiv);
+  float* v = nongenopath2base.data();
+  const std::int32_t* sire = individuals.sire.data();
+  const std::int32_t* dam = individuals.dam.data();
+  std::int32_t ngenomicbase = 0;
+
+  // The share a parent passes on: its own, or 1.0 for an unknown parent. Addition does not
+  // depend on the order of its terms, so 0.5 x (1.0 + v) and 0.5 x (v + 1.0) are the same.
+  auto passedon = [&](std::int32_t code) { return isunknownparent(code, nindiv) ? 1.0f : v[code]; };
+
+  // The share of individual i is set; a genotyped individual with a share takes it.
+  auto genotypedrule = [&](std::int32_t i) {
+    if (individuals.genotyped[i] == 1 && v[i] > 0.0f) {
+      individuals.genomicbase[i] = v[i];
+      ++ngenomicbase;
+      v[i] = 0.0f;
+    }
+  };
+
+  std::span<const std::int32_t> codes = generationcodes(order, 1);
+  for (std::int32_t i : codes) {
+    v[i] = 1.0f;
+    genotypedrule(i);
+  }
+  generationline(1, static_cast<std::int32_t>(codes.size()));
+
+  for (std::int32_t igen = 2;; ++igen) {
+    codes = generationcodes(order, igen);
+    if (codes.empty()) break;
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+      if (k + lookahead < codes.size()) {  // the parents' shares lie anywhere in memory
+        std::int32_t ahead = codes[k + lookahead];
+        if (!isunknownparent(sire[ahead], nindiv)) __builtin_prefetch(&v[sire[ahead]]);
+        if (!isunknownparent(dam[ahead], nindiv)) __builtin_prefetch(&v[dam[ahead]]);
+      }
+      std::int32_t i = codes[k];
+      v[i] = 0.5f * (passedon(sire[i]) + passedon(dam[i]));
+      genotypedrule(i);
+    }
+    generationline(igen, static_cast<std::int32_t>(codes.size()));
+  }
+
+  io::writefreespaced(io::unit_log,
+                      {" Number of genotyped individuals providing (some) genomic information to base populations is: ",
+                       ngenomicbase});
+}
+
+}  // namespace tvx

@@ -1,0 +1,43 @@
+// Helpers that the steps of the pedigree analysis share: the unknown-parent test, the check
+// of the parent codes, and the individuals bucketed by generation number.
+//
+// Parent codes: 1..nindiv is a known parent (the individual with that internal code); a code
+// above nindiv is an unknown parent of base population code - nindiv, in yostra mode and in
+// default mode alike. The pedigree reader guarantees that every parent code of individuals
+// 1..nindiv lies in 1..nindiv + npop; 0 (no parent) is tolerated by the check and indexes
+// the unused element 0 of every per-individual array.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "driver/records.h"
+
+namespace tvx {
+
+// True when parent code iparent is an unknown parent (a base-population parent code) in a
+// table of nrecped individuals.
+inline bool isunknownparent(std::int32_t iparent, std::int32_t nrecped) { return iparent > nrecped; }
+
+// True when nindiv fits the table and every parent code of individuals 1..nindiv is 0 or
+// lies in 1..nindiv + npop. Used in assertions only.
+bool parentcodesvalid(const typeindividuals& individuals, std::int32_t nindiv);
+
+// The internal codes 1..nindiv bucketed by generation number (a counting sort), each bucket
+// in increasing internal code. Bucket g (1..maxgen) holds generation g; bucket 0 holds the
+// individuals that no generation number reached (0, or anything outside 1..nindiv).
+struct generationorder {
+  std::int32_t maxgen = 0;           // highest generation number held, 0 when none
+  std::vector<std::int64_t> start;   // 0..maxgen + 1: bucket g is codes[start[g] .. start[g + 1])
+  std::vector<std::int32_t> codes;   // nindiv internal codes
+};
+
+// Buckets individuals 1..nindiv by their generation. Memory that cannot be had is an
+// input/output failure.
+generationorder bygeneration(const typeindividuals& individuals, std::int32_t nindiv);
+
+// The codes of bucket g, empty when g lies outside 0..maxgen.
+std::span<const std::int32_t> generationcodes(const generationorder& order, std::int32_t g);
+
+}  // namespace tvx

@@ -1,0 +1,60 @@
+// Buffered reading of the input files: free-format values from text files and little-endian
+// integers and fixed texts from byte streams.
+//
+// The file is read in large blocks; values are cut out of the block without copying.
+//
+// Free-format values: values are separated by blanks, tabs or a comma (with blanks around
+// it); a line end separates like a blank, and a carriage return counts as a blank, so CR LF
+// lines read like LF lines. Two commas with only blanks between them, or a comma that opens
+// a record, stand around an empty value. A record is a run of values that may go on over
+// several lines; the caller takes its values one at a time with nextvalue and ends it with
+// endrecord, which drops the rest of the line on which the record ended. Lines without any
+// value are passed over.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvx {
+
+struct inreader {
+  std::FILE* file = nullptr;
+  std::string role;            // the file's role in failure messages ("pedigree file")
+  std::string name;            // the file name as opened
+  std::vector<char> buf;       // the current block
+  std::size_t pos = 0;         // next byte of buf not yet taken
+  std::size_t end = 0;         // bytes held in buf
+  bool ateof = false;          // the file holds nothing beyond buf
+  bool aftercomma = true;      // a comma (or the start of the record) precedes the next value
+};
+
+// Opens the file named in the field for reading; role names it in failure messages. A
+// field that holds no name or a file that cannot be opened is an input/output failure.
+void inopen(inreader& r, std::string_view role, std::string_view field);
+
+// Reads again from the start of the file.
+void inrewind(inreader& r);
+
+// Closes the file (nothing when none is open).
+void inclose(inreader& r);
+
+// The next value of the current record, which may stand on a later line; false at the end
+// of the file. The view stays valid until the next call on r.
+bool nextvalue(inreader& r, std::string_view& value);
+
+// Ends the current record: the rest of its last line is dropped.
+void endrecord(inreader& r);
+
+// Copies the next n bytes of the file into out; false when the file ends first.
+bool nextbytes(inreader& r, void* out, std::size_t n);
+
+// The next signed 32-bit little-endian integer; false when the file ends first.
+bool nextint32le(inreader& r, std::int32_t& v);
+
+// Ends the run as an input/output failure: "cannot read <role> '<name>': <why>".
+[[noreturn]] void infail(const inreader& r, std::string_view why);
+
+}  // namespace tvx

@@ -1,0 +1,43 @@
+// The missing-value code of the data file, from the keyword "missing".
+//
+// Entry point: readmissingvalue. Every logical line is searched from its second word on;
+// the first "missing" keyword of a line takes the next word of that line as a real number,
+// so the last line that has one sets the code. The value word is read whole, by the rules
+// of the shared number reader: a word that begins with "/" or the delimiter "," gives no
+// value (the code stays), and a "/" ends the number ("12/x" reads as 12). A word that is no
+// number, or no word at all after the keyword, is an input/output failure.
+#include <string>
+
+#include "driver/stops.h"
+#include "driver/textfmt.h"
+#include "input/input.h"
+
+namespace tvx {
+
+namespace {
+
+// Ends the run: the missing-value code on line iline cannot be read.
+[[noreturn]] void badmissing(std::int32_t iline, const std::string& why) {
+  iofail("cannot read the missing-value code in line " + inttextshort(iline) +
+         " of the instruction file: " + why);
+}
+
+}  // namespace
+
+void readmissingvalue(const qvlinstrfile& instrfile, const arguments& qvlarg) {
+  for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline) {
+    const std::int32_t nwords = iline < static_cast<std::int32_t>(qvlarg.n.size()) ? qvlarg.n[iline] : 0;
+    for (std::int32_t k = 2; k <= nwords; ++k) {
+      if (wordtype(qvlarg, k, iline) != argtype_keyword || wordvalue(qvlarg, k, iline) != kw_missing) continue;
+      if (k == nwords) badmissing(iline, "no value after the keyword missing");
+      const std::string word = wordtext(instrfile, qvlarg, k + 1, iline);
+      float value = 0.0f;
+      const numread got = readreal(word, value);
+      if (got == numread::bad) badmissing(iline, "unreadable value '" + word + "'");
+      if (got == numread::value) dirinformation.missingvalue = value;
+      break;
+    }
+  }
+}
+
+}  // namespace tvx

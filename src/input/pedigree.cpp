@@ -1,0 +1,306 @@
+// The pedigree file, read twice on one channel.
+//
+// Entry points: initialisebasepop (pass one: record count, base populations, largest
+// animal ID) and readpedigreefile (pass two: internal codes, parent codes, the maps).
+//
+// A record is the first three integers that one free-format read takes: animal, sire, dam.
+// A read that fails (end of file, or a value that is no integer such as a header line)
+// ends a pass silently; the second pass stops where the first did.
+//
+// Default mode: a negative parent code -g is an unknown parent of the base population with
+// file code g; base populations are numbered by first appearance (sire before dam); the
+// animal of record r gets internal code r, and a positive parent must be the animal of an
+// earlier record. Yostra mode: the animals are exactly 1..nrec; a parent ID above nrec is
+// base population ID - nrec; internal codes follow the first appearance of an ID as
+// animal, sire or dam. In both modes an unknown parent of base population k gets the
+// parent code nrec + k. A pedigree that breaks these rules stops the run with a message
+// that names the record.
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "driver/channels.h"
+#include "driver/stops.h"
+#include "driver/textfmt.h"
+#include "input/inreader.h"
+#include "input/input.h"
+
+namespace tvx {
+
+namespace {
+
+inreader pedchannel;            // the pedigree file, open from the first pass to the end of the second
+std::int32_t pedunit = 0;       // its channel number
+
+struct pedrecord {
+  std::int32_t animal = 0;
+  std::int32_t sire = 0;
+  std::int32_t dam = 0;
+};
+
+// Group codes up to this size are marked in an array, larger ones in a hash set.
+constexpr std::int32_t densegroupcodes = 1 << 24;
+
+// The group codes met in the first pass of default mode.
+struct groupmarks {
+  std::vector<std::uint8_t> dense;         // entry g: 1 once code -g was met (g <= densegroupcodes)
+  std::unordered_set<std::int32_t> sparse; // codes g above densegroupcodes that were met
+  std::int64_t count = 0;                  // distinct codes met
+  std::int32_t size = 100;                 // largest g met, at least 100
+};
+
+// Reads the next record into rec; false when the read fails.
+bool readpedrecord(inreader& r, pedrecord& rec) {
+  std::int32_t v[3];
+  for (std::int32_t& x : v) {
+    std::string_view text;
+    if (!nextvalue(r, text) || readinteger(text, x) != numread::value) return false;
+  }
+  endrecord(r);
+  rec = {v[0], v[1], v[2]};
+  return true;
+}
+
+// "sire" for j = 1, "dam" for j = 2.
+const char* parentname(int j) { return j == 1 ? "sire" : "dam"; }
+
+// Writes the broken-pedigree message for record irec and stops the run.
+[[noreturn]] void brokenpedigree(std::int64_t irec, const pedrecord& rec, const std::string& what) {
+  io::writefree(io::unit_screen,
+                {"ERROR in pedigree file " + pedchannel.name + ", record " + inttextshort(irec) +
+                 " (animal " + inttextshort(rec.animal) + ", sire " + inttextshort(rec.sire) +
+                 ", dam " + inttextshort(rec.dam) + "): " + what});
+  stoprun();
+}
+
+// The checks a record must pass whatever came before it: the animal ID is positive; in
+// default mode a parent code is not 0 and can be negated; in yostra mode a parent ID is
+// positive. Stops the run on a record that fails.
+void checkrecord(std::int64_t irec, const pedrecord& rec, bool yostra) {
+  if (rec.animal < 1) brokenpedigree(irec, rec, "animal ID " + inttextshort(rec.animal) + " is below 1");
+  for (int j = 1; j <= 2; ++j) {
+    const std::int32_t p = j == 1 ? rec.sire : rec.dam;
+    if (p > 0 || (!yostra && p < 0 && p != std::numeric_limits<std::int32_t>::min())) continue;
+    const std::string parent = std::string(parentname(j)) + " " + inttextshort(p);
+    if (yostra) brokenpedigree(irec, rec, parent + " is below 1");
+    if (p == 0) brokenpedigree(irec, rec, parent + " is neither an animal nor a base population");
+    brokenpedigree(irec, rec, parent + " is out of range for a base population code");
+  }
+}
+
+// Marks group code g (1..2^31-1) in the marks of the first pass.
+void markgroup(groupmarks& marks, std::int32_t g) {
+  if (g > marks.size) marks.size = g;
+  if (g <= densegroupcodes) {
+    if (static_cast<std::size_t>(g) >= marks.dense.size()) marks.dense.resize(static_cast<std::size_t>(g) + 1, 0);
+    if (marks.dense[static_cast<std::size_t>(g)] == 0) {
+      marks.dense[static_cast<std::size_t>(g)] = 1;
+      ++marks.count;
+    }
+  } else if (marks.sparse.insert(g).second) {
+    ++marks.count;
+  }
+}
+
+// Ends the run with the memory failure when the tables of npop base populations (maps and
+// labels) cannot fit in this machine's memory, before anything is allocated for them.
+void checkpopmemory(std::int64_t npop) {
+  const std::int64_t perpop = 2 * sizeof(std::int32_t) + sizeof(std::string) + 32;
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pagesize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pagesize <= 0) return;
+  if ((npop + 1) > static_cast<std::int64_t>(pages) * pagesize / perpop)
+    outofmemory("the tables of " + inttextshort(npop) + " base populations");
+}
+
+// Ends the run: the second pass met what the first pass did not.
+[[noreturn]] void pedigreechanged() { infail(pedchannel, "the file changed between its two passes"); }
+
+// The state of the second pass.
+struct coding {
+  typeindividuals& individuals;
+  typebasepop& basepop;
+  typeidmap& origid2code;
+  bool yostra = false;
+  std::int32_t nrec = 0;                // number of pedigree records
+  std::int32_t ncoded = 0;              // individuals coded so far
+  std::int32_t npopmet = 0;             // default: base populations met so far
+  std::vector<std::uint8_t> isanimal;   // yostra: 1 once the ID was the animal of a record
+};
+
+constexpr std::size_t batchsize = 4096;
+
+// Gives ID id the next internal code; returns it.
+std::int32_t newcode(coding& st, std::int32_t id) {
+  if (st.ncoded >= st.individuals.n) internalerror("more individuals than pedigree records");
+  ++st.ncoded;
+  idmapset(st.origid2code, id, st.ncoded);
+  st.individuals.orig[static_cast<std::size_t>(st.ncoded)] = id;
+  return st.ncoded;
+}
+
+// Codes record irec: its animal, its parents' codes and, for a base population met for the
+// first time, its maps and label. Stops the run on a broken pedigree.
+void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
+  checkrecord(irec, rec, st.yostra);
+  const std::int32_t nrec = st.nrec;
+  std::int32_t parentcode[2] = {0, 0};
+  std::int32_t animalcode = 0;
+  if (st.yostra) {
+    const std::int32_t a = rec.animal;
+    if (a > nrec) pedigreechanged();
+    if (st.isanimal[static_cast<std::size_t>(a)] != 0)
+      brokenpedigree(irec, rec, "animal " + inttextshort(a) + " has an earlier record");
+    st.isanimal[static_cast<std::size_t>(a)] = 1;
+    animalcode = idmapget(st.origid2code, a);
+    if (animalcode == 0) animalcode = newcode(st, a);
+    for (int j = 1; j <= 2; ++j) {
+      const std::int32_t p = j == 1 ? rec.sire : rec.dam;
+      if (p <= nrec) {
+        // IDs above the largest animal ID have no record of their own.
+        if (p > st.origid2code.maxkey)
+          brokenpedigree(irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no record");
+        std::int32_t code = idmapget(st.origid2code, p);
+        if (code == 0) code = newcode(st, p);
+        parentcode[j - 1] = code;
+      } else {
+        const std::int32_t k = p - nrec;
+        if (k > st.basepop.maxid) pedigreechanged();
+        if (idmapget(st.basepop.orig2code, k) == 0) {
+          idmapset(st.basepop.orig2code, k, p);
+          st.basepop.code2orig[static_cast<std::size_t>(k)] = p;
+        }
+        parentcode[j - 1] = p;
+      }
+    }
+  } else {
+    if (rec.animal > st.origid2code.maxkey) pedigreechanged();
+    animalcode = newcode(st, rec.animal);
+    for (int j = 1; j <= 2; ++j) {
+      const std::int32_t p = j == 1 ? rec.sire : rec.dam;
+      if (p > 0) {
+        const std::int32_t code = idmapget(st.origid2code, p);
+        if (code == 0)
+          brokenpedigree(irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no earlier record");
+        parentcode[j - 1] = code;
+      } else {
+        const std::int32_t g = -p;
+        if (g > st.basepop.maxid) pedigreechanged();
+        std::int32_t code = idmapget(st.basepop.orig2code, g);
+        if (code == 0) {
+          if (st.npopmet >= st.basepop.npop) pedigreechanged();
+          ++st.npopmet;
+          code = nrec + st.npopmet;
+          idmapset(st.basepop.orig2code, g, code);
+          st.basepop.code2orig[static_cast<std::size_t>(st.npopmet)] = p;
+          st.basepop.label[static_cast<std::size_t>(st.npopmet)] = fixtext(inttext(p, 12), 25);
+        }
+        parentcode[j - 1] = code;
+      }
+    }
+  }
+  st.individuals.sire[static_cast<std::size_t>(animalcode)] = parentcode[0];
+  st.individuals.dam[static_cast<std::size_t>(animalcode)] = parentcode[1];
+}
+
+}  // namespace
+
+void initialisebasepop(std::int32_t iunit, typefile& pedigreefile, typebasepop& basepop,
+                       std::int32_t& maxindid) {
+  basepop = typebasepop{};
+  inopen(pedchannel, "pedigree file", pedigreefile.namefile);
+  pedunit = iunit;
+  const bool yostra = dirinformation.yostra;
+
+  std::int64_t nrec = 0;
+  maxindid = 0;
+  std::int32_t largest = 0;           // yostra: largest of all values
+  pedrecord maxrecord;                // yostra: the record that first holds the largest animal ID
+  std::int64_t imaxrecord = 0;
+  groupmarks marks;                   // default: group codes met
+  marks.dense.assign(101, 0);
+
+  pedrecord rec;
+  while (readpedrecord(pedchannel, rec)) {
+    ++nrec;
+    checkrecord(nrec, rec, yostra);
+    if (yostra) {
+      largest = std::max({largest, rec.animal, rec.sire, rec.dam});
+    } else {
+      if (rec.sire < 0) markgroup(marks, -rec.sire);
+      if (rec.dam < 0) markgroup(marks, -rec.dam);
+    }
+    if (rec.animal > maxindid) {
+      maxindid = rec.animal;
+      maxrecord = rec;
+      imaxrecord = nrec;
+    }
+  }
+  if (yostra && maxindid > nrec)
+    brokenpedigree(imaxrecord, maxrecord,
+                   "animal " + inttextshort(maxindid) + " is above the number of records " + inttextshort(nrec));
+
+  const std::int64_t npop = yostra ? std::int64_t{largest} - maxindid : marks.count;
+  const std::int32_t maxid = yostra ? static_cast<std::int32_t>(npop) : marks.size;
+  if (nrec + npop > std::numeric_limits<std::int32_t>::max())
+    infail(pedchannel, "too many records and base populations for 32-bit codes");
+  marks = groupmarks{};
+
+  inrewind(pedchannel);
+  pedigreefile.nrec = static_cast<std::int32_t>(nrec);
+
+  io::writefree(io::unit_screen, {" InitialiseBasePop: number of base populations ", npop});
+  io::writefree(io::unit_screen, {" InitialiseBasePop: number of pedigree records ", nrec});
+
+  checkpopmemory(npop);
+  basepop.npop = static_cast<std::int32_t>(npop);
+  basepop.maxid = maxid;
+  // In yostra mode a stray large ID makes many base populations that no record names.
+  const std::int64_t named = yostra ? std::min(npop, 2 * nrec) : npop;
+  idmapinit(basepop.orig2code, maxid, named);
+  try {
+    basepop.code2orig.assign(static_cast<std::size_t>(npop) + 1, 0);
+    basepop.label.assign(static_cast<std::size_t>(npop) + 1, std::string(25, ' '));
+  } catch (const std::bad_alloc&) {
+    outofmemory("the tables of " + inttextshort(npop) + " base populations");
+  }
+}
+
+void readpedigreefile(std::int32_t iunit, typefile& pedigreefile, typeindividuals& individuals,
+                      typebasepop& basepop, typeidmap& origid2code) {
+  if (pedchannel.file == nullptr || iunit != pedunit)
+    internalerror("second pedigree pass without the first on channel " + inttextshort(iunit));
+  coding st{individuals, basepop, origid2code, dirinformation.yostra, pedigreefile.nrec, 0, 0, {}};
+  if (st.yostra) {
+    try {
+      st.isanimal.assign(static_cast<std::size_t>(st.nrec) + 1, 0);
+    } catch (const std::bad_alloc&) {
+      outofmemory("the pedigree records");
+    }
+  }
+
+  // Records are parsed a batch at a time and then coded, so that the look-ups of one batch
+  // overlap in memory instead of each waiting behind the parsing of its record. A batch
+  // that is not full is the last one.
+  std::vector<pedrecord> batch;
+  batch.reserve(batchsize);
+  std::int64_t irec = 0;
+  for (;;) {
+    batch.clear();
+    pedrecord rec;
+    while (batch.size() < batchsize && irec + static_cast<std::int64_t>(batch.size()) < st.nrec &&
+           readpedrecord(pedchannel, rec))
+      batch.push_back(rec);
+    for (const pedrecord& r : batch) coderecord(st, ++irec, r);
+    if (batch.size() < batchsize) break;
+  }
+  pedigreefile.nrec = st.ncoded;
+  inclose(pedchannel);
+}
+
+}  // namespace tvx

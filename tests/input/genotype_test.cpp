@@ -1,0 +1,141 @@
+// The genotype file in its four forms, the choice of form, and its failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "driver/infiles.h"
+#include "driver/textfmt.h"
+#include "input/input.h"
+#include "input/pedsetup.h"
+#include "support/run.h"
+
+namespace tvx {
+namespace {
+
+using tvxtest::fixture;
+using tvxtest::readfile;
+using tvxtest::runchild;
+using tvxtest::scratchdir;
+using tvxtest::writefile;
+
+std::string int32le(std::int32_t v) {
+  std::uint32_t u = static_cast<std::uint32_t>(v);
+  return {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff), static_cast<char>((u >> 16) & 0xff),
+          static_cast<char>((u >> 24) & 0xff)};
+}
+
+std::string stream(std::initializer_list<std::int32_t> values) {
+  std::string out;
+  for (std::int32_t v : values) out += int32le(v);
+  return out;
+}
+
+// The same list as the text fixtures: a count of 6, a number not used, then 11, 13, 1001,
+// 5000 (no pedigree record), 13 again and -4 (out of range), and values after the count.
+const std::string streamfixture = stream({6, 0, 11, 13, 1001, 5000, 13, -4, 12, 14});
+
+// Reads the pedigree fixture, then the genotype file named name in dir with the keyword
+// "construct" used or not; gives the original IDs marked as genotyped.
+std::vector<std::int32_t> genotypedids(const std::string& dir, const std::string& name, bool construct) {
+  tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
+  qualisused.assign(201, false);
+  qualisused[kw_construct] = construct;
+  genofile = typefile{};
+  genofile.namefile = fixtext(dir + "/" + name, 200);
+  readgenofile(genofile, individuals, ped.origid2code);
+  std::vector<std::int32_t> ids;
+  for (std::int32_t i = 1; i <= individuals.n; ++i)
+    if (individuals.genotyped[i] != 0) ids.push_back(individuals.orig[i]);
+  return ids;
+}
+
+TEST(Genotypes, FourFormsMarkTheSameIndividuals) {
+  const std::vector<std::int32_t> expected = {11, 13, 1001};
+  std::string dir = scratchdir("geno");
+  for (const char* name : {"geno.txt", "geno_tri.txt", "geno.fam"})
+    std::filesystem::copy_file(fixture(std::string("input/") + name), dir + "/" + name);
+  writefile(dir + "/geno.stream", streamfixture);
+
+  EXPECT_EQ(genotypedids(dir, "geno.txt", false), expected) << "plain text";
+  EXPECT_EQ(genotypedids(dir, "geno_tri.txt", false), expected) << "counted text";
+  EXPECT_EQ(genotypedids(dir, "geno.stream", false), expected) << "counted stream";
+  EXPECT_EQ(genotypedids(dir, "geno.BED", true), expected) << "PLINK family file";
+  EXPECT_EQ(filenameof(genofile.namefile), dir + "/geno.fam");
+}
+
+TEST(Genotypes, FormFollowsKeywordsThenName) {
+  std::string dir = scratchdir("genoforms");
+  const std::string tri = readfile(fixture("input/geno_tri.txt"));
+  const std::string plain = readfile(fixture("input/geno.txt"));
+  std::filesystem::create_directories(dir + "/streams");
+  struct testcase {
+    std::string name, content;
+    bool construct;
+  };
+  const testcase cases[] = {
+      {"Data_TRI.txt", tri, false},        // the tests are made on the lower-cased name
+      {"geno_tri.stream", tri, false},     // "_tri" before "stream"
+      {"streams/geno.txt", streamfixture, false},  // directory part included
+      {"geno.bed.txt", plain, false},      // without the keywords no ".bed" rule
+      {"geno_tri.fam", plain, true},       // the keywords before the name
+      {"g", plain, true},                  // too short for ".bed": opened as it is
+      {"long.txt", "0000000000000000000000000000011\n13\n1001\n", false},  // read whole, not cut
+  };
+  for (const auto& c : cases) {
+    writefile(dir + "/" + c.name, c.content);
+    EXPECT_EQ(genotypedids(dir, c.name, c.construct), (std::vector<std::int32_t>{11, 13, 1001})) << c.name;
+  }
+}
+
+TEST(Genotypes, EmptyFilesAndZeroCountsMarkNobody) {
+  std::string dir = scratchdir("genoempty");
+  writefile(dir + "/empty.txt", "");
+  writefile(dir + "/zero_tri.txt", "0 5\n11 13\n");
+  writefile(dir + "/negative.stream", stream({-3, 0, 11}));
+  for (const char* name : {"empty.txt", "zero_tri.txt", "negative.stream"})
+    EXPECT_TRUE(genotypedids(dir, name, false).empty()) << name;
+}
+
+TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
+  struct testcase {
+    std::string name, content, err;
+  };
+  const testcase cases[] = {
+      {"head.txt", "ID\n11\n", "cannot read genotype file 'head.txt': record 1 holds the unreadable value 'ID'"},
+      {"late.txt", "11\n13\n1001.0\n", "cannot read genotype file 'late.txt': record 3 holds the unreadable value '1001.0'"},
+      {"lying_tri.txt", "5 0\n11 13\n1001\n", "cannot read genotype file 'lying_tri.txt': it ends after 3 of its 5 IDs"},
+      {"badcount_tri.txt", "n 0\n11\n", "cannot read genotype file 'badcount_tri.txt': record 1 holds the unreadable value 'n'"},
+      {"badid_tri.txt", "2 0\n11 x13\n", "cannot read genotype file 'badid_tri.txt': record 2 holds the unreadable value 'x13'"},
+      {"nocount_tri.txt", "4\n", "cannot read genotype file 'nocount_tri.txt': it ends before its count of IDs"},
+      {"short.stream", stream({4, 0, 11, 13}) + "\x01\x02", "cannot read genotype file 'short.stream': it ends after 2 of its 4 IDs"},
+      {"lying.stream", stream({2000000000, 0, 11}), "cannot read genotype file 'lying.stream': it ends after 1 of its 2000000000 IDs"},
+      {"header.stream", std::string("\x05\x00\x00", 3), "cannot read genotype file 'header.stream': it ends before its count of IDs"},
+      {"absent.txt", "", "cannot open genotype file 'absent.txt': No such file or directory"},
+  };
+  std::string dir = scratchdir("genofail");
+  tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
+  for (const auto& c : cases) {
+    if (c.name != "absent.txt") writefile(dir + "/" + c.name, c.content);
+    auto r = runchild([&] {
+      qualisused.assign(201, false);
+      genofile.namefile = fixtext(c.name, 200);
+      typeidmap none;
+      readgenofile(genofile, individuals, none);
+    }, dir);
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_EQ(r.err, "Tessivondra: " + c.err + "\n") << c.name;
+  }
+}
+
+TEST(Genotypes, NoFileNameIsAnInputOutputFailure) {
+  auto r = runchild([] {
+    genofile.namefile = std::string(200, '\0');
+    typeidmap none;
+    readgenofile(genofile, individuals, none);
+  });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Tessivondra: no genotype file name given\n");
+}
+
+}  // namespace
+}  // namespace tvx

@@ -1,0 +1,163 @@
+// The genetic effects, effect-trait codes and data-file columns from the MODEL section,
+// and the missing-value code.
+#include <gtest/gtest.h>
+
+#include "driver/textfmt.h"
+#include "input/input.h"
+#include "input/instrbuild.h"
+#include "support/run.h"
+
+namespace tvx {
+namespace {
+
+using tvxtest::buildinstructions;
+using tvxtest::runchild;
+
+typeefftrait modelof(const std::vector<std::string>& lines) {
+  qvlinstrfile instrfile;
+  arguments qvlarg;
+  buildinstructions(lines, instrfile, qvlarg);
+  datfile = typefile{};
+  typeefftrait efftrait;
+  readmodel(instrfile, qvlarg, efftrait);
+  return efftrait;
+}
+
+std::vector<std::string> labels(const typeefftrait& efftrait) {
+  std::vector<std::string> out;
+  for (std::int32_t c = 1; c <= efftrait.nefftr; ++c) out.emplace_back(trimright(efftrait.label[c]));
+  return out;
+}
+
+TEST(Model, WorkedExample) {
+  typeefftrait et = modelof({"DATAFILE data.txt", "animal I", "dam I", "herd A", "litter I", "bw T", "ww T",
+                             "MODEL", "bw ~ herd random g(animal dam)", "ww ~ herd random g(animal)", "END"});
+  EXPECT_EQ(et.ntraits, 2);
+  EXPECT_EQ(et.neffects, 2);
+  EXPECT_EQ(et.nefftr, 3);
+  EXPECT_EQ(labels(et), (std::vector<std::string>{"animal_bw", "dam_bw", "animal_ww"}));
+  EXPECT_EQ(et.label[1], fixtext("animal_bw", 38));
+  EXPECT_EQ(et.code2efftr.v, (std::vector<std::int32_t>{1, 1, 2, 1, 1, 2}));
+  ASSERT_EQ(et.efftr2code.nrows, 3);
+  ASSERT_EQ(et.efftr2code.ncols, 2);
+  EXPECT_EQ(et.efftr2code.v, (std::vector<std::int32_t>{1, 2, 0, 3, 0, 0}));
+  EXPECT_EQ(datfile.nfieldsgen, 2);
+  EXPECT_EQ(datfile.fieldsgen, (std::vector<std::int32_t>{0, 1, 2}));
+  EXPECT_EQ(datfile.nfieldstr, 2);
+  EXPECT_EQ(datfile.fieldstr, (std::vector<std::int32_t>{0, 5, 6}));
+}
+
+TEST(Model, GeneticEffectsInsideGGroups) {
+  const std::vector<std::string> head = {"DATAFILE data.txt", "animal I", "dam I", "sire I", "herd A", "bw T", "ww T",
+                                         "e234567890123456789 I", "t234567890123456789 T", "MODEL"};
+  struct testcase {
+    const char* what;
+    std::vector<std::string> model;
+    std::vector<std::string> labels;
+    bool endline = true;  // an END line follows the MODEL lines
+  };
+  const testcase cases[] = {
+      {"g without parenthesis", {"bw ~ g animal"}, {}},
+      {"nested parentheses", {"bw ~ g(animal (dam) sire) herd"}, {"animal_bw", "dam_bw", "sire_bw"}},
+      {"a closing parenthesis first keeps the group open", {"bw ~ g ) animal ( dam"}, {"animal_bw"}},
+      {"keyword in capitals", {"bw ~ G(animal)"}, {"animal_bw"}},
+      {"alphanumeric and real fields are no genetic effects", {"bw ~ g(herd ww animal)"}, {"animal_bw"}},
+      {"one code per pair", {"bw ~ g(animal animal) g(animal) dam"}, {"animal_bw"}},
+      {"codes by first appearance of the pair", {"bw ~ g(animal)", "ww ~ g(dam animal)"},
+       {"animal_bw", "dam_ww", "animal_ww"}},
+      {"a line opening with a keyword ends the walk", {"bw ~ g(animal)", "random ~ g(dam)", "ww ~ g(dam)"},
+       {"animal_bw"}},
+      {"a line without a trait adds nothing", {"5 ~ g(animal)", "bw ~ g(dam)"}, {"dam_bw"}},
+      {"label cut at 38 characters", {"t234567890123456789 ~ g(e234567890123456789)"},
+       {"e234567890123456789_t23456789012345678"}},
+      {"walk ends at the last logical line", {"bw ~ g(animal)"}, {"animal_bw"}, false},
+      {"MODEL section line is the last line", {}, {}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = head;
+    lines.insert(lines.end(), c.model.begin(), c.model.end());
+    if (c.endline) lines.push_back("END");
+    EXPECT_EQ(labels(modelof(lines)), c.labels) << c.what;
+  }
+}
+
+TEST(Model, TraitsGetColumnsAlsoBeyondTheWalk) {
+  typeefftrait et = modelof({"DATAFILE data.txt", "animal I", "herd A", "bw T", "ww T", "MODEL", "bw ~ g(animal)",
+                             "random ~ g(animal)", "ww ~ g(animal)", "END"});
+  EXPECT_EQ(et.nefftr, 1);
+  EXPECT_EQ(et.ntraits, 2);
+  EXPECT_EQ(datfile.fieldstr, (std::vector<std::int32_t>{0, 3, 4}));
+}
+
+TEST(Model, StopsOnTraitsAndColumnsTheDataFileCannotHold) {
+  struct testcase {
+    std::vector<std::string> lines;
+    std::string out;
+  };
+  const testcase cases[] = {
+      {{"DATAFILE d.txt", "animal I", "bw I", "MODEL", "bw ~ g(animal)", "END"},
+       "  Trait not found in DATAFILE section. Check bw                 \n"},
+      {{"DATAFILE a.txt", "animal I", "bw T", "DATAFILE b.txt", "ww T", "MODEL", "bw ~ g(animal)", "END"},
+       " ERROR in DATAFILE section: column -2 of field animal lies outside the 3 fields of a data record\n"},
+      {{"DATAFILE a.txt", "animal I", "bw T", "DATAFILE b.txt", "ww T", "MODEL", "bw ~ animal", "END"},
+       " ERROR in DATAFILE section: column -1 of field bw lies outside the 3 fields of a data record\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = runchild([&] { modelof(c.lines); });
+    EXPECT_EQ(r.status, 1) << c.lines[2];
+    // Free-format records are divided at 80 characters.
+    std::string joined;
+    for (const std::string& line : tvxtest::lines(r.out)) joined += joined.empty() ? line : line.substr(1);
+    EXPECT_EQ(joined + "\n", c.out);
+  }
+}
+
+float missingof(const std::vector<std::string>& lines) {
+  qvlinstrfile instrfile;
+  arguments qvlarg;
+  buildinstructions(lines, instrfile, qvlarg);
+  readmissingvalue(instrfile, qvlarg);
+  return dirinformation.missingvalue;
+}
+
+TEST(MissingValue, WordAfterTheKeyword) {
+  struct testcase {
+    const char* what;
+    std::vector<std::string> lines;
+    float value;
+  };
+  const testcase cases[] = {
+      {"no keyword", {"OPTION x 5"}, 0.0f},
+      {"integer value", {"OPTION missing -99"}, -99.0f},
+      {"real value with exponent", {"OPTION missing 1.5E2"}, 150.0f},
+      {"the later line counts", {"OPTION missing -99", "OPTION !missing 7"}, 7.0f},
+      {"the first keyword of a line counts", {"OPTION missing 3 missing 4"}, 3.0f},
+      {"the first word is never the keyword", {"missing 5"}, 0.0f},
+      {"a word opening with a slash gives no value", {"OPTION missing 6", "OPTION missing /x"}, 6.0f},
+      {"a slash ends the number", {"OPTION missing 12/x"}, 12.0f},
+      {"a comma gives no value", {"OPTION missing 6", "OPTION missing , 8"}, 6.0f},
+      {"a long word is read whole", {"OPTION missing 1234567890123456789012"}, 1234567890123456789012.0f},
+  };
+  for (const auto& c : cases) EXPECT_EQ(missingof(c.lines), c.value) << c.what;
+}
+
+TEST(MissingValue, UnreadableValueIsAnInputOutputFailure) {
+  struct testcase {
+    std::vector<std::string> lines;
+    std::string err;
+  };
+  const testcase cases[] = {
+      {{"OPTION missing ="}, "line 1 of the instruction file: unreadable value '='"},
+      {{"OPTION x", "OPTION missing NA", "OPTION missing 5"}, "line 2 of the instruction file: unreadable value 'NA'"},
+      {{"OPTION missing nan"}, "line 1 of the instruction file: unreadable value 'nan'"},
+      {{"OPTION missing"}, "line 1 of the instruction file: no value after the keyword missing"},
+  };
+  for (const auto& c : cases) {
+    auto r = runchild([&] { missingof(c.lines); });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Tessivondra: cannot read the missing-value code in " + c.err + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace tvx

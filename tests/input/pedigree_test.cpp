@@ -1,0 +1,253 @@
+// The two pedigree passes in default and yostra mode, and the stops on broken pedigrees.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "driver/stops.h"
+#include "driver/textfmt.h"
+#include "input/input.h"
+#include "input/pedsetup.h"
+#include "support/run.h"
+
+namespace tvx {
+namespace {
+
+using tvxtest::runchild;
+using tvxtest::scratchdir;
+using tvxtest::writefile;
+using tvxtest::pedresult;
+using tvxtest::readpedigree;
+
+std::vector<std::int32_t> sires() { return {individuals.sire.begin() + 1, individuals.sire.end()}; }
+std::vector<std::int32_t> dams() { return {individuals.dam.begin() + 1, individuals.dam.end()}; }
+std::vector<std::int32_t> origs() { return {individuals.orig.begin() + 1, individuals.orig.end()}; }
+
+std::string label(std::int32_t code) { return fixtext(inttext(code, 12), 25); }
+
+TEST(Pedigree, DefaultModeNumbersGroupsByFirstAppearance) {
+  pedresult p = readpedigree("1 -3 -1\n2 -1 -3\n3 1 2\n", false);
+  EXPECT_EQ(p.nrecfirst, 3);
+  EXPECT_EQ(pedigreefile.nrec, 3);
+  EXPECT_EQ(p.maxindid, 3);
+  EXPECT_EQ(p.basepop.npop, 2);
+  EXPECT_EQ(p.basepop.maxid, 100);
+  EXPECT_EQ(sires(), (std::vector<std::int32_t>{4, 5, 1}));
+  EXPECT_EQ(dams(), (std::vector<std::int32_t>{5, 4, 2}));
+  EXPECT_EQ(origs(), (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(p.basepop.code2orig, (std::vector<std::int32_t>{0, -3, -1}));
+  EXPECT_EQ(idmapget(p.basepop.orig2code, 3), 4);
+  EXPECT_EQ(idmapget(p.basepop.orig2code, 1), 5);
+  EXPECT_EQ(idmapget(p.basepop.orig2code, 2), 0);
+  EXPECT_EQ(p.basepop.label[1], "          -3             ");
+  EXPECT_EQ(p.basepop.label[2], label(-1));
+  for (std::int32_t id = 1; id <= 3; ++id) EXPECT_EQ(idmapget(p.origid2code, id), id);
+}
+
+TEST(Pedigree, DefaultModeLargeGroupCodesAndSparseIds) {
+  // The group-code map grows to the largest code whichever comes first; IDs and group codes
+  // near 2^31 are kept without tables of that size.
+  for (const char* text : {"10 -150 -1\n20 -300 10\n", "10 -300 -1\n20 -150 10\n"}) {
+    pedresult p = readpedigree(text, false);
+    EXPECT_EQ(p.basepop.npop, 3) << text;
+    EXPECT_EQ(p.basepop.maxid, 300) << text;
+  }
+  pedresult p = readpedigree("2147483647 -2000000000 -1\n5 2147483647 -2000000000\n", false);
+  EXPECT_EQ(p.maxindid, 2147483647);
+  EXPECT_EQ(p.basepop.maxid, 2000000000);
+  EXPECT_FALSE(p.origid2code.dense);
+  EXPECT_FALSE(p.basepop.orig2code.dense);
+  EXPECT_EQ(idmapget(p.origid2code, 2147483647), 1);
+  EXPECT_EQ(idmapget(p.origid2code, 5), 2);
+  EXPECT_EQ(idmapget(p.basepop.orig2code, 2000000000), 3);
+  EXPECT_EQ(sires(), (std::vector<std::int32_t>{3, 1}));
+  EXPECT_EQ(dams(), (std::vector<std::int32_t>{4, 3}));
+  EXPECT_EQ(p.basepop.label[1], label(-2000000000));
+}
+
+TEST(Pedigree, RepeatedAnimalTakesANewCodeAndLaterRecordsUseIt) {
+  pedresult p = readpedigree("1 -1 -1\n2 -1 -1\n1 2 -1\n3 1 2\n", false);
+  EXPECT_EQ(pedigreefile.nrec, 4);
+  EXPECT_EQ(origs(), (std::vector<std::int32_t>{1, 2, 1, 3}));
+  EXPECT_EQ(sires(), (std::vector<std::int32_t>{5, 5, 2, 3}));
+  EXPECT_EQ(idmapget(p.origid2code, 1), 3);
+}
+
+TEST(Pedigree, FreeFormatRecords) {
+  struct testcase {
+    const char* what;
+    std::string text;
+    std::int32_t nrec;
+    std::vector<std::int32_t> sires, dams;
+  };
+  const testcase cases[] = {
+      {"header line: no records", "animal sire dam\n1 -1 -1\n", 0, {}, {}},
+      {"header after some records ends both passes", "1 -1 -2\nid s d\n2 1 -1\n", 1, {2}, {3}},
+      {"five values use the first three", "1 -1 -2 7 8\n2 1 -1 9\n", 2, {3, 1}, {4, 3}},
+      {"two values take the dam from the next line, whose rest is dropped", "1 -1\n-2 55 66\n2 1 -1\n", 2,
+       {3, 1}, {4, 3}},
+      {"commas, tabs, CR LF and empty lines", "1,-1,-2\r\n\r\n2\t1 , -1\r\n", 2, {3, 1}, {4, 3}},
+      {"alphanumeric ID ends the passes", "1 -1 -2\nA7 1 -1\n", 1, {2}, {3}},
+      {"empty file", "", 0, {}, {}},
+  };
+  for (const auto& c : cases) {
+    pedresult p = readpedigree(c.text, false);
+    EXPECT_EQ(p.nrecfirst, c.nrec) << c.what;
+    EXPECT_EQ(pedigreefile.nrec, c.nrec) << c.what;
+    EXPECT_EQ(sires(), c.sires) << c.what;
+    EXPECT_EQ(dams(), c.dams) << c.what;
+  }
+  pedresult empty = readpedigree("", false);
+  EXPECT_EQ(empty.maxindid, 0);
+  EXPECT_EQ(empty.basepop.maxid, 100);
+  EXPECT_EQ(empty.basepop.npop, 0);
+  pedresult emptyyostra = readpedigree("", true);
+  EXPECT_EQ(emptyyostra.basepop.maxid, 0);
+  EXPECT_EQ(emptyyostra.basepop.npop, 0);
+}
+
+TEST(Pedigree, YostraModeIdsAboveTheAnimalsAreBasePopulations) {
+  // IDs 6 and 8 name base populations 1 and 3; 7 is one as well although no record names it.
+  pedresult p = readpedigree("1 6 8\n2 6 6\n3 1 2\n4 8 6\n5 3 4\n", true);
+  EXPECT_EQ(p.maxindid, 5);
+  EXPECT_EQ(p.basepop.npop, 3);
+  EXPECT_EQ(p.basepop.maxid, 3);
+  EXPECT_EQ(p.basepop.code2orig, (std::vector<std::int32_t>{0, 6, 0, 8}));
+  EXPECT_EQ(idmapget(p.basepop.orig2code, 1), 6);
+  EXPECT_EQ(idmapget(p.basepop.orig2code, 2), 0);
+  EXPECT_EQ(idmapget(p.basepop.orig2code, 3), 8);
+  EXPECT_EQ(sires(), (std::vector<std::int32_t>{6, 6, 1, 8, 3}));
+  EXPECT_EQ(dams(), (std::vector<std::int32_t>{8, 6, 2, 6, 4}));
+  for (std::int32_t k = 1; k <= 3; ++k) EXPECT_EQ(p.basepop.label[k], std::string(25, ' '));
+}
+
+TEST(Pedigree, YostraModeParentBeforeItsOwnRecordIsCodedOnTheSpot) {
+  pedresult p = readpedigree("3 2 5\n2 4 4\n1 3 2\n", true);
+  EXPECT_EQ(pedigreefile.nrec, 3);
+  EXPECT_EQ(origs(), (std::vector<std::int32_t>{3, 2, 1}));
+  EXPECT_EQ(idmapget(p.origid2code, 3), 1);
+  EXPECT_EQ(idmapget(p.origid2code, 2), 2);
+  EXPECT_EQ(idmapget(p.origid2code, 1), 3);
+  EXPECT_EQ(sires(), (std::vector<std::int32_t>{2, 4, 1}));
+  EXPECT_EQ(dams(), (std::vector<std::int32_t>{5, 4, 2}));
+}
+
+TEST(Pedigree, LongPedigreesAreCodedAcrossBatches) {
+  // Record i: animal 10 * i, sire the animal of record i - 1 (group -1 for the first), dam
+  // group -(i % 3 + 1). A header line after 8192 records ends both passes there.
+  std::string text;
+  for (int i = 1; i <= 10000; ++i) {
+    if (i == 8193) text += "animal sire dam\n";
+    text += std::to_string(10 * i) + " " + (i == 1 ? "-1" : std::to_string(10 * (i - 1))) + " -" +
+            std::to_string(i % 3 + 1) + "\n";
+  }
+  pedresult p = readpedigree(text, false);
+  ASSERT_EQ(pedigreefile.nrec, 8192);
+  // Groups in order of first appearance: -1 (record 1 sire), -2 (record 1 dam), -3.
+  const std::int32_t groupcode[4] = {0, 8193, 8194, 8195};
+  EXPECT_EQ(p.basepop.code2orig, (std::vector<std::int32_t>{0, -1, -2, -3}));
+  for (int i = 1; i <= 8192; ++i) {
+    ASSERT_EQ(individuals.orig[i], 10 * i) << i;
+    ASSERT_EQ(individuals.sire[i], i == 1 ? groupcode[1] : i - 1) << i;
+    ASSERT_EQ(individuals.dam[i], groupcode[i % 3 == 0 ? 1 : i % 3 == 1 ? 2 : 3]) << i;
+  }
+}
+
+TEST(Pedigree, FirstPassWritesTheTwoCountLines) {
+  std::string dir = scratchdir("pedlines");
+  writefile(dir + "/ped.txt", "1 -3 -1\n2 -1 -3\n3 -2 2\n");
+  auto r = runchild([] {
+    dirinformation.yostra = false;
+    pedigreefile.namefile = fixtext("ped.txt", 200);
+    typebasepop basepop;
+    std::int32_t maxindid = 0;
+    initialisebasepop(11, pedigreefile, basepop, maxindid);
+  }, dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "  InitialiseBasePop: number of base populations            3\n"
+            "  InitialiseBasePop: number of pedigree records            3\n");
+}
+
+TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
+  std::string longpedigree;
+  for (int i = 1; i <= 9000; ++i) longpedigree += std::to_string(100 + i) + " -1 -2\n";
+  struct testcase {
+    bool yostra;
+    std::string text;
+    std::string message;  // after "ERROR in pedigree file ped.txt, "
+  };
+  const testcase cases[] = {
+      {false, "1 -1 -1\n0 -1 -1\n", "record 2 (animal 0, sire -1, dam -1): animal ID 0 is below 1"},
+      {false, "1 -1 -1\n2 0 -1\n", "record 2 (animal 2, sire 0, dam -1): sire 0 is neither an animal nor a base population"},
+      {false, "1 -1 -1\n35 120 -2\n120 -1 -1\n", "record 2 (animal 35, sire 120, dam -2): sire 120 has no earlier record"},
+      {false, "1 -1 -1\n2 1 7\n", "record 2 (animal 2, sire 1, dam 7): dam 7 has no earlier record"},
+      {false, "1 -1 -2147483648\n",
+       "record 1 (animal 1, sire -1, dam -2147483648): dam -2147483648 is out of range for a base population code"},
+      {true, "1 4 4\n-2 4 4\n", "record 2 (animal -2, sire 4, dam 4): animal ID -2 is below 1"},
+      {true, "1 4 4\n2 1 0\n", "record 2 (animal 2, sire 1, dam 0): dam 0 is below 1"},
+      {true, "1 4 4\n2 4 4\n1 2 4\n", "record 3 (animal 1, sire 2, dam 4): animal 1 has an earlier record"},
+      {true, "1 5 5\n4 1 5\n2 4 1\n", "record 2 (animal 4, sire 1, dam 5): animal 4 is above the number of records 3"},
+      {true, "1 3 4\n2 1 4\n2 1 4\n", "record 1 (animal 1, sire 3, dam 4): sire 3 has no record"},
+      {false, longpedigree + "9999 77 -1\n", "record 9001 (animal 9999, sire 77, dam -1): sire 77 has no earlier record"},
+  };
+  for (const auto& c : cases) {
+    std::string dir = scratchdir("broken");
+    writefile(dir + "/ped.txt", c.text);
+    auto r = runchild([&] { tvxtest::readpedigreeat("ped.txt", c.yostra); }, dir);
+    EXPECT_EQ(r.status, 1) << c.text;
+    std::string expected = " ERROR in pedigree file ped.txt, " + c.message;
+    std::string got = r.out.substr(r.out.find(" ERROR"));
+    // The record is one free-format record: divided at 80 characters.
+    std::string joined;
+    for (const std::string& line : tvxtest::lines(got)) joined += joined.empty() ? line : line.substr(1);
+    EXPECT_EQ(joined, expected) << c.text;
+    EXPECT_EQ(r.err, "") << c.text;
+  }
+}
+
+TEST(Pedigree, BrokenPedigreeMessageIsDividedLikeEveryScreenRecord) {
+  std::string dir = scratchdir("brokenlayout");
+  writefile(dir + "/ped.txt", "1 -1 -1\n35 120 -2\n");
+  auto r = runchild([] { tvxtest::readpedigreeat("ped.txt", false); }, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "  InitialiseBasePop: number of base populations            2\n"
+            "  InitialiseBasePop: number of pedigree records            2\n"
+            " ERROR in pedigree file ped.txt, record 2 (animal 35, sire 120, dam -2): sire 12\n"
+            " 0 has no earlier record\n");
+}
+
+TEST(Pedigree, YostraStrayIdTooManyBasePopulationsIsAMemoryFailure) {
+  const long pages = sysconf(_SC_PHYS_PAGES), pagesize = sysconf(_SC_PAGE_SIZE);
+  if (static_cast<double>(pages) * pagesize > 2147483647.0 * 40) GTEST_SKIP() << "machine memory holds the tables";
+  std::string dir = scratchdir("stray");
+  writefile(dir + "/ped.txt", "1 2147483647 4\n2 1 4\n3 1 2\n");
+  auto r = runchild([] {
+    dirinformation.yostra = true;
+    pedigreefile.namefile = fixtext("ped.txt", 200);
+    typebasepop basepop;
+    std::int32_t maxindid = 0;
+    initialisebasepop(11, pedigreefile, basepop, maxindid);
+  }, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Tessivondra: cannot allocate memory for the tables of 2147483644 base populations\n");
+}
+
+TEST(Pedigree, MissingOrUnnamedFileIsAnInputOutputFailure) {
+  std::string dir = scratchdir("nopedfile");
+  for (const auto& [field, err] : std::vector<std::pair<std::string, std::string>>{
+           {fixtext("none.txt", 200), "Tessivondra: cannot open pedigree file 'none.txt': No such file or directory\n"},
+           {std::string(200, '\0'), "Tessivondra: no pedigree file name given\n"}}) {
+    auto r = runchild([&] {
+      pedigreefile.namefile = field;
+      typebasepop basepop;
+      std::int32_t maxindid = 0;
+      initialisebasepop(11, pedigreefile, basepop, maxindid);
+    }, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, err);
+  }
+}
+
+}  // namespace
+}  // namespace tvx
