@@ -35,9 +35,11 @@ const std::vector<std::string> readerlines = {
     "  Storing field names in MODEL section ...",
 };
 
-// A small complete case in a new directory: the instruction file run.inp (with extra, a word
-// or qualifier, on its END line) and the files it names.
-std::string smallcase(const std::string& name, const std::string& extra, const std::string& pedigree) {
+// A small complete case in a new directory: the instruction file run.inp (with sections
+// before its MODEL section and extra, a word or qualifier, on its END line) and the files it
+// names.
+std::string smallcase(const std::string& name, const std::string& extra, const std::string& pedigree,
+                      const std::string& sections = "ERMFILE geno.txt\n") {
   std::string dir = scratchdir(name);
   writefile(dir + "/run.inp",
             "DATAFILE data.txt !missing -99\n"
@@ -47,8 +49,8 @@ std::string smallcase(const std::string& name, const std::string& extra, const s
             "PEDFILE ped.txt\n"
             "animal I\n"
             "sire I\n"
-            "dam I\n"
-            "ERMFILE geno.txt\n"
+            "dam I\n" +
+            sections +
             "MODEL\n"
             "bw ~ herd g(animal)\n"
             "END " + extra + "\n");
@@ -100,6 +102,42 @@ TEST(InstructionRun, YostraModeAddsTheLabelsBlockAfterTheDataFile) {
   EXPECT_EQ(h[3], " * Reading data file ...");
   EXPECT_EQ(h[4], " * Reading original labels of base populations ...");
   EXPECT_FALSE(fileexists(dir + "/fort.9"));
+}
+
+TEST(InstructionRun, GenotypeFileOfLabelSnp1WithYssnp) {
+  struct genocase {
+    const char* extra;
+    const char* sections;
+    const char* err;
+  };
+  for (const genocase& c : std::vector<genocase>{
+           {"yssnp", "ERMFILE geno.txt\nSNPFILE\nanimal I\nSNP1 chip1.txt\n",
+            "Tessivondra: cannot open genotype file 'chip1.txt': No such file or directory\n"},
+           {"", "ERMFILE erm.txt\nSNPFILE\nanimal I\nSNP1 chip1.txt\n",
+            "Tessivondra: cannot open genotype file 'erm.txt': No such file or directory\n"},
+           {"!yssnp", "ERMFILE geno.txt\n", "Tessivondra: no genotype file name given\n"},
+       }) {
+    std::string dir = smallcase("yssnp", c.extra, defaultpedigree, c.sections);
+    auto r = runprogram({"run.inp"}, dir);
+    EXPECT_EQ(r.status, 2) << c.sections;
+    EXPECT_EQ(r.err, c.err) << c.sections;
+    auto h = headings(lines(r.out));
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.back(), " * Reading genotype file ...");
+  }
+}
+
+TEST(InstructionRun, FileEndingInAContentLineTakesNoFileNames) {
+  std::string dir = smallcase("nonames", "", defaultpedigree);
+  writefile(dir + "/run.inp", readfile(dir + "/run.inp") + "bw2 R\n");  // after END
+  auto r = runprogram({"run.inp"}, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Tessivondra: no pedigree file name given\n");
+  // Nothing reported on the way: the qualifier list follows the reader's progress lines.
+  auto out = lines(r.out);
+  ASSERT_GT(out.size(), readerlines.size());
+  EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + readerlines.size()), readerlines);
+  EXPECT_EQ(out[readerlines.size()], "  Main: qualifier used:           32missing" + std::string(23, ' '));
 }
 
 TEST(InstructionRun, WarningsReplaceAnOlderWarningFile) {
