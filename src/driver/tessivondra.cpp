@@ -52,16 +52,14 @@ std::string instructionfilename(int argc, char** argv) {
   return infile;
 }
 
-// The genotype file name: label SNP1 of the SNPFILE section when "yssnp" is used, else the
-// ERMFILE name. Without an SNP1 label the field holds no name.
+}  // namespace
+
 std::string genotypefilename() {
   if (!qualisused[code_yssnp]) return dirinformation.ermfile;
   const auto& snp = dirinformation.snpfiles;
-  if (!dirinformation.snpfilesallocated || snp.size() < 2) return std::string(200, '\0');
-  return snp[1];
+  if (!haslabel(snp, 1)) return nofilename();
+  return labelvalue(snp, 1);
 }
-
-}  // namespace
 
 void progressblock(const std::string& heading) {
   io::writeempty(io::unit_screen);

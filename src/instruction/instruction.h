@@ -8,6 +8,9 @@
 //   settings.h   the settings record dirinformation
 //   namelists.h  the fourteen field-name lists, findnamenumber, storenamepositions
 //   rerror.h     the input-error report
+//   sections.h   the two passes over the sections: getpar, the section walk and its sizing
+//                step, the section actions and pre-scans, the label sections, setnames
+//   contentlines.h  the content-line interpreter the section walk hands content lines to
 //
 // Keyword codes are fixed numbers (7 model, 24 pedfile, 25 datafile, 32 missing, 59 construct,
 // 161 yostra, 168 yssnp, ...): later steps test them by number.
@@ -20,6 +23,7 @@
 #include "instruction/namelists.h"
 #include "instruction/numbers.h"
 #include "instruction/rerror.h"
+#include "instruction/sections.h"
 #include "instruction/settings.h"
 #include "instruction/store.h"
 #include "instruction/words.h"
@@ -27,8 +31,10 @@
 namespace tvx {
 
 // Loads the instruction file named infile (100 characters), types its words, runs both
-// passes over its sections and marks the keywords used. An error in the instruction file
-// stops the run with the input-error report; a missing file is an input/output failure.
+// passes over its sections, marks the keywords used and has the MODEL words typed, each step
+// after its progress line. An error in the instruction file (a missing MODEL section
+// included) stops the run with the input-error report; a missing file is an input/output
+// failure.
 void readquorvelinstructions(const std::string& infile, qvlinstrfile& instrfile, arguments& qvlarg);
 
 // The first steps of readquorvelinstructions, each after its progress line on standard

@@ -1,11 +1,12 @@
-// Loading the instruction file and typing its words (readinstructionwords; see
-// instruction.h): the first steps of reading the instruction file, each after its progress
-// line on standard output.
+// The instruction reader driver (readquorvelinstructions, readinstructionwords; see
+// instruction.h) and setnames (sections.h): the steps of reading the instruction file in
+// their order, each after its progress line on standard output.
 #include <algorithm>
 #include <string>
 
 #include "driver/channels.h"
 #include "instruction/instruction.h"
+#include "instruction/sections.h"
 
 namespace tvx {
 
@@ -46,6 +47,22 @@ void readinstructionwords(const std::string& infile, qvlinstrfile& instrfile, ar
     std::string lineoftext = inputline.substr(0, getrow(iline, instrfile, inputline));
     storearguments(iline, lineoftext, qvlarg);
   }
+}
+
+void readquorvelinstructions(const std::string& infile, qvlinstrfile& instrfile, arguments& qvlarg) {
+  readinstructionwords(infile, instrfile, qvlarg);
+
+  progressline(" Interpreting sections and qualifiers; storing field names of input files ...");
+  getpar(instrfile, qvlarg);
+
+  progressline(" Storing field names in MODEL section ...");
+  setnames(instrfile, qvlarg);
+}
+
+void setnames(const qvlinstrfile& instrfile, arguments& qvlarg) {
+  const std::int32_t model = keywordcode("model");
+  if (!cmdgiven[model]) rerror("No model command given", "model", "", 0);
+  cmdsetnames(instrfile, model, qvlarg);
 }
 
 }  // namespace tvx

@@ -10,8 +10,11 @@
 //
 // Dynamic lists are indexed from 1 (element 0 unused); a list that may be tested for existence
 // carries an "allocated" flag, since allocated with no entries differs from not allocated.
+// The qualifier table and the label tables are sparse: their extents follow the largest
+// label number, their memory only the entries set.
 //
-// Entry points: nofilename, allocatequalifiers, qualifiervalue, setqualifiervalue.
+// Entry points: nofilename, allocatequalifiers, qualifiervalue, setqualifiervalue, and for the
+// label tables allocatelabels, clearlabels, labelvalue, setlabelvalue, haslabel.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/stops.h"
 #include "driver/table2.h"
 
 namespace tvx {
@@ -50,6 +54,55 @@ std::string qualifiervalue(const qualifiertable& t, std::int32_t row, std::int32
 
 // Sets entry (row, col) of t to text, cut or blank-padded to 19 characters; same limits.
 void setqualifiervalue(qualifiertable& t, std::int32_t row, std::int32_t col, std::string_view text);
+
+// A table by label number 1..size, as the label sections fill it. Only entries that were set
+// are held, every other entry reads as the table's blank value, so the size follows the
+// largest label number without costing memory for the labels that are not there.
+template <class T>
+struct labeltable {
+  bool allocated = false;
+  std::int32_t size = 0;
+  T blank{};
+  std::map<std::int32_t, T> entries;
+};
+
+// Makes t with size entries (none when size <= 0), every one blank.
+template <class T>
+void allocatelabels(labeltable<T>& t, std::int32_t size, const T& blank) {
+  t.allocated = true;
+  t.size = size > 0 ? size : 0;
+  t.blank = blank;
+  t.entries.clear();
+}
+
+// Sets every entry of t back to its blank value; the size stays.
+template <class T>
+void clearlabels(labeltable<T>& t) {
+  t.entries.clear();
+}
+
+// Entry n of t. An entry outside 1..size or an unallocated table is an internal error.
+template <class T>
+const T& labelvalue(const labeltable<T>& t, std::int32_t n) {
+  if (!t.allocated || n < 1 || n > t.size)
+    internalerror("label table entry " + std::to_string(n) + " outside 1.." + std::to_string(t.size));
+  auto it = t.entries.find(n);
+  return it == t.entries.end() ? t.blank : it->second;
+}
+
+// Sets entry n of t; same limits as labelvalue.
+template <class T>
+void setlabelvalue(labeltable<T>& t, std::int32_t n, const T& value) {
+  if (!t.allocated || n < 1 || n > t.size)
+    internalerror("label table entry " + std::to_string(n) + " outside 1.." + std::to_string(t.size));
+  t.entries[n] = value;
+}
+
+// True when t exists and has an entry n.
+template <class T>
+bool haslabel(const labeltable<T>& t, std::int32_t n) {
+  return t.allocated && n >= 1 && n <= t.size;
+}
 
 struct typedirinformation {
   // File names, second word of their section lines as written (no name: all NUL).
@@ -100,32 +153,30 @@ struct typedirinformation {
   std::int32_t nsnplabel = 0;       // largest label number of the last SNPFILE section scanned
   std::int32_t nreglabel = 0;       // largest label number of the last REGFILE section scanned
 
-  // SNPFILE / SNPPARFILE label tables, by label number 1..N.
-  std::vector<std::string> snpfiles;      // file name of label n (200 characters)
-  bool snpfilesallocated = false;
-  std::vector<bool> insnpcov;             // label n has a file
-  std::vector<std::string> snplabel;      // label word as written (25 characters)
-  std::vector<bool> snprandom;            // type letter "r" or "h"
-  std::vector<bool> snphetero;            // type letter "h"
-  std::vector<std::int32_t> snpline2label;  // by label line: its label number
-  std::vector<std::string> snpparfiles;   // parameter file of label n (200 characters)
-  bool snpparfilesallocated = false;
-  std::vector<bool> insnppar;             // label n has a parameter file
-  bool snpallhetero = false;              // every label of the section has type "h"
-  bool snpparneeded = false;              // some label of the section is random
-  bool okforcalcsnpvar = false;           // no label of the section has type "h"
+  // SNPFILE / SNPPARFILE label tables, by label number 1..N (N: largest label number).
+  labeltable<std::string> snpfiles;      // file name of label n (200 characters)
+  labeltable<bool> insnpcov;             // label n has a file
+  labeltable<std::string> snplabel;      // label word as written (25 characters)
+  labeltable<bool> snprandom;            // type letter "r" or "h"
+  labeltable<bool> snphetero;            // type letter "h"
+  labeltable<std::int32_t> snpline2label;  // by label line k: its label number
+  labeltable<std::string> snpparfiles;   // parameter file of label n (200 characters)
+  labeltable<bool> insnppar;             // label n has a parameter file
+  bool snpallhetero = false;             // every label of the section has type "h"
+  bool snpparneeded = false;             // some label of the section is random
+  bool okforcalcsnpvar = false;          // no label of the section has type "h"
 
   // REGFILE / REGPARFILE label tables, the twins of the SNP ones.
-  std::vector<std::string> regfiles;
-  bool regfilesallocated = false;
-  std::vector<bool> inregcov;
-  std::vector<std::string> reglabel;
-  std::vector<bool> regrandom;
-  std::vector<bool> reghetero;
-  std::vector<std::int32_t> regline2label;
-  std::vector<std::string> regparfiles;
-  bool regparfilesallocated = false;
-  std::vector<bool> inregpar;
+  labeltable<std::string> regfiles;
+  labeltable<bool> inregcov;
+  labeltable<std::string> reglabel;
+  labeltable<bool> regrandom;
+  labeltable<bool> reghetero;
+  labeltable<std::int32_t> regline2label;
+  labeltable<std::int32_t> ncovregfile;     // made with the REG tables; holds nothing
+  labeltable<std::int32_t> ncovregfilenew;  // made with the REG tables; holds nothing
+  labeltable<std::string> regparfiles;
+  labeltable<bool> inregpar;
   bool regallhetero = false;
   bool regparneeded = false;
 };

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "driver/textfmt.h"
 #include "support/run.h"
 
 namespace tvxtest {
@@ -23,6 +24,48 @@ void loadtext(const std::string& text, tvx::qvlinstrfile& instrfile, tvx::argume
   std::fflush(stdout);
   ::dup2(saved, 1);
   ::close(saved);
+}
+
+void resetinstruction() {
+  tvx::dirinformation = tvx::typedirinformation{};
+  for (tvx::nameslist* list : {&tvx::intname, &tvx::realname, &tvx::alphaname, &tvx::pedname, &tvx::ermname,
+                               &tvx::ermpedname, &tvx::snpname, &tvx::regname, &tvx::traitname, &tvx::weightname,
+                               &tvx::fixedname, &tvx::randomname, &tvx::covname, &tvx::cvrtraitname})
+    *list = tvx::nameslist{};
+  tvx::cmdgiven.assign(tvx::cmdgiven.size(), false);
+  tvx::qualisused.assign(tvx::qualisused.size(), false);
+  tvx::cmdline.assign(tvx::cmdline.size(), 0);
+  tvx::firstline.assign(tvx::firstline.size(), 0);
+  tvx::lastline.assign(tvx::lastline.size(), 0);
+  tvx::chrline.assign(tvx::chrlinelength, ' ');
+}
+
+void passtext(const std::string& text, tvx::qvlinstrfile& instrfile, tvx::arguments& qvlarg) {
+  resetinstruction();
+  loadtext(text, instrfile, qvlarg);
+  tvx::getpar(instrfile, qvlarg);
+}
+
+std::vector<std::string> maskabort(const std::string& out) {
+  std::vector<std::string> result = lines(out);
+  for (std::string& line : result)
+    if (isabortline(line)) line = "<aborted>";
+  return result;
+}
+
+std::vector<std::string> inputerror(int iline, const std::string& msg, const std::string& given,
+                                    const std::string& full) {
+  std::vector<std::string> report = {""};
+  report.push_back(iline > 0 ? " INPUT ERROR on Line number:" + tvx::inttext(iline, 8) : " INPUT ERROR");
+  report.push_back(" " + msg);
+  if (!given.empty()) report.push_back(" Given: " + given);
+  if (!full.empty()) {
+    report.push_back(" Full information:");
+    report.push_back(" " + full);
+  }
+  report.push_back("<aborted>");
+  report.push_back("");
+  return report;
 }
 
 std::vector<std::string> storedlines(const tvx::qvlinstrfile& instrfile) {

@@ -21,7 +21,7 @@ TEST(Settings, ProgramStartValues) {
   }
   EXPECT_EQ(start.missingvalue, 0.0f);
   EXPECT_FALSE(start.yostra);
-  EXPECT_FALSE(start.snpfilesallocated);
+  EXPECT_FALSE(start.snpfiles.allocated);
   EXPECT_FALSE(start.qualifier_values.allocated);
   EXPECT_FALSE(start.combinations.allocated);
   EXPECT_EQ(dirinformation.pedfile, std::string(200, '\0'));

@@ -1,0 +1,170 @@
+// The section actions: the settings they take from section lines, the pre-scans, and the
+// warnings of the name-length pre-scan on standard output and in the warning file.
+#include <gtest/gtest.h>
+
+#include "driver/channels.h"
+#include "driver/infiles.h"
+#include "driver/textfmt.h"
+#include "instruction/instruction.h"
+#include "instruction/instrtest.h"
+#include "support/run.h"
+
+namespace tvx {
+namespace {
+
+using tvxtest::passtext;
+using tvxtest::readfile;
+using tvxtest::runchild;
+using tvxtest::scratchdir;
+using tvxtest::writefile;
+
+TEST(SectionActions, FileNamesAndSettingsOfSectionLines) {
+  qvlinstrfile f;
+  arguments a;
+  passtext(
+      "title  A small run\n"
+      "PEDFILE Data/Ped.TXT\nanimal I\nsire I\ndam I\n"
+      "datafile 12\nanimal I\n"
+      "resfile res.txt\n"
+      "resfile other.txt x\n"
+      "tmpdir /scratch/tmp\n"
+      "cvrtable tab.txt\n"
+      "parfile par.txt\n"
+      "inbrfile inbr.txt\n"
+      "impfile imp.txt\n"
+      "dhfile dh.txt\n"
+      "end\n",
+      f, a);
+  const typedirinformation& d = dirinformation;
+  EXPECT_EQ(d.titlestart, 8);
+  EXPECT_EQ(d.pedfile, fixtext("Data/Ped.TXT", 200));
+  EXPECT_EQ(d.datafile, fixtext("12", 200));  // an integer word is a name as well
+  EXPECT_EQ(d.resfile, fixtext("res.txt", 200));  // a line of three words leaves it
+  EXPECT_EQ(d.tmpdir, fixtext("/scratch/tmp", 200));
+  EXPECT_EQ(d.tablefile, fixtext("tab.txt", 200));
+  EXPECT_EQ(d.parfile, fixtext("par.txt", 200));
+  EXPECT_EQ(d.inbrfile, fixtext("inbr.txt", 200));
+  EXPECT_TRUE(d.useinbr);
+  EXPECT_EQ(d.impfile, fixtext("imp.txt", 200));
+  EXPECT_EQ(d.dhfile, fixtext("dh.txt", 200));
+  EXPECT_TRUE(d.doublehaploids);
+  EXPECT_EQ(d.no_ped_col, 3);
+  EXPECT_TRUE(holdsnoname(d.ermfile));
+}
+
+TEST(SectionActions, Preconditioner) {
+  struct preconcase {
+    const char* text;
+    bool noprecon;
+    const char* withinbl;
+  };
+  for (const preconcase& c : std::vector<preconcase>{
+           {"precon\nend\n", false, ""},
+           {"precon =\nend\n", false, ""},
+           {"precon N\nend\n", true, ""},
+           {"precon b\nend\n", false, "b"},
+           {"precon D\nprecon b\nend\n", false, "d"},  // a value once set stays
+       }) {
+    qvlinstrfile f;
+    arguments a;
+    passtext(c.text, f, a);
+    EXPECT_EQ(dirinformation.noprecon, c.noprecon) << c.text;
+    EXPECT_EQ(qualifiervalue(dirinformation.qualifier_values, kw_withinbl, 1), fixtext(c.withinbl, 19)) << c.text;
+    EXPECT_EQ(qualifiervalue(dirinformation.qualifier_values, kw_acrossbl, 1), fixtext(c.withinbl, 19)) << c.text;
+  }
+}
+
+TEST(SectionActions, ErmfileLine) {
+  struct ermcase {
+    const char* text;
+    bool noermfilespec;
+    const char* ermfile;  // nullptr: no name
+  };
+  for (const ermcase& c : std::vector<ermcase>{
+           // Without a file name the content lines get no name-length check.
+           {"ERMFILE\nAnIdFieldOfTwentyFiveChrs I\nend\n", true, nullptr},
+           {"ERMFILE =\nend\n", true, nullptr},
+           {"ERMFILE Geno.txt\nend\n", false, "Geno.txt"},
+       }) {
+    qvlinstrfile f;
+    arguments a;
+    passtext(c.text, f, a);
+    EXPECT_TRUE(dirinformation.extrelmat) << c.text;
+    EXPECT_EQ(dirinformation.noermfilespec, c.noermfilespec) << c.text;
+    if (c.ermfile == nullptr)
+      EXPECT_TRUE(holdsnoname(dirinformation.ermfile)) << c.text;
+    else
+      EXPECT_EQ(dirinformation.ermfile, fixtext(c.ermfile, 200)) << c.text;
+  }
+}
+
+TEST(SectionActions, RepeatedPedigreeSectionsAddUpTheirColumns) {
+  qvlinstrfile f;
+  arguments a;
+  passtext("pedfile a.txt\nanimal I\nsire I\ndam I\npedfile b.txt\nanimal I\nsire I\ndam I\nbreed I\nend\n", f, a);
+  EXPECT_EQ(dirinformation.no_ped_col, 7);
+  EXPECT_EQ(filenameof(dirinformation.pedfile), "b.txt");
+}
+
+TEST(SectionActions, CovarianceMatrixFiles) {
+  qvlinstrfile f;
+  arguments a;
+  passtext("cvmatrix\nA.txt\n/data/b.TXT\nc.txt\nend\n", f, a);
+  EXPECT_EQ(dirinformation.nocv, 3);
+  EXPECT_EQ(dirinformation.cvmatrixfiles,
+            (std::vector<std::string>{"", fixtext("A.txt", 200), fixtext("/data/b.TXT", 200), fixtext("c.txt", 200)}));
+
+  passtext("cvmatrix\nend\n", f, a);
+  EXPECT_EQ(dirinformation.nocv, 0);
+  EXPECT_TRUE(dirinformation.cvmatrixfilesallocated);
+  EXPECT_EQ(dirinformation.cvmatrixfiles.size(), 1u);
+
+  // A second section adds its own lines after those of the first.
+  passtext("cvmatrix\na.txt\nb.txt\nend\ncvmatrix\nc.txt\nend\n", f, a);
+  EXPECT_EQ(dirinformation.nocv, 3);
+  EXPECT_EQ(dirinformation.cvmatrixfiles,
+            (std::vector<std::string>{"", fixtext("a.txt", 200), fixtext("b.txt", 200), fixtext("c.txt", 200)}));
+}
+
+TEST(SectionActions, LongNamesInPedigreeAndDataSectionsAreWarnedOf) {
+  std::string dir = scratchdir("warnings");
+  auto r = runchild(
+      [] {
+        qvlinstrfile f;
+        arguments a;
+        passtext("datafile d.txt\nAnimalCode I\nbw R\npedfile p.txt\nAbcdefghijKlmnopqrs I\n"
+                 "model\nbw ~ AnimalCode\nend\n",
+                 f, a);
+      },
+      dir);
+  EXPECT_EQ(r.status, 0);
+  const std::string expected =
+      " WARNING: the name animalcode has more than 8 characters; only animalco is used\n"
+      " WARNING: the name abcdefghijklmnopqrs has more than 8 characters; only abcdefgh\n"
+      "  is used\n";  // a record of 88 characters goes on in a second line
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(readfile(dir + "/fort.9"), expected);
+}
+
+TEST(SectionActions, NoWarningOutsidePedigreeAndDataSectionsNorForASectionName) {
+  // The PEDFILE pre-scan ends at the SNPPARFILE line, although that word has 10 characters;
+  // names in other sections get no warning; an older warning file stays as it was.
+  std::string dir = scratchdir("nowarnings");
+  writefile(dir + "/fort.9", "older warnings\n");
+  auto r = runchild(
+      [] {
+        qvlinstrfile f;
+        arguments a;
+        passtext("datafile d.txt\nanimal I\nbw R\npedfile p.txt\nanimal I\nsnpparfile\n"
+                 "cvmatrix\nCovarianceFile.txt\nmodel\nbw ~ animal\nend\n",
+                 f, a);
+        if (io::warningfileopen()) std::printf("warning file created\n");
+      },
+      dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(readfile(dir + "/fort.9"), "older warnings\n");
+}
+
+}  // namespace
+}  // namespace tvx
