@@ -11,12 +11,9 @@
 
 namespace tvxtest {
 
-// Loads text and runs over its logical lines what the section walk does for the content-line
-// interpreter: the counting pass (lists unallocated), the allocation of the lists and tables
-// from the counts (alphaname only when counted, covname by realname, cvrtraitname by the
-// TRAITEBV lines, datcoltrait and combinations), the storing pass, and, when the text has a
-// MODEL section, cmdsetnames. Section lines get their bookkeeping only (no section actions,
-// no MODEL syntax check). Every list, table and count starts empty.
+// Loads text and runs both passes over it (getpar, in the test process), then, when the text
+// has a MODEL section, the typing of the MODEL words (cmdsetnames). Every list, table and
+// count starts empty.
 void runcontentpasses(const std::string& text, tvx::qvlinstrfile& instrfile, tvx::arguments& qvlarg);
 
 // The same, in a child process whose working directory is a new scratch directory (returned
