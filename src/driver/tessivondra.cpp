@@ -65,6 +65,7 @@ void progressblock(const std::string& heading) {
   io::writeempty(io::unit_screen);
   io::writefree(io::unit_screen, {heading});
   io::writefree(io::unit_screen, {std::string(38, '*')});
+  std::fflush(stdout);  // progress shows as it happens, also when standard output is a file
 }
 
 int tessivondra(int argc, char** argv) {
