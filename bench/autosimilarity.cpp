@@ -1,11 +1,12 @@
 // Benchmark of the auto-similarity report on a generated table of individuals.
 //
-// Usage: bench_autosimilarity [nindiv [npop [nonzeros [ngenotyped]]]]
+// Usage: bench_autosimilarity [nindiv [npop [nonzeros [ngenotyped [nefftr]]]]]
 // Defaults: 1,000,000 individuals, 100 base populations, 10 nonzero Q fractions per row,
-// 100,000 genotyped (every tenth individual), 2 effect-trait codes (present for about 60%
-// and 30% of the individuals). The report file and the run log go to a new directory
-// below /tmp. Prints the time of computeautosimilarity and the peak resident memory
-// before and after it.
+// 100,000 genotyped (evenly spread), 2 effect-trait codes. Effect-trait code e is present
+// for about 60%, 30%, 50%, 20%, 60%, ... of the individuals. The national shape is
+//   bench_autosimilarity 10000000 200 13 500000 4
+// The report file and the run log go to a new directory below /tmp. Prints the time of
+// computeautosimilarity and the peak resident memory before and after it.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
   const std::int32_t npop = argc > 2 ? std::atoi(argv[2]) : 100;
   const std::int32_t nonzeros = std::min(argc > 3 ? std::atoi(argv[3]) : 10, npop);
   const std::int32_t ngenotyped = argc > 4 ? std::atoi(argv[4]) : 100000;
-  const std::int32_t nefftr = 2;
+  const std::int32_t nefftr = std::max(argc > 5 ? std::atoi(argv[5]) : 2, 0);
+  const float presence[] = {0.6f, 0.3f, 0.5f, 0.2f};
 
   char dirtemplate[] = "/tmp/bench_autosim.XXXXXX";
   if (mkdtemp(dirtemplate) == nullptr || chdir(dirtemplate) != 0) {
@@ -76,8 +78,8 @@ int main(int argc, char** argv) {
       individuals.genotyped[ix] = 1;
       individuals.genomicbase[ix] = 0.05f + 0.95f * unit(rng);
     }
-    individuals.effecttrait[etindex(individuals, i, 1)] = unit(rng) < 0.6f ? 1 : 0;
-    individuals.effecttrait[etindex(individuals, i, 2)] = unit(rng) < 0.3f ? 1 : 0;
+    for (std::int32_t e = 1; e <= nefftr; ++e)
+      individuals.effecttrait[etindex(individuals, i, e)] = unit(rng) < presence[(e - 1) % 4] ? 1 : 0;
   }
   typebasepop basepop;
   basepop.npop = npop;
@@ -85,7 +87,10 @@ int main(int argc, char** argv) {
   for (std::int32_t k = 1; k <= npop; ++k) basepop.label.push_back(fixtext(inttext(-k, 12), 25));
   typeefftrait efftrait;
   efftrait.nefftr = nefftr;
-  efftrait.label = {std::string(38, ' '), fixtext("animal_bw", 38), fixtext("animal_ww", 38)};
+  efftrait.label.assign(1, std::string(38, ' '));
+  for (std::int32_t e = 1; e <= nefftr; ++e)
+    efftrait.label.push_back(fixtext("effect" + std::to_string((e + 1) / 2) + "_trait" +
+                                         std::to_string(2 - e % 2), 38));
   double filltime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   long peakbefore = peakmegabytes();
 

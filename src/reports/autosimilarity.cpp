@@ -16,14 +16,17 @@
 // in internal-code order in 64-bit reals (32-bit sums stop growing on national pedigrees)
 // and are rounded to 32-bit when finished; the quotients are 32-bit.
 //
-// Work: the individuals are visited once per group of analyses, in code order, and each
-// adds its terms only to the pairs of its nonzero Q entries (min(q(i), q(j)) is 0.0
-// otherwise); an individual that an analysis does not take adds nothing to it. The
-// accumulators of one analysis are the npop(npop-1)/2 pairs in 64-bit; the groups are as
-// large as a fixed memory budget allows (usually all analyses in one pass).
+// Work: one pass over the individuals, in code order, fills the denominators and the pair
+// sums of a group of analyses (usually all of them; the groups are as large as a fixed
+// memory budget allows). An individual adds its terms only to the pairs of its nonzero Q
+// entries (min(q(i), q(j)) is 0.0 otherwise). The pair sums of one kind of analysis lie
+// pair after pair, the analyses of a pair side by side: a phenotype term is the same
+// min(q(i), q(j)) for every code the individual is flagged for, so one pair's overlap goes
+// to a few neighbouring sums.
 #include "reports/autosimilarity.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <new>
 #include <string>
@@ -44,128 +47,221 @@ namespace {
 // Genomic weight threshold (the 32-bit real nearest to 1.0E-8).
 constexpr float genomicthreshold = 1.0e-8f;
 
-// The three denominators of every base population 1..npop, rounded to 32-bit.
-struct denominators {
-  std::vector<float> sumgenomicbase;  // genotype analysis
-  std::vector<float> sumgenotyped;    // genotype-and-phenotype analyses
-  std::vector<float> sumall;          // phenotype analyses
+// One entry x of a Q row laid out for the pair loops over sums of some width (sums per
+// pair): pairs = pairbase[pop(x)] * width and column = pop(x) * width, so that the sums of
+// the pair (x, y), x < y, start at pairs of x + column of y; and its fraction, exactly in
+// 64-bit (the smaller of two fractions is then the smaller of the 32-bit fractions).
+struct pairentry {
+  std::ptrdiff_t pairs;
+  std::ptrdiff_t column;
+  double frac;
 };
 
-// Index of the pair (a, b), 1 <= a < b <= npop, among the npop(npop-1)/2 pairs, given the
-// start of a's pairs.
-inline std::size_t pairindex(const std::vector<std::size_t>& pairstart, std::int32_t a,
-                             std::int32_t b) {
-  return pairstart[static_cast<std::size_t>(a)] + static_cast<std::size_t>(b - a - 1);
+// Lays out the n entries of row for sums of the given width.
+void layoutrow(pairentry* e, std::span<const qentry> row, const std::ptrdiff_t* pairbase,
+               std::ptrdiff_t width) {
+  for (std::size_t x = 0; x < row.size(); ++x)
+    e[x] = {pairbase[row[x].pop] * width, row[x].pop * width, row[x].frac};
 }
 
-// Sums the denominators over individuals 1..nindiv in 64-bit and rounds them. Checks on the
-// way that every Q row lists base populations 1..npop in ascending order (the pair
-// accumulation relies on it); a row that does not is an internal error.
-denominators sumdenominators(const typeindividuals& ind, std::int32_t nindiv, std::int32_t npop) {
+// Adds the genotype term c * min(q(x), q(y)) of every pair of the n entries (laid out for
+// width 1) to its sum.
+void addgenotypepairs(double* sums, const pairentry* e, std::size_t n, float c) {
+  for (std::size_t x = 0; x + 1 < n; ++x) {
+    const double qx = e[x].frac;
+    const std::ptrdiff_t pairs = e[x].pairs;
+    for (std::size_t y = x + 1; y < n; ++y) {
+      const float term = c * static_cast<float>(std::min(qx, e[y].frac));
+      sums[pairs + e[y].column] += term;
+    }
+  }
+}
+
+// Adds the term min(q(x), q(y)) of every pair of the n entries to the pair's W sums (width
+// of them when W is 0), each masked by its column of mask: all bits for a code the
+// individual is flagged for, none for the others. So a flagged code receives the phenotype
+// term min * 1.0 (the product with the flag 1.0 is exact) and the others +0.0, which leaves
+// their sums unchanged: every sum starts at +0.0 and so never becomes -0.0 (a sum is -0.0
+// only when both addends are).
+template <int W>
+inline void addmaskedpairs(double* sums, const pairentry* e, std::size_t n,
+                           const std::uint64_t* mask, std::ptrdiff_t width) {
+  const std::ptrdiff_t w = W > 0 ? W : width;
+  for (std::size_t x = 0; x + 1 < n; ++x) {
+    const double qx = e[x].frac;
+    const std::ptrdiff_t pairs = e[x].pairs;
+    for (std::size_t y = x + 1; y < n; ++y) {
+      const std::uint64_t term = std::bit_cast<std::uint64_t>(std::min(qx, e[y].frac));
+      double* pair = sums + (pairs + e[y].column);
+      for (std::ptrdiff_t k = 0; k < w; ++k) pair[k] += std::bit_cast<double>(term & mask[k]);
+    }
+  }
+}
+
+// Where the processor offers wider vector instructions, the pair loop is compiled a second
+// time for them and the version the processor can run is chosen when the program starts.
+// Both versions do the same 64-bit adds.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
+#define TVX_WIDEVECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TVX_WIDEVECTORS
+#endif
+
+// addmaskedpairs with the width known to the compiler for the usual widths.
+TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size_t n,
+                                     const std::uint64_t* mask, std::ptrdiff_t width) {
+  switch (width) {
+    case 1: addmaskedpairs<1>(sums, e, n, mask, width); break;
+    case 2: addmaskedpairs<2>(sums, e, n, mask, width); break;
+    case 3: addmaskedpairs<3>(sums, e, n, mask, width); break;
+    case 4: addmaskedpairs<4>(sums, e, n, mask, width); break;
+    default: addmaskedpairs<0>(sums, e, n, mask, width); break;
+  }
+}
+
+// Sets mask[0..n-1] from the presence flags of codes first..first+n-1 of individual i (all
+// bits for a flagged code, none otherwise); returns whether any code is flagged. A flag
+// other than 0 or 1 is an internal error.
+bool flagmask(const typeindividuals& ind, std::int32_t i, std::int32_t first, std::int32_t n,
+              std::uint64_t* mask) {
+  const std::uint8_t* flags = &ind.effecttrait[etindex(ind, i, first)];
+  unsigned seen = 0;
+  for (std::int32_t e = 0; e < n; ++e) {
+    mask[e] = std::uint64_t{0} - (flags[e] != 0);
+    seen |= flags[e];
+  }
+  if (seen > 1)
+    internalerror("presence flag other than 0 or 1 of individual " + std::to_string(i));
+  return seen != 0;
+}
+
+// Ends the run: the Q row of individual i is not in base-population order within 1..npop.
+[[noreturn]] void rowoutoforder(std::int32_t i) {
+  internalerror("Q row of individual " + std::to_string(i) + " out of base-population order");
+}
+
+}  // namespace
+
+typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
+                               std::int32_t nefftr, std::int32_t npop, std::int32_t first,
+                               std::int32_t last) {
+  typeautosimpass s;
+  s.npop = npop;
+  s.nefftr = nefftr;
+  s.first = first;
+  s.last = last;
+  s.pairbase.assign(static_cast<std::size_t>(npop) + 1, 0);
+  std::ptrdiff_t start = 0;  // index of the pair (a, a + 1)
+  for (std::int32_t a = 1; a <= npop; ++a) {
+    s.pairbase[static_cast<std::size_t>(a)] = start - a - 1;
+    start += npop - a;
+  }
+  const std::size_t npairs = static_cast<std::size_t>(start);
+  s.hasgenotype = first == 0;
+  s.phenfirst = std::max(first, 1);
+  s.nphen = std::max(std::min(last, nefftr) - s.phenfirst + 1, 0);
+  s.genphenfirst = std::max(first - nefftr, 1);
+  s.ngenphen = std::max(last - nefftr - s.genphenfirst + 1, 0);
+  if (s.hasgenotype) s.genotype.assign(npairs, 0.0);
+  s.phen.assign(npairs * static_cast<std::size_t>(s.nphen), 0.0);
+  s.genphen.assign(npairs * static_cast<std::size_t>(s.ngenphen), 0.0);
+
   const std::size_t n = static_cast<std::size_t>(npop) + 1;
-  std::vector<double> genomicbase(n, 0.0), genotyped(n, 0.0), all(n, 0.0);
-  for (std::int32_t iindiv = 1; iindiv <= nindiv; ++iindiv) {
-    const float c = ind.genomicbase[static_cast<std::size_t>(iindiv)];
-    const bool isgenotyped = ind.genotyped[static_cast<std::size_t>(iindiv)] == 1;
-    const bool hasweight = std::fabs(c) > genomicthreshold;
+  std::vector<double> genomicbase(s.hasgenotype ? n : 0, 0.0);
+  std::vector<double> all(s.nphen > 0 ? n : 0, 0.0);
+  std::vector<double> genotyped(s.ngenphen > 0 ? n : 0, 0.0);
+  std::vector<std::uint64_t> phenmask(static_cast<std::size_t>(s.nphen));
+  std::vector<std::uint64_t> genphenmask(static_cast<std::size_t>(s.ngenphen));
+  // The row of the individual laid out for the pair loops, at the width of the phenotype
+  // sums first (most individuals add only to them).
+  std::vector<pairentry> laidout(n);
+  pairentry* e = laidout.data();
+  const std::ptrdiff_t width = s.nphen > 0 ? s.nphen : std::max(s.ngenphen, 1);
+  std::ptrdiff_t laidwidth = width;
+  const std::ptrdiff_t* pairbase = s.pairbase.data();
+  for (std::int32_t i = 1; i <= nindiv; ++i) {
+    const std::span<const qentry> row = ggcovrow(ind, i);
+    const std::size_t ii = static_cast<std::size_t>(i);
+    const float c = ind.genomicbase[ii];
+    const std::uint8_t g = ind.genotyped[ii];
+
+    // Denominators and layout; the pair sums rely on the order checked here.
+    if (row.size() > static_cast<std::size_t>(npop)) rowoutoforder(i);
+    const bool hasweight = s.hasgenotype && std::fabs(c) > genomicthreshold;
+    const bool addgenotyped = s.ngenphen > 0 && g == 1;
     std::int32_t previous = 0;
-    for (const qentry& e : ggcovrow(ind, iindiv)) {
-      if (e.pop <= previous || e.pop > npop)
-        internalerror("Q row of individual " + std::to_string(iindiv) +
-                      " out of base-population order");
-      previous = e.pop;
-      const std::size_t k = static_cast<std::size_t>(e.pop);
-      all[k] += e.frac;
-      if (isgenotyped) genotyped[k] += e.frac;
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      const std::int32_t pop = row[x].pop;
+      const float frac = row[x].frac;
+      if (pop <= previous || pop > npop) rowoutoforder(i);
+      previous = pop;
+      const std::size_t k = static_cast<std::size_t>(pop);
+      e[x] = {pairbase[pop] * width, pop * width, frac};
+      if (s.nphen > 0) all[k] += frac;
+      if (addgenotyped) genotyped[k] += frac;
       if (hasweight) {
-        const float term = c * e.frac;
+        const float term = c * frac;
         genomicbase[k] += term;
       }
     }
+    laidwidth = width;
+
+    // Overlap sums.
+    const std::size_t nrow = row.size();
+    if (nrow < 2) continue;
+    if (s.nphen > 0 && flagmask(ind, i, s.phenfirst, s.nphen, phenmask.data()))
+      addflaggedpairs(s.phen.data(), e, nrow, phenmask.data(), s.nphen);
+    if (s.hasgenotype && c > genomicthreshold) {
+      layoutrow(e, row, pairbase, 1);
+      laidwidth = 1;
+      addgenotypepairs(s.genotype.data(), e, nrow, c);
+    }
+    if (s.ngenphen > 0 && g != 0 &&
+        flagmask(ind, i, s.genphenfirst, s.ngenphen, genphenmask.data())) {
+      if (laidwidth != s.ngenphen) layoutrow(e, row, pairbase, s.ngenphen);
+      addflaggedpairs(s.genphen.data(), e, nrow, genphenmask.data(), s.ngenphen);
+    }
   }
-  denominators d;
-  d.sumgenomicbase.assign(genomicbase.begin(), genomicbase.end());
-  d.sumgenotyped.assign(genotyped.begin(), genotyped.end());
-  d.sumall.assign(all.begin(), all.end());
-  return d;
+  s.sumgenomicbase.assign(genomicbase.begin(), genomicbase.end());
+  s.sumall.assign(all.begin(), all.end());
+  s.sumgenotyped.assign(genotyped.begin(), genotyped.end());
+  return s;
 }
 
-// Analysis a (0 = genotype, 1..nefftr phenotype, nefftr+1..2 nefftr genotype-and-phenotype)
-// takes individual iindiv with the weight returned (c, or the presence flag as a real);
-// 0.0 when it does not take it.
-inline float analysisweight(const typeindividuals& ind, std::int32_t iindiv, std::int32_t a,
-                            std::int32_t nefftr) {
-  const std::size_t i = static_cast<std::size_t>(iindiv);
+void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a) {
+  if (a < s.first || a > s.last || m.npop != s.npop ||
+      m.v.size() != static_cast<std::size_t>(s.npop) * static_cast<std::size_t>(s.npop))
+    internalerror("auto-similarity matrix of analysis " + std::to_string(a) + " not in its pass");
+  const double* sums;
+  std::size_t stride;
+  const std::vector<float>* denom;
   if (a == 0) {
-    const float c = ind.genomicbase[i];
-    return c > genomicthreshold ? c : 0.0f;
+    sums = s.genotype.data();
+    stride = 1;
+    denom = &s.sumgenomicbase;
+  } else if (a <= s.nefftr) {
+    sums = s.phen.data() + (a - s.phenfirst);
+    stride = static_cast<std::size_t>(s.nphen);
+    denom = &s.sumall;
+  } else {
+    sums = s.genphen.data() + (a - s.nefftr - s.genphenfirst);
+    stride = static_cast<std::size_t>(s.ngenphen);
+    denom = &s.sumgenotyped;
   }
-  if (a > nefftr && ind.genotyped[i] == 0) return 0.0f;
-  const std::int32_t e = a > nefftr ? a - nefftr : a;
-  return static_cast<float>(ind.effecttrait[etindex(ind, iindiv, e)]);
-}
-
-// Overlap sums of analyses first..last (numbers as in analysisweight) over individuals
-// 1..nindiv, in 64-bit: npairs per analysis, analysis after analysis.
-std::vector<double> overlapsums(const typeindividuals& ind, std::int32_t nindiv,
-                                std::int32_t nefftr, const std::vector<std::size_t>& pairstart,
-                                std::size_t npairs, std::int32_t first, std::int32_t last) {
-  const std::size_t nanalyses = static_cast<std::size_t>(last - first + 1);
-  std::vector<double> acc(nanalyses * npairs, 0.0);
-
-  struct pairterm {
-    std::size_t pair;
-    float overlap;  // min(q(i), q(j))
-  };
-  std::vector<pairterm> terms;
-  std::vector<std::size_t> takenby;  // analyses (relative to first) that take the individual
-  std::vector<float> weight;
-  for (std::int32_t iindiv = 1; iindiv <= nindiv; ++iindiv) {
-    std::span<const qentry> row = ggcovrow(ind, iindiv);
-    if (row.size() < 2) continue;
-    takenby.clear();
-    weight.clear();
-    for (std::int32_t a = first; a <= last; ++a) {
-      float w = analysisweight(ind, iindiv, a, nefftr);
-      if (w == 0.0f) continue;
-      takenby.push_back(static_cast<std::size_t>(a - first));
-      weight.push_back(w);
-    }
-    if (takenby.empty()) continue;
-    terms.clear();
-    for (std::size_t x = 0; x < row.size(); ++x) {
-      const std::size_t start = pairstart[static_cast<std::size_t>(row[x].pop)];
-      for (std::size_t y = x + 1; y < row.size(); ++y)
-        terms.push_back({start + static_cast<std::size_t>(row[y].pop - row[x].pop - 1),
-                         std::min(row[x].frac, row[y].frac)});
-    }
-    for (std::size_t t = 0; t < takenby.size(); ++t) {
-      double* sums = acc.data() + takenby[t] * npairs;
-      const float w = weight[t];
-      for (const pairterm& p : terms) {
-        const float term = p.overlap * w;
-        sums[p.pair] += term;
-      }
-    }
-  }
-  return acc;
-}
-
-// Fills m from the overlap sums of one analysis (rounded to 32-bit here) and its
-// denominators.
-void fillautosim(typeautosim& m, const double* overlap, const std::vector<std::size_t>& pairstart,
-                 const std::vector<float>& denom) {
   std::fill(m.v.begin(), m.v.end(), noinformation);
   for (std::int32_t i = 1; i < m.npop; ++i) {
+    const float di = (*denom)[static_cast<std::size_t>(i)];
+    const std::ptrdiff_t base = s.pairbase[static_cast<std::size_t>(i)];
     for (std::int32_t j = i + 1; j <= m.npop; ++j) {
-      const float sumautosim = static_cast<float>(overlap[pairindex(pairstart, i, j)]);
-      const float di = denom[static_cast<std::size_t>(i)];
-      const float dj = denom[static_cast<std::size_t>(j)];
+      const float sumautosim = static_cast<float>(sums[static_cast<std::size_t>(base + j) * stride]);
+      const float dj = (*denom)[static_cast<std::size_t>(j)];
       if (di != 0.0f) autosimat(m, i, j) = sumautosim / di;
       if (dj != 0.0f) autosimat(m, j, i) = sumautosim / dj;
     }
   }
 }
+
+namespace {
 
 // Name of analysis a, as the report and the run-log tables show it.
 std::string analysislabel(const typeefftrait& efftrait, std::int32_t a) {
@@ -226,10 +322,6 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
   const std::int32_t nanalyses = 1 + 2 * nefftr;
 
   try {
-    std::vector<std::size_t> pairstart(static_cast<std::size_t>(npop) + 1, 0);
-    for (std::int32_t a = 2; a <= npop; ++a)
-      pairstart[static_cast<std::size_t>(a)] =
-          pairstart[static_cast<std::size_t>(a - 1)] + static_cast<std::size_t>(npop - a + 1);
     const std::size_t npairs =
         static_cast<std::size_t>(npop) * static_cast<std::size_t>(std::max(npop - 1, 0)) / 2;
     const std::int32_t pergroup = static_cast<std::int32_t>(std::clamp<std::size_t>(
@@ -247,16 +339,11 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
 
     io::openoutput(io::unit_autosim, "TVX_AutoSimilarity.log", io::reclen_report,
                    "auto-similarity report");
-    const denominators d = sumdenominators(individuals, nindiv, npop);
     for (std::int32_t first = 0; first < nanalyses; first += pergroup) {
       const std::int32_t last = std::min(first + pergroup, nanalyses) - 1;
-      const std::vector<double> overlap =
-          overlapsums(individuals, nindiv, nefftr, pairstart, npairs, first, last);
+      const typeautosimpass pass = sumautosimpass(individuals, nindiv, nefftr, npop, first, last);
       for (std::int32_t a = first; a <= last; ++a) {
-        const std::vector<float>& denom =
-            a == 0 ? d.sumgenomicbase : (a <= nefftr ? d.sumall : d.sumgenotyped);
-        fillautosim(autosim, overlap.data() + static_cast<std::size_t>(a - first) * npairs,
-                    pairstart, denom);
+        fillautosim(autosim, pass, a);
         writeautosimtable(analysislabel(efftrait, a), autosim, basepop, statstablelines,
                           histotablelines, a + 1);
       }

@@ -11,7 +11,9 @@
 // row r (1-based, element 0 unused) belongs to analysis r in call order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,62 @@ inline float autosimat(const typeautosim& m, std::int32_t i, std::int32_t j) {
 // the analyses are grouped so that a group fits (at least one analysis per pass). The
 // results do not depend on it; tests lower it to run several passes.
 extern std::size_t autosimpassbytes;
+
+// Allocator of vectors that start on a 64-byte boundary (a cache line), so that the sums
+// of one pair, four or fewer, never straddle two cache lines.
+template <class T>
+struct cachelineallocator {
+  using value_type = T;
+  static constexpr std::align_val_t alignment{64};
+  cachelineallocator() = default;
+  template <class U>
+  cachelineallocator(const cachelineallocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), alignment)); }
+  void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, alignment); }
+  template <class U>
+  bool operator==(const cachelineallocator<U>&) const { return true; }
+};
+using pairsums = std::vector<double, cachelineallocator<double>>;
+
+// Analyses are numbered in report order: 0 the genotype analysis, 1..nefftr the phenotype
+// analyses of effect-trait codes 1..nefftr, nefftr+1..2 nefftr their genotype-and-phenotype
+// analyses.
+//
+// The sums of one pass over the individuals for analyses first..last: the denominators the
+// analyses need and the 64-bit overlap sums of every pair a < b of base populations. The
+// pair sums of one kind of analysis lie pair after pair, the columns of one pair side by
+// side (an individual adds the same overlap to several analyses of a kind: one cache line).
+struct typeautosimpass {
+  std::int32_t npop = 0;
+  std::int32_t nefftr = 0;
+  std::int32_t first = 0;                // analyses first..last of the pass
+  std::int32_t last = -1;
+  std::vector<std::ptrdiff_t> pairbase;  // 1..npop: the pair (a, b) is pair pairbase[a] + b
+  bool hasgenotype = false;              // analysis 0 is in the pass
+  std::int32_t phenfirst = 1;            // phenotype analyses of codes phenfirst..
+  std::int32_t nphen = 0;                // ..phenfirst + nphen - 1
+  std::int32_t genphenfirst = 1;         // genotype-and-phenotype analyses of codes genphenfirst..
+  std::int32_t ngenphen = 0;             // ..genphenfirst + ngenphen - 1
+  pairsums genotype;                     // pair p: genotype[p]
+  pairsums phen;                         // pair p, code phenfirst + e: phen[p * nphen + e]
+  pairsums genphen;                      // pair p, code genphenfirst + e: genphen[p * ngenphen + e]
+  std::vector<float> sumgenomicbase;     // 1..npop: denominators of the genotype analysis,
+  std::vector<float> sumall;             // the phenotype analyses and the
+  std::vector<float> sumgenotyped;       // genotype-and-phenotype analyses (when in the pass)
+};
+
+// Sums analyses first..last (0 <= first <= last <= 2 nefftr) over individuals 1..nindiv in
+// one pass, in internal-code order. Reads the Q rows, genomic base contributions, genotyped
+// and presence flags. A Q row out of base-population order or beyond npop, or a presence
+// flag other than 0 or 1, is an internal error; a failed allocation throws std::bad_alloc.
+typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
+                               std::int32_t nefftr, std::int32_t npop, std::int32_t first,
+                               std::int32_t last);
+
+// Fills m (npop x npop) with the auto-similarity matrix of analysis a of pass s: the
+// overlap sums rounded to 32-bit, divided by the 32-bit denominators; -1.0 on the diagonal
+// and in every row whose denominator is 0.0.
+void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a);
 
 // Rows of table cells, indexed from 1.
 using tablelines = std::vector<std::vector<std::string>>;

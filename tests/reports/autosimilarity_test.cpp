@@ -1,17 +1,22 @@
 // The auto-similarity analyses on tables of individuals filled directly: the whole report
 // file and run-log tables of the seven-individual pedigree, the genomic weight threshold,
-// 64-bit sums, and base-population counts 0 and 1.
+// 64-bit sums, base-population counts 0 and 1, and the matrices of random tables against
+// a plain computation of them.
 #include "reports/autosimilarity.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "driver/channels.h"
 #include "driver/records.h"
 #include "driver/textfmt.h"
+#include "reports/reportrun.h"
 #include "reports/reports.h"
 #include "support/run.h"
 
@@ -244,6 +249,118 @@ TEST(AutoSimilarity, OneBasePopulationHasNoInformationInEveryAnalysis) {
                                 summaryrow("Gen&Phen: animal_bw", "1", "1", "0")},
                                {zerohisto("Genotype"), zerohisto("Phen: animal_bw"),
                                 zerohisto("Gen&Phen: animal_bw")}));
+}
+
+// The matrix of analysis a (0 genotype, 1..nefftr phenotype, nefftr+1..2 nefftr
+// genotype-and-phenotype) computed the plain way: every pair outside, every individual
+// inside, each term formed in 32-bit and added to a 64-bit sum from +0.0 in individual
+// order, zero terms included.
+std::vector<float> plainautosim(const std::vector<tvxtest::indiv>& list, int npop, int nefftr,
+                                int a) {
+  const float threshold = 1.0e-8f;
+  auto q = [](const tvxtest::indiv& x, int k) {
+    for (const qentry& e : x.q)
+      if (e.pop == k) return e.frac;
+    return 0.0f;
+  };
+  const int code = a > nefftr ? a - nefftr : a;
+  std::vector<float> denom(static_cast<std::size_t>(npop) + 1);
+  for (int k = 1; k <= npop; ++k) {
+    double sum = 0.0;
+    for (const tvxtest::indiv& x : list) {
+      if (a == 0) {
+        if (std::fabs(x.genomicbase) > threshold) sum += x.genomicbase * q(x, k);
+      } else if (a <= nefftr || x.genotyped == 1) {
+        sum += q(x, k);
+      }
+    }
+    denom[static_cast<std::size_t>(k)] = static_cast<float>(sum);
+  }
+  std::vector<float> m(static_cast<std::size_t>(npop) * static_cast<std::size_t>(npop), -1.0f);
+  for (int i = 1; i < npop; ++i) {
+    for (int j = i + 1; j <= npop; ++j) {
+      double sum = 0.0;
+      for (const tvxtest::indiv& x : list) {
+        const float overlap = std::min(q(x, i), q(x, j));
+        if (a == 0) {
+          if (x.genomicbase > threshold) sum += x.genomicbase * overlap;
+        } else if (a <= nefftr || x.genotyped != 0) {
+          sum += overlap * static_cast<float>(x.flags[static_cast<std::size_t>(code - 1)]);
+        }
+      }
+      const float n = static_cast<float>(sum);
+      const float di = denom[static_cast<std::size_t>(i)];
+      const float dj = denom[static_cast<std::size_t>(j)];
+      if (di != 0.0f) m[static_cast<std::size_t>((i - 1) * npop + j - 1)] = n / di;
+      if (dj != 0.0f) m[static_cast<std::size_t>((j - 1) * npop + i - 1)] = n / dj;
+    }
+  }
+  return m;
+}
+
+// Random individuals: Q rows of up to maxrow base populations with fractions of every
+// size (so that the 64-bit sums round), genomic base contributions around the threshold
+// and negative ones, genotyped flags 0, 1 and 2, presence flags 0 and 1.
+std::vector<tvxtest::indiv> randomindividuals(std::mt19937& rng, int nindiv, int npop, int nefftr,
+                                              int maxrow) {
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  std::vector<tvxtest::indiv> list(static_cast<std::size_t>(nindiv));
+  std::vector<int> pops(static_cast<std::size_t>(npop));
+  for (tvxtest::indiv& x : list) {
+    for (int k = 0; k < npop; ++k) pops[static_cast<std::size_t>(k)] = k + 1;
+    std::shuffle(pops.begin(), pops.end(), rng);
+    const int len = npop == 0 ? 0 : pick(std::min(npop, maxrow) + 1);
+    std::sort(pops.begin(), pops.begin() + len);
+    for (int k = 0; k < len; ++k) {
+      const float frac = pick(3) == 0 ? std::ldexp(1.0f, -pick(30)) : unit(rng) + 1.0e-6f;
+      x.q.push_back({pops[static_cast<std::size_t>(k)], frac});
+    }
+    const float contributions[] = {0.0f, 1.0e-8f, std::nextafter(1.0e-8f, 1.0f), -0.5f,
+                                   unit(rng), unit(rng), unit(rng)};
+    x.genomicbase = contributions[pick(7)];
+    x.genotyped = pick(10) == 0 ? 2 : pick(2);
+    for (int e = 0; e < nefftr; ++e) x.flags.push_back(pick(2));
+  }
+  return list;
+}
+
+// Whatever the number of analyses per pass, every matrix equals the plain computation to
+// the last bit, for phenotype sums of widths 0 to 5 and rows up to every base population.
+TEST(AutoSimilarity, MatricesEqualThePlainComputation) {
+  struct tcase {
+    int npop, nefftr, nindiv, maxrow;
+  };
+  const tcase cases[] = {{0, 1, 10, 0},   {1, 2, 20, 1},   {2, 0, 60, 2},   {7, 1, 300, 7},
+                         {13, 4, 400, 8}, {9, 5, 300, 9},  {30, 3, 300, 12}, {5, 2, 200, 5}};
+  std::mt19937 rng(20240611);
+  for (const tcase& t : cases) {
+    SCOPED_TRACE("npop " + std::to_string(t.npop) + ", nefftr " + std::to_string(t.nefftr));
+    const std::vector<tvxtest::indiv> list =
+        randomindividuals(rng, t.nindiv, t.npop, t.nefftr, t.maxrow);
+    const typeindividuals ind = tvxtest::makeindividuals(list, t.npop, t.nefftr);
+    const int nanalyses = 1 + 2 * t.nefftr;
+    std::vector<std::vector<float>> plain;
+    for (int a = 0; a < nanalyses; ++a) plain.push_back(plainautosim(list, t.npop, t.nefftr, a));
+    for (int pergroup : {nanalyses, 1, 2, 3}) {
+      for (int first = 0; first < nanalyses; first += pergroup) {
+        const int last = std::min(first + pergroup, nanalyses) - 1;
+        const typeautosimpass pass =
+            sumautosimpass(ind, t.nindiv, t.nefftr, t.npop, first, last);
+        for (int a = first; a <= last; ++a) {
+          typeautosim m;
+          m.npop = t.npop;
+          m.v.assign(static_cast<std::size_t>(t.npop * t.npop), 0.0f);
+          fillautosim(m, pass, a);
+          const std::vector<float>& want = plain[static_cast<std::size_t>(a)];
+          for (std::size_t k = 0; k < want.size(); ++k)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(m.v[k]), std::bit_cast<std::uint32_t>(want[k]))
+                << "analysis " << a << " of pass " << first << ".." << last << ", element " << k
+                << ": " << m.v[k] << " against " << want[k];
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
