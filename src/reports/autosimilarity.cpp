@@ -48,9 +48,10 @@ namespace {
 constexpr float genomicthreshold = 1.0e-8f;
 
 // One entry x of a Q row laid out for the pair loops over sums of some width (sums per
-// pair): pairs = pairbase[pop(x)] * width and column = pop(x) * width, so that the sums of
-// the pair (x, y), x < y, start at pairs of x + column of y; and its fraction, exactly in
-// 64-bit (the smaller of two fractions is then the smaller of the 32-bit fractions).
+// pair): pairs = pairbase[pop(x)] * width and column = (pop(x) - 2) * width, so that the
+// sums of the pair (x, y), x < y, start at pairs of x + column of y (both parts lie in the
+// sums: the second member of a pair is at least base population 2); and its fraction,
+// exactly in 64-bit (the smaller of two fractions is then the smaller of the 32-bit ones).
 struct pairentry {
   std::ptrdiff_t pairs;
   std::ptrdiff_t column;
@@ -61,7 +62,7 @@ struct pairentry {
 void layoutrow(pairentry* e, std::span<const qentry> row, const std::ptrdiff_t* pairbase,
                std::ptrdiff_t width) {
   for (std::size_t x = 0; x < row.size(); ++x)
-    e[x] = {pairbase[row[x].pop] * width, row[x].pop * width, row[x].frac};
+    e[x] = {pairbase[row[x].pop] * width, (row[x].pop - 2) * width, row[x].frac};
 }
 
 // Adds the genotype term c * min(q(x), q(y)) of every pair of the n entries (laid out for
@@ -69,10 +70,10 @@ void layoutrow(pairentry* e, std::span<const qentry> row, const std::ptrdiff_t* 
 void addgenotypepairs(double* sums, const pairentry* e, std::size_t n, float c) {
   for (std::size_t x = 0; x + 1 < n; ++x) {
     const double qx = e[x].frac;
-    const std::ptrdiff_t pairs = e[x].pairs;
+    double* pairs = sums + e[x].pairs;
     for (std::size_t y = x + 1; y < n; ++y) {
       const float term = c * static_cast<float>(std::min(qx, e[y].frac));
-      sums[pairs + e[y].column] += term;
+      pairs[e[y].column] += term;
     }
   }
 }
@@ -89,10 +90,10 @@ inline void addmaskedpairs(double* sums, const pairentry* e, std::size_t n,
   const std::ptrdiff_t w = W > 0 ? W : width;
   for (std::size_t x = 0; x + 1 < n; ++x) {
     const double qx = e[x].frac;
-    const std::ptrdiff_t pairs = e[x].pairs;
+    double* pairs = sums + e[x].pairs;
     for (std::size_t y = x + 1; y < n; ++y) {
       const std::uint64_t term = std::bit_cast<std::uint64_t>(std::min(qx, e[y].frac));
-      double* pair = sums + (pairs + e[y].column);
+      double* pair = pairs + e[y].column;
       for (std::ptrdiff_t k = 0; k < w; ++k) pair[k] += std::bit_cast<double>(term & mask[k]);
     }
   }
@@ -153,7 +154,7 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   s.pairbase.assign(static_cast<std::size_t>(npop) + 1, 0);
   std::ptrdiff_t start = 0;  // index of the pair (a, a + 1)
   for (std::int32_t a = 1; a <= npop; ++a) {
-    s.pairbase[static_cast<std::size_t>(a)] = start - a - 1;
+    s.pairbase[static_cast<std::size_t>(a)] = start - a + 1;
     start += npop - a;
   }
   const std::size_t npairs = static_cast<std::size_t>(start);
@@ -196,7 +197,7 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
       if (pop <= previous || pop > npop) rowoutoforder(i);
       previous = pop;
       const std::size_t k = static_cast<std::size_t>(pop);
-      e[x] = {pairbase[pop] * width, pop * width, frac};
+      e[x] = {pairbase[pop] * width, (pop - 2) * width, frac};
       if (s.nphen > 0) all[k] += frac;
       if (addgenotyped) genotyped[k] += frac;
       if (hasweight) {
@@ -253,7 +254,8 @@ void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a) {
     const float di = (*denom)[static_cast<std::size_t>(i)];
     const std::ptrdiff_t base = s.pairbase[static_cast<std::size_t>(i)];
     for (std::int32_t j = i + 1; j <= m.npop; ++j) {
-      const float sumautosim = static_cast<float>(sums[static_cast<std::size_t>(base + j) * stride]);
+      const float sumautosim =
+          static_cast<float>(sums[static_cast<std::size_t>(base + j - 2) * stride]);
       const float dj = (*denom)[static_cast<std::size_t>(j)];
       if (di != 0.0f) autosimat(m, i, j) = sumautosim / di;
       if (dj != 0.0f) autosimat(m, j, i) = sumautosim / dj;

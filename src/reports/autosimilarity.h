@@ -79,7 +79,7 @@ struct typeautosimpass {
   std::int32_t nefftr = 0;
   std::int32_t first = 0;                // analyses first..last of the pass
   std::int32_t last = -1;
-  std::vector<std::ptrdiff_t> pairbase;  // 1..npop: the pair (a, b) is pair pairbase[a] + b
+  std::vector<std::ptrdiff_t> pairbase;  // 1..npop: the pair (a, b) is pair pairbase[a] + b - 2
   bool hasgenotype = false;              // analysis 0 is in the pass
   std::int32_t phenfirst = 1;            // phenotype analyses of codes phenfirst..
   std::int32_t nphen = 0;                // ..phenfirst + nphen - 1
