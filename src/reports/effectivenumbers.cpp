@@ -10,15 +10,22 @@
 // presence flag) and one genotype-and-phenotype analysis per code (genotyped individuals,
 // weighted by their presence flag). Terms are 32-bit; every sum is added in 64-bit in
 // internal-code order and rounded to 32-bit once complete. One pass over the individuals
-// fills the sums of all analyses. Writes one two-column table per analysis to
+// fills the sums of all analyses (sumeffectivenumbers, effectivenumbers.h): a phenotype
+// term is the same q * f for every code the individual is flagged for, so the sums of the
+// codes of one base population lie side by side and take it in one step. Writes one
+// two-column table per analysis to
 // "TVX_EquivalentNrBaseIndiv" and one row per analysis of Table 2 (base populations per
 // size class) to the run log.
+#include "reports/effectivenumbers.h"
+
+#include <bit>
 #include <cmath>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "driver/channels.h"
+#include "driver/stops.h"
 #include "driver/tablewriter.h"
 #include "driver/textfmt.h"
 #include "reports/basepoptables.h"
@@ -31,47 +38,109 @@ namespace {
 constexpr float genomicthreshold = 1.0E-8f;
 constexpr int ncolsclasses = 9;  // Table 2
 
-// Adds the terms (w * q) * f of one individual's Q row to the sums of one analysis.
-void addterms(double* sums, float w, float f, std::span<const qentry> row, std::int32_t npop,
-              std::int64_t i) {
+// Adds the terms (c * q) * f of one individual's Q row to the genotype sums (0..npop-1).
+void addgenotypeterms(double* sums, float c, float f, std::span<const qentry> row,
+                      std::int32_t npop, std::int64_t i) {
   for (const qentry& e : row) {
     std::size_t k = qcolumn(e, npop, i);
-    float term = (w * e.frac) * f;
+    float term = (c * e.frac) * f;
     if (term != 0.0f) sums[k] += term;
   }
 }
 
-// The sums of all 1 + 2 * nefftr analyses, analysis a in sums[a * npop .. a * npop + npop - 1]:
-// a = 0 genotype, a = c phenotype of code c, a = nefftr + c genotype and phenotype of code c.
-std::vector<double> sumanalyses(const typeindividuals& individuals, std::int32_t nindiv,
-                                std::int32_t nefftr, std::int32_t npop) {
+// Adds the term q * f of every entry of one individual's Q row to the sums of its base
+// population (stride sums per base population) in columns 0..W-1 (width when W is 0),
+// masked by their column of mask: all bits for a flagged code, none for the others. The
+// phenotype term (w * q) * f with the flag w = 1.0 is q * f (the product with 1.0 is
+// exact); a code without the flag receives +0.0, which leaves its sum unchanged (every sum
+// starts at +0.0 and so never becomes -0.0).
+template <int W>
+void addflaggedterms(double* sums, std::size_t stride, const std::uint64_t* mask, int width,
+                     float f, std::span<const qentry> row, std::int32_t npop, std::int64_t i) {
+  const int w = W > 0 ? W : width;
+  for (const qentry& e : row) {
+    const std::size_t k = qcolumn(e, npop, i);
+    const float term = e.frac * f;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(static_cast<double>(term));
+    double* s = sums + k * stride;
+    for (int c = 0; c < w; ++c) s[c] += std::bit_cast<double>(bits & mask[c]);
+  }
+}
+
+// addflaggedterms with the width known to the compiler for the usual widths.
+void addflagged(double* sums, std::size_t stride, const std::uint64_t* mask, int width, float f,
+                std::span<const qentry> row, std::int32_t npop, std::int64_t i) {
+  switch (width) {
+    case 1: addflaggedterms<1>(sums, stride, mask, width, f, row, npop, i); break;
+    case 2: addflaggedterms<2>(sums, stride, mask, width, f, row, npop, i); break;
+    case 4: addflaggedterms<4>(sums, stride, mask, width, f, row, npop, i); break;
+    case 8: addflaggedterms<8>(sums, stride, mask, width, f, row, npop, i); break;
+    default: addflaggedterms<0>(sums, stride, mask, width, f, row, npop, i); break;
+  }
+}
+
+// The generation factor 0.5^(generation - 1) as a 32-bit real with gradual underflow, from a
+// table for the usual generations (std::ldexp is slow to call ten million times).
+struct generationfactors {
+  std::vector<float> table;  // generation 0..size-1
+  generationfactors() {
+    for (int g = 0; g <= 160; ++g) table.push_back(std::ldexp(1.0f, 1 - g));
+  }
+  float operator()(std::int32_t generation) const {
+    if (generation >= 0 && static_cast<std::size_t>(generation) < table.size())
+      return table[static_cast<std::size_t>(generation)];
+    return std::ldexp(1.0f, 1 - generation);
+  }
+};
+
+}  // namespace
+
+std::vector<float> sumeffectivenumbers(const typeindividuals& individuals, std::int32_t nindiv,
+                                       std::int32_t nefftr, std::int32_t npop) {
   const std::size_t width = static_cast<std::size_t>(npop);
-  std::vector<double> sums((1 + 2 * static_cast<std::size_t>(nefftr)) * width, 0.0);
+  const std::size_t ncodes = static_cast<std::size_t>(nefftr);
+  // The genotype sums; the sums of the codes, base population after base population: the
+  // phenotype sums of codes 1..nefftr, then the genotype-and-phenotype sums.
+  std::vector<double> genotype(width, 0.0);
+  std::vector<double> flagged(width * 2 * ncodes, 0.0);
+  std::vector<std::uint64_t> mask(2 * ncodes);
+  const generationfactors factor;
   for (std::int32_t i = 1; i <= nindiv; ++i) {
     std::span<const qentry> row = ggcovrow(individuals, i);
     if (row.empty()) continue;
     const std::size_t ii = static_cast<std::size_t>(i);
-    float f = std::ldexp(1.0f, 1 - individuals.generation[ii]);
+    float f = factor(individuals.generation[ii]);
     float c = individuals.genomicbase[ii];
-    if (c >= genomicthreshold) addterms(sums.data(), c, f, row, npop, i);
+    if (c >= genomicthreshold) addgenotypeterms(genotype.data(), c, f, row, npop, i);
     if (nefftr == 0) continue;
     const std::uint8_t* flags = &individuals.effecttrait[etindex(individuals, i, 1)];
     const bool genotyped = individuals.genotyped[ii] != 0;
-    for (std::int32_t code = 1; code <= nefftr; ++code) {
-      std::uint8_t flag = flags[code - 1];
-      if (flag == 0) continue;
-      float w = static_cast<float>(flag);
-      addterms(sums.data() + static_cast<std::size_t>(code) * width, w, f, row, npop, i);
-      if (genotyped)
-        addterms(sums.data() + static_cast<std::size_t>(nefftr + code) * width, w, f, row, npop, i);
+    unsigned seen = 0;
+    for (std::size_t code = 0; code < ncodes; ++code) {
+      mask[code] = std::uint64_t{0} - (flags[code] != 0);
+      mask[ncodes + code] = genotyped ? mask[code] : 0;
+      seen |= flags[code];
     }
+    if (seen > 1)
+      internalerror("presence flag other than 0 or 1 of individual " + std::to_string(i));
+    if (seen == 0) continue;
+    addflagged(flagged.data(), 2 * ncodes, mask.data(), static_cast<int>(genotyped ? 2 * ncodes : ncodes),
+               f, row, npop, i);
+  }
+  std::vector<float> sums((1 + 2 * ncodes) * width);
+  for (std::size_t p = 0; p < width; ++p) {
+    sums[p] = static_cast<float>(genotype[p]);
+    for (std::size_t a = 0; a < 2 * ncodes; ++a)
+      sums[(1 + a) * width + p] = static_cast<float>(flagged[p * 2 * ncodes + a]);
   }
   return sums;
 }
 
+namespace {
+
 // Writes one analysis to the report file: heading, empty line, two-column table of the
 // analysis' npop sums. Returns the counts of its base populations per size class.
-std::vector<std::int32_t> writeanalysis(const typebasepop& basepop, const double* sums,
+std::vector<std::int32_t> writeanalysis(const typebasepop& basepop, const float* sums,
                                         std::string_view heading, std::string_view label) {
   io::writefreespaced(io::unit_equiv, {heading, label});
   io::writeempty(io::unit_equiv);
@@ -81,7 +150,7 @@ std::vector<std::int32_t> writeanalysis(const typebasepop& basepop, const double
   std::vector<std::int32_t> nbasecat(8, 0);
   std::vector<std::string> tableline(2);
   for (std::int32_t p = 1; p <= basepop.npop; ++p) {
-    float sumeffectivenumber = static_cast<float>(sums[p - 1]);
+    float sumeffectivenumber = sums[p - 1];
     tableline[0] = cellasis(trimright(basepop.label[static_cast<std::size_t>(p)]));
     tableline[1] = cellright(realtext152(sumeffectivenumber));
     writetablebodyline(2, tableline, io::unit_equiv);
@@ -110,7 +179,7 @@ void computeeffectivenumbers(const typeindividuals& individuals, std::int32_t ni
   const std::int32_t npop = basepop.npop;
   const std::int32_t nefftr = efftrait.nefftr;
   io::openoutput(io::unit_equiv, "TVX_EquivalentNrBaseIndiv", io::reclen_report, "equivalent numbers report");
-  std::vector<double> sums = sumanalyses(individuals, nindiv, nefftr, npop);
+  std::vector<float> sums = sumeffectivenumbers(individuals, nindiv, nefftr, npop);
   const std::size_t width = static_cast<std::size_t>(npop);
 
   std::vector<std::int32_t> nbasecat = writeanalysis(

@@ -1,6 +1,13 @@
 // Equivalent numbers report: which individuals each analysis takes and with which weight,
-// the size classes of Table 2, and the effect-trait label in headings and rows.
+// the size classes of Table 2, the effect-trait label in headings and rows, and the sums of
+// random tables against a plain computation of them.
+#include "reports/effectivenumbers.h"
+
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <random>
 
 #include "reports/reportrun.h"
 #include "reports/reports.h"
@@ -118,6 +125,59 @@ TEST(EffectiveNumbers, QRowNamingNoBasePopulationIsAnInternalError) {
   EXPECT_EQ(out.run.err,
             "Tessivondra: internal error: Q row of individual 1 names base population 3 (base "
             "populations are 1 to 2)\n");
+}
+
+// Every sum of random tables equals, to the last bit, the plain computation: analysis by
+// analysis and base population by base population, the 32-bit terms (w * q) * f of the
+// admitted individuals added in individual order to a 64-bit sum, zero terms included.
+TEST(EffectiveNumbers, SumsEqualThePlainComputation) {
+  const float threshold = 1.0e-8f;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  for (int nefftr : {0, 1, 2, 3, 4, 5}) {
+    const int npop = 2 + pick(11);
+    std::vector<indiv> list(200);
+    for (indiv& x : list) {
+      // Deep generations reach gradual underflow of the factor and beyond; base population
+      // 1 has only such terms, so that a term rounded otherwise shows in its sums.
+      x.generation = pick(4) == 0 ? 120 + pick(80) : pick(30);
+      for (int p = 1; p <= npop; ++p)
+        if ((p == 1) == (x.generation >= 120) && pick(3) == 0)
+          x.q.push_back({p, pick(3) == 0 ? std::ldexp(1.0f, -pick(20)) : unit(rng)});
+      const float contributions[] = {0.0f, threshold, std::nextafter(threshold, 0.0f), unit(rng)};
+      x.genomicbase = contributions[pick(4)];
+      x.genotyped = pick(2);
+      for (int c = 0; c < nefftr; ++c) x.flags.push_back(pick(2));
+    }
+    const typeindividuals ind = tvxtest::makeindividuals(list, npop, nefftr);
+    const std::vector<float> sums = sumeffectivenumbers(ind, 200, nefftr, npop);
+    ASSERT_EQ(sums.size(), static_cast<std::size_t>((1 + 2 * nefftr) * npop));
+    for (int a = 0; a <= 2 * nefftr; ++a) {
+      for (int p = 1; p <= npop; ++p) {
+        double sum = 0.0;
+        for (const indiv& x : list) {
+          float w;
+          if (a == 0) {
+            if (x.genomicbase < threshold) continue;
+            w = x.genomicbase;
+          } else {
+            if (a > nefftr && x.genotyped == 0) continue;
+            w = static_cast<float>(x.flags[static_cast<std::size_t>((a - 1) % nefftr)]);
+          }
+          float q = 0.0f;
+          for (const qentry& e : x.q)
+            if (e.pop == p) q = e.frac;
+          sum += (w * q) * std::ldexp(1.0f, 1 - x.generation);
+        }
+        const float want = static_cast<float>(sum);
+        const float got = sums[static_cast<std::size_t>(a * npop + p - 1)];
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want))
+            << "nefftr " << nefftr << ", analysis " << a << ", base population " << p << ": "
+            << got << " against " << want;
+      }
+    }
+  }
 }
 
 }  // namespace
