@@ -123,7 +123,7 @@ TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size
 // Sets mask[0..n-1] from the presence flags of codes first..first+n-1 of individual i (all
 // bits for a flagged code, none otherwise); returns whether any code is flagged. A flag
 // other than 0 or 1 is an internal error.
-bool flagmask(const typeindividuals& ind, std::int32_t i, std::int32_t first, std::int32_t n,
+inline bool flagmask(const typeindividuals& ind, std::int32_t i, std::int32_t first, std::int32_t n,
               std::uint64_t* mask) {
   const std::uint8_t* flags = &ind.effecttrait[etindex(ind, i, first)];
   unsigned seen = 0;
@@ -180,6 +180,9 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   const std::ptrdiff_t width = s.nphen > 0 ? s.nphen : std::max(s.ngenphen, 1);
   std::ptrdiff_t laidwidth = width;
   const std::ptrdiff_t* pairbase = s.pairbase.data();
+  std::vector<pairentry> popentry(n);  // per base population its entry at that width
+  for (std::int32_t pop = 1; pop <= npop; ++pop)
+    popentry[static_cast<std::size_t>(pop)] = {pairbase[pop] * width, (pop - 2) * width, 0.0};
   for (std::int32_t i = 1; i <= nindiv; ++i) {
     const std::span<const qentry> row = ggcovrow(ind, i);
     const std::size_t ii = static_cast<std::size_t>(i);
@@ -197,7 +200,8 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
       if (pop <= previous || pop > npop) rowoutoforder(i);
       previous = pop;
       const std::size_t k = static_cast<std::size_t>(pop);
-      e[x] = {pairbase[pop] * width, (pop - 2) * width, frac};
+      e[x] = popentry[k];
+      e[x].frac = frac;
       if (s.nphen > 0) all[k] += frac;
       if (addgenotyped) genotyped[k] += frac;
       if (hasweight) {
