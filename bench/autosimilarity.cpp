@@ -1,12 +1,14 @@
 // Benchmark of the auto-similarity report on a generated table of individuals.
 //
-// Usage: bench_autosimilarity [nindiv [npop [nonzeros [ngenotyped [nefftr]]]]]
+// Usage: bench_autosimilarity [nindiv [npop [nonzeros [ngenotyped [nefftr [runs]]]]]]
 // Defaults: 1,000,000 individuals, 100 base populations, 10 nonzero Q fractions per row,
 // 100,000 genotyped (evenly spread), 2 effect-trait codes. Effect-trait code e is present
 // for about 60%, 30%, 50%, 20%, 60%, ... of the individuals. The national shape is
 //   bench_autosimilarity 10000000 200 13 500000 4
-// The report file and the run log go to a new directory below /tmp. Prints the time of
-// computeautosimilarity and the peak resident memory before and after it.
+// The report file and the run log go to a new directory below /tmp. Runs
+// computeautosimilarity runs times (default 3) and prints the fastest and the slowest time
+// (other work on the machine only ever slows a run down) and the peak resident memory
+// before and after.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   const std::int32_t nonzeros = std::min(argc > 3 ? std::atoi(argv[3]) : 10, npop);
   const std::int32_t ngenotyped = argc > 4 ? std::atoi(argv[4]) : 100000;
   const std::int32_t nefftr = std::max(argc > 5 ? std::atoi(argv[5]) : 2, 0);
+  const int runs = std::max(argc > 6 ? std::atoi(argv[6]) : 3, 1);
   const float presence[] = {0.6f, 0.3f, 0.5f, 0.2f};
 
   char dirtemplate[] = "/tmp/bench_autosim.XXXXXX";
@@ -94,18 +97,23 @@ int main(int argc, char** argv) {
   double filltime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   long peakbefore = peakmegabytes();
 
-  io::openoutput(io::unit_log, "Tessivondra.log", io::reclen_log, "run log");
-  start = std::chrono::steady_clock::now();
-  computeautosimilarity(individuals, nindiv, efftrait, basepop);
-  double runtime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  io::closeunit(io::unit_log);
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    io::openoutput(io::unit_log, "Tessivondra.log", io::reclen_log, "run log");
+    start = std::chrono::steady_clock::now();
+    computeautosimilarity(individuals, nindiv, efftrait, basepop);
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    io::closeunit(io::unit_log);
+  }
+  std::sort(times.begin(), times.end());
   long peakafter = peakmegabytes();
 
   std::printf(
       "individuals %d, base populations %d, nonzeros per row %d, genotyped %d, effect-trait codes "
       "%d\n",
       nindiv, npop, nonzeros, ngenotyped, nefftr);
-  std::printf("fill %.2f s; computeautosimilarity %.3f s\n", filltime, runtime);
+  std::printf("fill %.2f s; computeautosimilarity %.3f s (fastest of %d runs; slowest %.3f s)\n",
+              filltime, times.front(), runs, times.back());
   std::printf("peak memory: %ld MB after the fill, %ld MB after the report\n", peakbefore,
               peakafter);
   std::printf("outputs in %s\n", dirtemplate);
