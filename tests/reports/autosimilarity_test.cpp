@@ -251,6 +251,36 @@ TEST(AutoSimilarity, OneBasePopulationHasNoInformationInEveryAnalysis) {
                                 zerohisto("Gen&Phen: animal_bw")}));
 }
 
+// A table of individuals that breaks what the pedigree analysis and the readers guarantee
+// ends the run as an internal error.
+TEST(AutoSimilarity, BrokenTableOfIndividualsIsAnInternalError) {
+  struct brokencase {
+    std::vector<qentry> q;
+    int flag;
+    const char* message;
+  };
+  const brokencase cases[] = {
+      {{{2, 0.5f}, {1, 0.5f}}, 1, "Q row of individual 2 out of base-population order"},
+      {{{1, 0.5f}, {1, 0.5f}}, 1, "Q row of individual 2 out of base-population order"},
+      {{{1, 0.5f}, {4, 0.5f}}, 1, "Q row of individual 2 out of base-population order"},
+      {{{1, 0.5f}, {2, 0.5f}}, 2, "presence flag other than 0 or 1 of individual 2"},
+  };
+  for (const brokencase& c : cases) {
+    tvxtest::indiv x;
+    x.q = c.q;
+    x.flags = {c.flag};
+    tvxtest::indiv first = x;
+    first.q = {{1, 1.0f}};
+    first.flags = {1};
+    const typeindividuals ind = tvxtest::makeindividuals({first, x}, 3, 1);
+    const typebasepop basepop = tvxtest::makebasepop(3);
+    const typeefftrait efftrait = tvxtest::makeefftrait({"animal_bw"});
+    auto out = tvxtest::runreports([&] { computeautosimilarity(ind, 2, efftrait, basepop); });
+    EXPECT_EQ(out.run.status, 2) << c.message;
+    EXPECT_EQ(out.run.err, std::string("Tessivondra: internal error: ") + c.message + "\n");
+  }
+}
+
 // The matrix of analysis a (0 genotype, 1..nefftr phenotype, nefftr+1..2 nefftr
 // genotype-and-phenotype) computed the plain way: every pair outside, every individual
 // inside, each term formed in 32-bit and added to a 64-bit sum from +0.0 in individual

@@ -114,17 +114,29 @@ TEST(EffectiveNumbers, LongEffectTraitLabel) {
   EXPECT_EQ(tablerows(out["Tessivondra.log"], label.substr(0, 25)), (std::vector<row>{want, want}));
 }
 
-TEST(EffectiveNumbers, QRowNamingNoBasePopulationIsAnInternalError) {
-  indiv x = member(1, 1, 1.0f, 1);
-  x.q = {{3, 1.0f}};
-  const typeindividuals ind = tvxtest::makeindividuals({x}, 3, 1);
+// A table of individuals that breaks what the pedigree analysis and the readers guarantee
+// ends the run as an internal error.
+TEST(EffectiveNumbers, BrokenTableOfIndividualsIsAnInternalError) {
+  struct brokencase {
+    std::vector<qentry> q;
+    int flag;
+    const char* message;
+  };
+  const brokencase cases[] = {
+      {{{3, 1.0f}}, 1,
+       "Q row of individual 1 names base population 3 (base populations are 1 to 2)"},
+      {{{1, 1.0f}}, 2, "presence flag other than 0 or 1 of individual 1"},
+  };
   const typebasepop basepop = tvxtest::makebasepop(2);
   const typeefftrait efftrait = tvxtest::makeefftrait({"animal_bw"});
-  auto out = tvxtest::runreports([&] { computeeffectivenumbers(ind, 1, efftrait, basepop); });
-  EXPECT_EQ(out.run.status, 2);
-  EXPECT_EQ(out.run.err,
-            "Tessivondra: internal error: Q row of individual 1 names base population 3 (base "
-            "populations are 1 to 2)\n");
+  for (const brokencase& c : cases) {
+    indiv x = member(1, 1, 1.0f, c.flag);
+    x.q = c.q;
+    const typeindividuals ind = tvxtest::makeindividuals({x}, 3, 1);
+    auto out = tvxtest::runreports([&] { computeeffectivenumbers(ind, 1, efftrait, basepop); });
+    EXPECT_EQ(out.run.status, 2);
+    EXPECT_EQ(out.run.err, std::string("Tessivondra: internal error: ") + c.message + "\n");
+  }
 }
 
 // Every sum of random tables equals, to the last bit, the plain computation: analysis by
