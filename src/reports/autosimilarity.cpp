@@ -178,7 +178,6 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   std::vector<pairentry> laidout(n);
   pairentry* e = laidout.data();
   const std::ptrdiff_t width = s.nphen > 0 ? s.nphen : std::max(s.ngenphen, 1);
-  std::ptrdiff_t laidwidth = width;
   const std::ptrdiff_t* pairbase = s.pairbase.data();
   std::vector<pairentry> popentry(n);  // per base population its entry at that width
   for (std::int32_t pop = 1; pop <= npop; ++pop)
@@ -189,7 +188,8 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
     const float c = ind.genomicbase[ii];
     const std::uint8_t g = ind.genotyped[ii];
 
-    // Denominators and layout; the pair sums rely on the order checked here.
+    // Denominators and layout; the pair sums rely on the order checked here (a row in order
+    // has at most npop entries: e has room for them).
     if (row.size() > static_cast<std::size_t>(npop)) rowoutoforder(i);
     const bool hasweight = s.hasgenotype && std::fabs(c) > genomicthreshold;
     const bool addgenotyped = s.ngenphen > 0 && g == 1;
@@ -209,7 +209,7 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
         genomicbase[k] += term;
       }
     }
-    laidwidth = width;
+    std::ptrdiff_t laidwidth = width;  // the width e is laid out for
 
     // Overlap sums.
     const std::size_t nrow = row.size();
