@@ -8,6 +8,7 @@
 // size classes) and 4.2 (classes of the weighted average number of generations) to the run
 // log. Terms are 32-bit products; sums over individuals are added in 64-bit in internal-code
 // order and rounded to 32-bit once finished; quotients and classes work on those 32-bit sums.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -35,21 +36,48 @@ struct avggenstate {
   std::vector<std::int32_t> nbasecat;         // class counts of Table 4.1 or 4.2
 };
 
-// The weighted sums over the genomic base, each rounded to 32-bit once complete.
+// Asks the processor to start fetching the memory at p; no effect where the compiler has no
+// such hint.
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+// The weighted sums over the genomic base, each rounded to 32-bit once complete. The
+// members of the genomic base are few and far between, and so are their Q rows: a block of
+// individuals at a time, the members are listed first, then their rows are summed while the
+// rows of the members a few places ahead are being fetched.
 void sumgenomicbase(const typeindividuals& individuals, std::int32_t nindiv, avggenstate& st) {
   const std::int32_t npop = st.basepop->npop;
   std::vector<double> count(static_cast<std::size_t>(npop), 0.0);
   std::vector<double> sumgen(static_cast<std::size_t>(npop), 0.0);
-  for (std::int32_t i = 1; i <= nindiv; ++i) {
-    float c = individuals.genomicbase[static_cast<std::size_t>(i)];
-    if (!(c > genomicthreshold)) continue;
-    float distance = static_cast<float>(individuals.generation[static_cast<std::size_t>(i)] - 1);
-    for (const qentry& e : ggcovrow(individuals, i)) {
-      std::size_t k = qcolumn(e, npop, i);
-      float w = e.frac * c;
-      float wgen = w * distance;
-      if (wgen != 0.0f) sumgen[k] += wgen;
-      if (w != 0.0f) count[k] += w;
+  constexpr std::int32_t blocksize = 4096;
+  constexpr std::size_t ahead = 8;
+  std::vector<std::int32_t> members(blocksize);
+  for (std::int32_t first = 1; first <= nindiv; first += blocksize) {
+    const std::int32_t last = std::min(nindiv, first + (blocksize - 1));
+    std::size_t nmembers = 0;
+    for (std::int32_t i = first; i <= last; ++i) {
+      members[nmembers] = i;
+      nmembers += individuals.genomicbase[static_cast<std::size_t>(i)] > genomicthreshold;
+    }
+    for (std::size_t m = 0; m < nmembers && m < ahead; ++m)
+      prefetch(ggcovrow(individuals, members[m]).data());
+    for (std::size_t m = 0; m < nmembers; ++m) {
+      if (m + ahead < nmembers) prefetch(ggcovrow(individuals, members[m + ahead]).data());
+      const std::int32_t i = members[m];
+      float c = individuals.genomicbase[static_cast<std::size_t>(i)];
+      float distance = static_cast<float>(individuals.generation[static_cast<std::size_t>(i)] - 1);
+      for (const qentry& e : ggcovrow(individuals, i)) {
+        std::size_t k = qcolumn(e, npop, i);
+        float w = e.frac * c;
+        float wgen = w * distance;
+        if (wgen != 0.0f) sumgen[k] += wgen;
+        if (w != 0.0f) count[k] += w;
+      }
     }
   }
   st.weightedcountindiv.assign(count.begin(), count.end());

@@ -1,5 +1,5 @@
 // Weighted generations report: the row of Table 1 and the classes of Tables 4.1 and 4.2 for
-// one base population.
+// one base population, also from members of the genomic base far apart.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -113,6 +113,20 @@ TEST(WeightedGenerations, AverageGenerationClasses) {
     EXPECT_EQ(r.table1, c.table1) << c.what;
     EXPECT_EQ(r.table42, onein(5, c.class42)) << c.what;
   }
+}
+
+// Members of the genomic base far apart in a large table, at the ends and on both sides of
+// multiples of 4096, each count once: distances 0, 1, 3, 7, 15 and 31 give 57 / 6 = 9.5.
+TEST(WeightedGenerations, MembersFarApartInALargeTable) {
+  std::vector<indiv> list(10000, genotypedin1(1, 0.0f));
+  const int members[] = {1, 4096, 4097, 8192, 8193, 10000};
+  int generation = 1;
+  for (int i : members) {
+    list[static_cast<std::size_t>(i - 1)] = genotypedin1(generation, 1.0f);
+    generation *= 2;
+  }
+  wgenresult r = runwgen(list);
+  EXPECT_EQ(r.table1, (row{"6.00", "9.50"}));
 }
 
 TEST(WeightedGenerations, QRowNamingNoBasePopulationIsAnInternalError) {
