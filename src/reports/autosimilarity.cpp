@@ -78,23 +78,22 @@ void addgenotypepairs(double* sums, const pairentry* e, std::size_t n, float c) 
   }
 }
 
-// Adds the term min(q(x), q(y)) of every pair of the n entries to the pair's W sums (width
-// of them when W is 0), each masked by its column of mask: all bits for a code the
+// Adds the term min(q(x), q(y)) of every pair of the n entries to W sums of the pair, from
+// the pair's start in sums on, each masked by its column of mask: all bits for a code the
 // individual is flagged for, none for the others. So a flagged code receives the phenotype
 // term min * 1.0 (the product with the flag 1.0 is exact) and the others +0.0, which leaves
 // their sums unchanged: every sum starts at +0.0 and so never becomes -0.0 (a sum is -0.0
 // only when both addends are).
 template <int W>
 inline void addmaskedpairs(double* sums, const pairentry* e, std::size_t n,
-                           const std::uint64_t* mask, std::ptrdiff_t width) {
-  const std::ptrdiff_t w = W > 0 ? W : width;
+                           const std::uint64_t* mask) {
   for (std::size_t x = 0; x + 1 < n; ++x) {
     const double qx = e[x].frac;
     double* pairs = sums + e[x].pairs;
     for (std::size_t y = x + 1; y < n; ++y) {
       const std::uint64_t term = std::bit_cast<std::uint64_t>(std::min(qx, e[y].frac));
       double* pair = pairs + e[y].column;
-      for (std::ptrdiff_t k = 0; k < w; ++k) pair[k] += std::bit_cast<double>(term & mask[k]);
+      for (int k = 0; k < W; ++k) pair[k] += std::bit_cast<double>(term & mask[k]);
     }
   }
 }
@@ -108,15 +107,26 @@ inline void addmaskedpairs(double* sums, const pairentry* e, std::size_t n,
 #define TVX_WIDEVECTORS
 #endif
 
-// addmaskedpairs with the width known to the compiler for the usual widths.
+// Adds the masked term min(q(x), q(y)) of every pair of the n entries (laid out for width)
+// to the pair's width sums: addmaskedpairs over the sums eight at a time, with the number
+// known to the compiler; of more than eight, those whose codes are all without the flag are
+// skipped (the caller skips an individual without any flag).
 TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size_t n,
                                      const std::uint64_t* mask, std::ptrdiff_t width) {
-  switch (width) {
-    case 1: addmaskedpairs<1>(sums, e, n, mask, width); break;
-    case 2: addmaskedpairs<2>(sums, e, n, mask, width); break;
-    case 3: addmaskedpairs<3>(sums, e, n, mask, width); break;
-    case 4: addmaskedpairs<4>(sums, e, n, mask, width); break;
-    default: addmaskedpairs<0>(sums, e, n, mask, width); break;
+  for (std::ptrdiff_t k = 0; k < width; k += 8) {
+    const std::ptrdiff_t w = std::min<std::ptrdiff_t>(width - k, 8);
+    if (width > 8 && std::all_of(mask + k, mask + k + w, [](std::uint64_t m) { return m == 0; }))
+      continue;
+    switch (w) {
+      case 1: addmaskedpairs<1>(sums + k, e, n, mask + k); break;
+      case 2: addmaskedpairs<2>(sums + k, e, n, mask + k); break;
+      case 3: addmaskedpairs<3>(sums + k, e, n, mask + k); break;
+      case 4: addmaskedpairs<4>(sums + k, e, n, mask + k); break;
+      case 5: addmaskedpairs<5>(sums + k, e, n, mask + k); break;
+      case 6: addmaskedpairs<6>(sums + k, e, n, mask + k); break;
+      case 7: addmaskedpairs<7>(sums + k, e, n, mask + k); break;
+      default: addmaskedpairs<8>(sums + k, e, n, mask + k); break;
+    }
   }
 }
 

@@ -356,13 +356,14 @@ std::vector<tvxtest::indiv> randomindividuals(std::mt19937& rng, int nindiv, int
 }
 
 // Whatever the number of analyses per pass, every matrix equals the plain computation to
-// the last bit, for phenotype sums of widths 0 to 5 and rows up to every base population.
+// the last bit, for phenotype sums of widths 0 to 10 and rows up to every base population.
 TEST(AutoSimilarity, MatricesEqualThePlainComputation) {
   struct tcase {
     int npop, nefftr, nindiv, maxrow;
   };
   const tcase cases[] = {{0, 1, 10, 0},   {1, 2, 20, 1},   {2, 0, 60, 2},   {7, 1, 300, 7},
-                         {13, 4, 400, 8}, {9, 5, 300, 9},  {30, 3, 300, 12}, {5, 2, 200, 5}};
+                         {13, 4, 400, 8}, {9, 5, 300, 9},  {30, 3, 300, 12}, {5, 2, 200, 5},
+                         {11, 10, 200, 6}};
   std::mt19937 rng(20240611);
   for (const tcase& t : cases) {
     SCOPED_TRACE("npop " + std::to_string(t.npop) + ", nefftr " + std::to_string(t.nefftr));
