@@ -1,10 +1,7 @@
 // Run records and the table of individuals; see records.h.
 #include "driver/records.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 
 #include "driver/stops.h"
@@ -15,22 +12,6 @@ typeindividuals individuals;
 typefile pedigreefile;
 typefile genofile;
 typefile datfile;
-
-void* qblockalloc(std::size_t bytes) {
-  constexpr std::size_t hugepage = std::size_t{1} << 21;
-  void* p = nullptr;
-  if (bytes >= hugepage) {
-    std::size_t whole = (bytes + hugepage - 1) / hugepage * hugepage;
-    p = std::aligned_alloc(hugepage, whole);
-    if (p != nullptr) ::madvise(p, whole, MADV_HUGEPAGE);  // a refusal only costs speed
-  } else {
-    p = std::malloc(bytes > 0 ? bytes : 1);
-  }
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-void qblockfree(void* p) noexcept { std::free(p); }
 
 float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k) {
   for (const qentry& e : ggcovrow(ind, i))

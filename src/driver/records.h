@@ -36,24 +36,7 @@ struct qentry {
   float frac;        // fraction of the individual's genes from it
 };
 
-// Memory of the Q-row blocks. Large blocks are given huge pages where the system offers
-// them: filling hundreds of megabytes for the first time then takes far fewer page faults.
-// A block that cannot be allocated throws std::bad_alloc.
-void* qblockalloc(std::size_t bytes);
-void qblockfree(void* p) noexcept;
-
-template <class T>
-struct qblockallocator {
-  using value_type = T;
-  qblockallocator() = default;
-  template <class U>
-  qblockallocator(const qblockallocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(qblockalloc(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t) noexcept { qblockfree(p); }
-  template <class U>
-  bool operator==(const qblockallocator<U>&) const { return true; }
-};
-using qblock = std::vector<qentry, qblockallocator<qentry>>;
+using qblock = std::vector<qentry>;  // one block of rows (large blocks get huge pages: bigmemory.cpp)
 
 // The Q matrix: per individual its nonzero fractions in base-population order; an absent
 // entry is a fraction of 0.0. Rows are stored back to back, in the order they are built, in
