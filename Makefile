@@ -1,13 +1,15 @@
 # The two commands of the README:
 #   make example   builds the program and runs it on the bundled example in out/example/
 #   make test      builds the program and runs every test
+# Run only on purpose: `make regen-examples` writes the examples and the files their test
+# expects again (review them with git diff before committing).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
-EXAMPLE ?= examples/small
+EXAMPLE ?= examples/default
 EXAMPLE_INPUT ?= example.inp
 
-.PHONY: all build example test deps clean
+.PHONY: all build example test regen-examples deps clean
 
 all: build
 
@@ -26,6 +28,9 @@ example: build
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+regen-examples: build
+	sh tools/regen-examples.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan out

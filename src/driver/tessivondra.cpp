@@ -132,6 +132,8 @@ int tessivondra(int argc, char** argv) {
   progressblock("* Computing effective numbers of base individuals ...");
   computeeffectivenumbers(individuals, nindiv, efftrait, basepop);
 
+  // Closed with a check, so a warning file that could not be written is not a normal end.
+  io::closeunit(io::unit_warn);
   io::closeunit(io::unit_log);
   return exit_normal;
 }

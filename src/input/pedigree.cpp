@@ -180,12 +180,15 @@ void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
     }
   } else {
     if (rec.animal > st.origid2code.maxkey) pedigreechanged();
+    // The record's own animal is no earlier record: without one before, naming it as a
+    // parent here is the same fault as naming a later animal.
+    const bool animalearlier = idmapget(st.origid2code, rec.animal) != 0;
     animalcode = newcode(st, rec.animal);
     for (int j = 1; j <= 2; ++j) {
       const std::int32_t p = j == 1 ? rec.sire : rec.dam;
       if (p > 0) {
         const std::int32_t code = idmapget(st.origid2code, p);
-        if (code == 0)
+        if (code == 0 || (p == rec.animal && !animalearlier))
           brokenpedigree(irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no earlier record");
         parentcode[j - 1] = code;
       } else {

@@ -4,6 +4,7 @@
 // same rules, so the second walk finds exactly the lines and characters the first counted.
 #include "instruction/store.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -42,6 +43,13 @@ std::string readinstrtext(std::string_view infile) {
   char buf[1 << 16];
   std::size_t got;
   while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+  // A read that fails (a directory, a device error) would otherwise leave a cut or empty
+  // instruction file that reads as a different one.
+  if (std::ferror(f)) {
+    const int err = errno;
+    std::fclose(f);
+    iofailfile("read", "instruction file", filenameof(infile), err);
+  }
   std::fclose(f);
   return text;
 }

@@ -36,8 +36,7 @@ struct qvlinstrfile {
 };
 
 // Reads the whole instruction file named by infile (a blank-padded field) into memory and
-// closes it. A file that cannot be opened is an input/output failure (exit status 2); a read
-// that fails part way is taken as the end of the file.
+// closes it. A file that cannot be opened or read is an input/output failure (exit status 2).
 std::string readinstrtext(std::string_view infile);
 
 // Turns every tab of inputline into one blank.

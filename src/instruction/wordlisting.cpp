@@ -19,7 +19,7 @@ std::string wordfield(const qvlinstrfile& instrfile, const arguments& qvlarg, st
 }  // namespace
 
 void writearguments(const arguments& qvlarg, const qvlinstrfile& instrfile) {
-  io::writefree(io::unit_screen, {"Argument type, value and content of arguments by line of the instruction file"});
+  io::writefree(io::unit_screen, {" Argument type, value and content of arguments by line of the instruction file"});
   const std::string gap(4, ' ');
   for (std::int32_t i = 1; i <= instrfile.nlines; ++i) {
     io::writeempty(io::unit_screen);
@@ -27,7 +27,7 @@ void writearguments(const arguments& qvlarg, const qvlinstrfile& instrfile) {
     if (wordtype(qvlarg, 1, i) == argtype_keyword)
       head += "; new section " + wordfield(instrfile, qvlarg, 1, i);
     io::writerecord(io::unit_screen, head);
-    io::writefree(io::unit_screen, {"   Argument  Type    Value    From     To     Content"});
+    io::writefree(io::unit_screen, {"    Argument  Type    Value    From     To     Content"});
     for (std::int32_t k = 1; k <= qvlarg.nmax; ++k) {
       if (qvlarg.firstpos(k, i) == 0) continue;
       io::writerecord(io::unit_screen,

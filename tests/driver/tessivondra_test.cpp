@@ -1,5 +1,6 @@
 // The run driver as a user meets it: prompt, run log, progress blocks, exit statuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/run.h"
 
@@ -44,6 +45,16 @@ TEST(Driver, MissingInstructionFileFailsAfterTheFirstProgressBlock) {
   EXPECT_EQ(r.out.substr(0, firstblock.size()), firstblock);
   EXPECT_EQ(r.err, "Tessivondra: cannot open instruction file 'nofile.inp': No such file or directory\n");
   EXPECT_EQ(readfile(dir + "/Tessivondra.log"), "");
+}
+
+TEST(Driver, InstructionFileThatCannotBeReadIsAFailure) {
+  // A directory opens but does not read: the run must not go on as if the file were empty.
+  std::string dir = scratchdir("unreadable");
+  ASSERT_EQ(::mkdir((dir + "/run.inp").c_str(), 0755), 0);
+  auto r = runprogram({"run.inp"}, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Tessivondra: cannot read instruction file 'run.inp': Is a directory\n");
+  EXPECT_EQ(r.out.find("INPUT ERROR"), std::string::npos);
 }
 
 TEST(Driver, OnlyTheFirstHundredCharactersOfTheArgumentNameTheFile) {

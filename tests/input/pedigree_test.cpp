@@ -181,6 +181,8 @@ TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
       {false, "1 -1 -1\n2 0 -1\n", "record 2 (animal 2, sire 0, dam -1): sire 0 is neither an animal nor a base population"},
       {false, "1 -1 -1\n35 120 -2\n120 -1 -1\n", "record 2 (animal 35, sire 120, dam -2): sire 120 has no earlier record"},
       {false, "1 -1 -1\n2 1 7\n", "record 2 (animal 2, sire 1, dam 7): dam 7 has no earlier record"},
+      {false, "1 -1 -1\n5 5 -1\n", "record 2 (animal 5, sire 5, dam -1): sire 5 has no earlier record"},
+      {false, "1 -1 -1\n5 -1 5\n", "record 2 (animal 5, sire -1, dam 5): dam 5 has no earlier record"},
       {false, "1 -1 -2147483648\n",
        "record 1 (animal 1, sire -1, dam -2147483648): dam -2147483648 is out of range for a base population code"},
       {true, "1 4 4\n-2 4 4\n", "record 2 (animal -2, sire 4, dam 4): animal ID -2 is below 1"},

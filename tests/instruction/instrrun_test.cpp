@@ -2,6 +2,8 @@
 // qualifiers used, the run mode, and the warning file, seen from the running program.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "instruction/instrtest.h"
@@ -150,6 +152,19 @@ TEST(InstructionRun, WarningsReplaceAnOlderWarningFile) {
   ASSERT_GT(out.size(), readerlines.size());
   EXPECT_EQ(out[readerlines.size() - 1], warning);  // written while the passes run
   EXPECT_EQ(readfile(dir + "/fort.9"), warning + "\n");
+}
+
+TEST(InstructionRun, WarningFileThatCannotBeWrittenIsNoNormalEnd) {
+  std::string dir = smallcase("warnfull", "", defaultpedigree);
+  std::string text = readfile(dir + "/run.inp");
+  // A field name of more than 8 characters draws a warning.
+  for (std::size_t at = 0; (at = text.find("herd", at)) != std::string::npos; at += 10)
+    text.replace(at, 4, "herdnumber");
+  writefile(dir + "/run.inp", text);
+  ASSERT_EQ(::symlink("/dev/full", (dir + "/fort.9").c_str()), 0);
+  auto r = runprogram({"run.inp"}, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Tessivondra: cannot write warning file 'fort.9': No space left on device\n");
 }
 
 TEST(InstructionRun, StopsComeAfterTheProgressLineOfTheirStep) {

@@ -70,9 +70,10 @@ TEST(Reader, WordListing) {
   loadtext("MODEL\nY ~ Herd\n", instrfile, qvlarg);
   auto r = runchild([&] { writearguments(qvlarg, instrfile); });
   EXPECT_EQ(r.status, 0);
-  const std::string header = "    Argument  Type    Value    From     To     Content\n";
+  // Both free-format lines carry the record's own blank before their texts' leading blanks.
+  const std::string header = "     Argument  Type    Value    From     To     Content\n";
   EXPECT_EQ(r.out,
-            " Argument type, value and content of arguments by line of the instruction file\n"
+            "  Argument type, value and content of arguments by line of the instruction file\n"
             "\n"
             " Line 1; new section MODEL" + std::string(95, ' ') + "\n" + header +
             "         1       1       7       1       5    MODEL\n"

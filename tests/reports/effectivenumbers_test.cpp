@@ -2,6 +2,8 @@
 // the size classes of Table 2, and the effect-trait label in headings and rows.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "reports/reportrun.h"
 #include "reports/reports.h"
 
@@ -56,7 +58,8 @@ TEST(EffectiveNumbers, AdmittedIndividualsAndGenerationFactor) {
   }
 }
 
-// Genotype sums around the bounds of Table 2 ("< 0.01" .. "100+"), from founders.
+// Genotype sums around the bounds of Table 2 ("< 0.01" .. "100+"), from founders; sums
+// built from terms too small for a 32-bit sum, and contributions at the threshold.
 TEST(EffectiveNumbers, SizeClassBounds) {
   struct sizecase {
     std::vector<indiv> list;
@@ -64,6 +67,9 @@ TEST(EffectiveNumbers, SizeClassBounds) {
     int column;  // column of Table 2 that counts it (2 = "< 0.01" ... 9 = "100+")
   };
   const indiv one = genotypedin1(1, 1.0f);
+  const indiv belowone = genotypedin1(1, std::nextafter(1.0f, 0.0f));  // 1 - 2^-24
+  const indiv atthreshold = genotypedin1(1, 1.0E-8f);
+  const indiv belowthreshold = genotypedin1(1, std::nextafter(1.0E-8f, 0.0f));
   const sizecase cases[] = {
       {{}, "0.00", 2},
       {1 * genotypedin1(1, 0.99f), "0.99", 2},
@@ -73,6 +79,14 @@ TEST(EffectiveNumbers, SizeClassBounds) {
       {12 * one + 1 * genotypedin1(1, 0.345f), "12.35", 6},
       {100 * one + 1 * genotypedin1(1, 0.99f), "100.99", 8},
       {101 * one, "101.00", 9},
+      // 3 - 2^-22 and four terms of 2^-24: each term alone is lost on a 32-bit sum, their
+      // 64-bit sum reaches 3.0.
+      {2 * one + 1 * genotypedin1(1, 1.0f - std::ldexp(1.0f, -22)) + 4 * genotypedin1(1, std::ldexp(1.0f, -24)),
+       "3.00", 4},
+      // 1 - 2^-24 and four contributions of 1.0E-8 round to 1.0; the next smaller ones are
+      // skipped, so the sum stays below 1.0.
+      {1 * belowone + 4 * atthreshold, "1.00", 3},
+      {1 * belowone + 4 * belowthreshold, "1.00", 2},
   };
   const typebasepop basepop = tvxtest::makebasepop(1);
   const typeefftrait efftrait = tvxtest::makeefftrait({});

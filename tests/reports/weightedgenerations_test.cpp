@@ -55,7 +55,8 @@ std::vector<indiv> operator+(std::vector<indiv> a, const std::vector<indiv>& b) 
   return a;
 }
 
-// Weighted sizes around the bounds of Table 4.1 ("0-2" .. "100+"), all from generation 1.
+// Weighted sizes around the bounds of Table 4.1 ("0-2" .. "100+"), all from generation 1,
+// and a size built from terms too small for a 32-bit sum.
 TEST(WeightedGenerations, WeightedSizeClasses) {
   struct sizecase {
     std::vector<indiv> list;
@@ -68,6 +69,10 @@ TEST(WeightedGenerations, WeightedSizeClasses) {
       {founders(2, 1.0f) + founders(1, 0.5f), {"2.50", "0.00"}, 2},
       {founders(100, 1.0f) + founders(1, 0.49f), {"100.49", "0.00"}, 6},
       {founders(100, 1.0f) + founders(1, 0.5f), {"100.50", "0.00"}, 7},
+      // 2.5 - 2^-22 and four terms of 2^-24: lost one by one on a 32-bit sum, their 64-bit
+      // sum reaches 2.5.
+      {founders(2, 1.0f) + founders(1, 0.5f - std::ldexp(1.0f, -22)) + founders(4, std::ldexp(1.0f, -24)),
+       {"2.50", "0.00"}, 2},
   };
   for (const sizecase& c : cases) {
     wgenresult r = runwgen(c.list);
