@@ -78,7 +78,8 @@ bool passesincodeorder(typeindividuals& individuals, std::int32_t nindiv, std::v
   } catch (const std::bad_alloc&) {
     outofmemory("the generation numbers");
   }
-  // The passes after p - 1 and before p + 1 that raise the offspring of parent p.
+  // The passes that raise an offspring through parent p: pass q + 1 after every pass q that
+  // raised p, unless pass q + 1 raised p as well (p is visited first and then holds q + 2).
   auto passedon = [&](std::uint32_t p) { return raises[p] << 1 & ~raises[p]; };
   std::uint64_t all = 0;
   for (std::int32_t i = 1; i <= nindiv; ++i) {

@@ -38,6 +38,7 @@ struct passcase {
 
 TEST(GenerationNumbers, PassCountsAndFinalNumbers) {
   const std::vector<passcase> cases{
+      {"no individuals", {}, {0}, {}},
       {"all founders", {{-1, -1}, {-2, -1}, {-3, -3}}, {3, 0}, {1, 1, 1}},
       // Raised to 2 through the sire in pass 1, to 3 through the dam in pass 2.
       {"raised twice", {{-1, -1}, {-1, -1}, {2, -1}, {1, 3}}, {2, 2, 1, 0}, {1, 1, 2, 3}},
