@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
 
   std::int64_t entries = 0, maxrow = 0, genotyped = 0;
   for (std::int32_t i = 1; i <= nindiv; ++i) {
-    entries += individuals.ggcov.rowlen[i];
-    maxrow = std::max<std::int64_t>(maxrow, individuals.ggcov.rowlen[i]);
+    entries += individuals.ggcov.rows[i].len;
+    maxrow = std::max<std::int64_t>(maxrow, individuals.ggcov.rows[i].len);
     genotyped += individuals.genotyped[i];
   }
   std::int32_t maxgen = 0;

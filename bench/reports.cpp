@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   fill(nindiv, npop, nefftr, ngeno);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::int64_t nentries = 0;
-  for (std::int32_t i = 1; i <= nindiv; ++i) nentries += individuals.ggcov.rowlen[static_cast<std::size_t>(i)];
+  for (std::int32_t i = 1; i <= nindiv; ++i) nentries += individuals.ggcov.rows[static_cast<std::size_t>(i)].len;
   std::printf("%d individuals, %d base populations, %lld Q entries, %d effect-trait codes, %d genotyped\n",
               nindiv, npop, static_cast<long long>(nentries), nefftr, ngeno);
   std::printf("%-28s %8.3f s   peak RSS %8.1f MB\n", "generated table", seconds, peakkb() / 1024.0);

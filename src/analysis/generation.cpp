@@ -1,16 +1,33 @@
 // Generation numbers: calcgenerationnumber.
 //
 // An individual with two unknown parents has generation 1; any other individual one more than
-// the highest generation among its known parents. The numbers are found in passes over the
-// compact sire, dam and generation arrays: pass p raises every individual with a known parent
-// of generation p to p + 1, in place and in internal-code order, so a parent raised earlier
-// in the same pass does not match before the next pass, and an individual is raised again in
-// every later pass that finds a parent of that pass's number. The count of every pass is
-// printed. More than 500 passes, or an individual that no pass reached (a member or a
-// descendant of a loop of known parents), means an individual is its own ancestor: the run
-// stops with the own-ancestor report.
+// the highest generation among its known parents. The numbers are found in passes: pass p
+// raises every individual with a known parent of generation p to p + 1, in place and in
+// internal-code order, so a parent raised earlier in the same pass does not match before the
+// next pass, and an individual is raised again in every later pass that finds a parent of
+// that pass's number. The count of every pass is printed. More than 500 passes, or an
+// individual that no pass reached (a member or a descendant of a loop of known parents),
+// means an individual is its own ancestor: the run stops with the own-ancestor report.
+//
+// Two ways give the same passes:
+// - When every known parent has a lower code than its offspring (the usual pedigree), the
+//   parent has been visited in a pass before its offspring is. Pass p then raises an
+//   individual exactly when a known parent was raised in pass p - 1 (so it held p when pass
+//   p started) and not in pass p. The set of passes that raise each individual follows from
+//   its parents' sets in one visit in code order, held as bits (bit p: raised in pass p)
+//   while the pedigree needs at most 64 passes.
+// - Otherwise the passes are made one by one. A pass reads two bitmaps instead of the
+//   parents' generation numbers, which lie anywhere in memory: the individuals that hold the
+//   pass number when the pass starts (those the pass before raised to it), and those the
+//   pass has raised so far. A parent holds the pass number at its offspring's visit exactly
+//   when it is in the first and not in the second.
+#include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/pedigree.h"
@@ -37,21 +54,85 @@ void passline(std::int32_t igen, std::int32_t iupd) {
   io::writefreespaced(io::unit_screen, {" At generation ", igen, "; ", iupd, " animals updated"});
 }
 
-}  // namespace
+// The parent code p when it is a known parent (1..nindiv), else 0, whose entries are never
+// set. Computed without a branch.
+inline std::uint32_t knowncode(std::int32_t p, std::int32_t nindiv) {
+  return static_cast<std::uint32_t>(p) <= static_cast<std::uint32_t>(nindiv) ? static_cast<std::uint32_t>(p) : 0u;
+}
 
-// Reads sire and dam of individuals 1..nindiv and writes their generation (which must hold
-// 0 on entry for every individual that pass 0 does not set). Writes one line per pass to
-// standard output. Stops the run with the own-ancestor report as described above.
-void calcgenerationnumber(typeindividuals& individuals, std::int32_t nindiv) {
-  assert(parentcodesvalid(individuals, nindiv));
+// The passes in one visit, for a pedigree whose known parents precede their offspring.
+// Writes generation of individuals 1..nindiv and the count of every pass to counts (which
+// ends with the first count 0) and returns true. Returns false, writing nothing, when a known
+// parent does not precede its offspring or a pass after pass 63 would be needed.
+bool passesincodeorder(typeindividuals& individuals, std::int32_t nindiv, std::vector<std::int32_t>& counts) {
+  const std::int32_t* sire = individuals.sire.data();
+  const std::int32_t* dam = individuals.dam.data();
+  for (std::int32_t i = 1; i <= nindiv; ++i)
+    if (static_cast<std::uint32_t>(i) <= knowncode(sire[i], nindiv) || static_cast<std::uint32_t>(i) <= knowncode(dam[i], nindiv))
+      return false;
+
+  // raises[i]: bit p is set when pass p raises individual i; raises[0] stays 0.
+  std::vector<std::uint64_t> raises;
+  try {
+    raises.assign(static_cast<std::size_t>(nindiv) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    outofmemory("the generation numbers");
+  }
+  // The passes that raise an offspring through parent p: pass q + 1 after every pass q that
+  // raised p, unless pass q + 1 raised p as well (p is visited first and then holds q + 2).
+  auto passedon = [&](std::uint32_t p) { return raises[p] << 1 & ~raises[p]; };
+  std::uint64_t all = 0;
+  for (std::int32_t i = 1; i <= nindiv; ++i) {
+    if (i <= nindiv - lookahead) {  // the parents' entries lie anywhere before i
+      __builtin_prefetch(&raises[knowncode(sire[i + lookahead], nindiv)]);
+      __builtin_prefetch(&raises[knowncode(dam[i + lookahead], nindiv)]);
+    }
+    std::int32_t s = sire[i];
+    std::int32_t d = dam[i];
+    bool founder = isunknownparent(s, nindiv) && isunknownparent(d, nindiv);
+    raises[i] = founder ? 1u : passedon(knowncode(s, nindiv)) | passedon(knowncode(d, nindiv));
+    all |= raises[i];
+  }
+  if (all >> 63 != 0) return false;  // pass 63 raised some: pass 64 is not in the bits
+
+  counts.assign(64, 0);
+  for (std::int32_t i = 1; i <= nindiv; ++i) {
+    for (std::uint64_t bits = raises[i]; bits != 0; bits &= bits - 1) ++counts[std::countr_zero(bits)];
+    individuals.generation[i] = static_cast<std::int32_t>(std::bit_width(raises[i]));
+  }
+  counts.resize(static_cast<std::size_t>(std::find(counts.begin(), counts.end(), 0) - counts.begin()) + 1);
+  return true;
+}
+
+// Sets of internal codes 0..nindiv, one bit per code.
+using codeset = std::vector<std::uint64_t>;
+
+void addcode(codeset& set, std::int32_t i) {
+  set[static_cast<std::size_t>(i) >> 6] |= std::uint64_t{1} << (i & 63);
+}
+
+// The passes one by one, in any pedigree; generation of individuals 1..nindiv must hold 0
+// on entry. Writes the line of every pass and stops the run after pass 500.
+void passesonebyone(typeindividuals& individuals, std::int32_t nindiv) {
   const std::int32_t* sire = individuals.sire.data();
   const std::int32_t* dam = individuals.dam.data();
   std::int32_t* generation = individuals.generation.data();
+
+  codeset holding;  // individuals that held the pass number when the pass started
+  codeset raised;   // individuals the pass has raised so far
+  try {
+    const std::size_t nwords = static_cast<std::size_t>(nindiv) / 64 + 1;
+    holding.assign(nwords, 0);
+    raised.assign(nwords, 0);
+  } catch (const std::bad_alloc&) {
+    outofmemory("the generation numbers");
+  }
 
   std::int32_t iupd = 0;
   for (std::int32_t i = 1; i <= nindiv; ++i) {
     if (isunknownparent(sire[i], nindiv) && isunknownparent(dam[i], nindiv)) {
       generation[i] = 1;
+      addcode(holding, i);
       ++iupd;
     }
   }
@@ -59,29 +140,49 @@ void calcgenerationnumber(typeindividuals& individuals, std::int32_t nindiv) {
 
   std::int32_t igen = 1;
   while (iupd != 0) {
+    std::fill(raised.begin(), raised.end(), 0);
+    const std::uint64_t* held = holding.data();
+    std::uint64_t* rose = raised.data();
+    // 1 when parent code p holds the pass number now (generation[p] == igen), else 0. No
+    // branch depends on the result: whether a parent holds the pass number is close to
+    // random, and such a branch would be mispredicted at every other individual.
+    auto holds = [&](std::int32_t p) -> std::uint64_t {
+      std::uint32_t k = knowncode(p, nindiv);
+      return (held[k >> 6] & ~rose[k >> 6]) >> (k & 63) & 1;
+    };
+    for (std::int32_t i = 1; i <= nindiv; ++i) rose[i >> 6] |= (holds(sire[i]) | holds(dam[i])) << (i & 63);
+
+    // The raised individuals take the new number.
     iupd = 0;
-    for (std::int32_t i = 1; i <= nindiv; ++i) {
-      // The parents' generations lie anywhere in memory: ask for them a little ahead.
-      if (i <= nindiv - lookahead) {
-        std::int32_t ahead = i + lookahead;
-        if (!isunknownparent(sire[ahead], nindiv)) __builtin_prefetch(&generation[sire[ahead]]);
-        if (!isunknownparent(dam[ahead], nindiv)) __builtin_prefetch(&generation[dam[ahead]]);
-      }
-      std::int32_t s = sire[i];
-      std::int32_t d = dam[i];
-      if ((!isunknownparent(s, nindiv) && generation[s] == igen) ||
-          (!isunknownparent(d, nindiv) && generation[d] == igen)) {
-        generation[i] = igen + 1;
+    for (std::size_t w = 0; w < raised.size(); ++w) {
+      for (std::uint64_t bits = rose[w]; bits != 0; bits &= bits - 1) {
+        generation[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = igen + 1;
         ++iupd;
       }
     }
     passline(igen, iupd);
     ++igen;
     if (igen > lastpass) ownancestorstop();
+    std::swap(holding, raised);
   }
+}
 
+}  // namespace
+
+// Reads sire and dam of individuals 1..nindiv and writes their generation (which must hold
+// 0 on entry). Writes one line per pass to standard output. Stops the run with the
+// own-ancestor report as described above; working memory that cannot be had is an
+// input/output failure, before any line is written.
+void calcgenerationnumber(typeindividuals& individuals, std::int32_t nindiv) {
+  assert(parentcodesvalid(individuals, nindiv));
+  std::vector<std::int32_t> counts;
+  if (passesincodeorder(individuals, nindiv, counts)) {
+    for (std::size_t p = 0; p < counts.size(); ++p) passline(static_cast<std::int32_t>(p), counts[p]);
+  } else {
+    passesonebyone(individuals, nindiv);
+  }
   for (std::int32_t i = 1; i <= nindiv; ++i)
-    if (generation[i] == 0) ownancestorstop();
+    if (individuals.generation[i] == 0) ownancestorstop();
 }
 
 }  // namespace tvx

@@ -8,21 +8,24 @@
 // added (r + 0.5 x d), each a single-precision operation; where a parent has no entry its
 // term is 0.0, which changes no bits, so the stored values are those of the dense rows.
 //
-// Rows are built generation by generation (generation 1 in internal-code order, then 2, and
-// so on), so every parent's row is final before its offspring's, also when a parent stands
-// after its offspring in the table (valid in yostra mode). Individuals without a generation
-// number come last, in code order; a complete run never has any (they stop the run first).
+// Every parent's row must be final before its offspring's. When every known parent has a
+// lower code than its offspring (the usual pedigree) the rows are built in code order, and
+// so lie in code order in memory, as the reports read them. Otherwise (a parent after its
+// offspring, valid in yostra mode) they are built generation by generation (generation 1 in
+// internal-code order, then 2, and so on); individuals without a generation number come
+// last, in code order, and a complete run never has any (they stop the run first). Both
+// orders give the same rows when parents precede their offspring.
+//
+// On a national pedigree the time goes into reading the parents' rows, which lie anywhere
+// in memory; the loop asks for them ahead of their use (prefetchparents).
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <new>
 #include <span>
-#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/pedigree.h"
 #include "driver/channels.h"
-#include "driver/stops.h"
 
 namespace tvx {
 
@@ -37,53 +40,73 @@ std::span<const qentry> parentrow(const typeindividuals& individuals, std::int32
   return {&unknown, 1};
 }
 
-// The parents' rows lie anywhere in memory. The loop over the individuals asks for the
-// parents' row locations aheadlocation individuals ahead and for the rows themselves
-// aheadrow ahead, so that these loads overlap instead of waiting one after the other.
+// The loop over the individuals asks for the parents' row locations aheadlocation
+// individuals ahead and for the rows themselves aheadrow ahead (by then their locations
+// have arrived), so that these loads overlap instead of waiting one after the other.
 constexpr std::size_t aheadlocation = 24;
 constexpr std::size_t aheadrow = 8;
 
 void prefetchlocations(const typeindividuals& individuals, std::int32_t nindiv, std::int32_t i) {
-  for (std::int32_t p : {individuals.sire[i], individuals.dam[i]}) {
-    if (isunknownparent(p, nindiv)) continue;
-    __builtin_prefetch(&individuals.ggcov.rowstart[p]);
-    __builtin_prefetch(&individuals.ggcov.rowlen[p]);
-  }
+  for (std::int32_t p : {individuals.sire[i], individuals.dam[i]})
+    if (!isunknownparent(p, nindiv)) __builtin_prefetch(&individuals.ggcov.rows[p]);
 }
 
 void prefetchrows(const typeindividuals& individuals, std::int32_t nindiv, std::int32_t i) {
+  constexpr std::size_t line = 64;
   for (std::int32_t p : {individuals.sire[i], individuals.dam[i]}) {
     if (isunknownparent(p, nindiv)) continue;
     std::span<const qentry> row = ggcovrow(individuals, p);
     if (row.empty()) continue;
-    __builtin_prefetch(row.data());
-    if (row.size() > 8) __builtin_prefetch(row.data() + 8);  // the row's next cache line
+    const char* first = reinterpret_cast<const char*>(row.data());
+    const char* last = reinterpret_cast<const char*>(row.data() + row.size()) - 1;
+    for (const char* at = first; at <= last; at += line) __builtin_prefetch(at);
+    __builtin_prefetch(last);
   }
 }
 
 // Merges the halves of the sire's entries s and the dam's entries d into row, in
-// base-population order; returns the number of entries written. row has room for
-// s.size() + d.size() entries. Fractions that come out 0.0 are kept here and dropped when
-// the row is stored.
+// base-population order, leaving out fractions that come out 0.0 (a share halved below the
+// smallest 32-bit real); returns the number of entries written. row has room for
+// s.size() + d.size() entries.
 std::size_t mergehalves(std::span<const qentry> s, std::span<const qentry> d, qentry* row) {
   std::size_t a = 0, b = 0, n = 0;
+  auto put = [&](std::int32_t pop, float frac) {
+    row[n] = {pop, frac};
+    n += frac != 0.0f;
+  };
   while (a < s.size() && b < d.size()) {
     if (s[a].pop < d[b].pop) {
-      row[n++] = {s[a].pop, 0.5f * s[a].frac};
+      put(s[a].pop, 0.5f * s[a].frac);
       ++a;
     } else if (d[b].pop < s[a].pop) {
-      row[n++] = {d[b].pop, 0.5f * d[b].frac};
+      put(d[b].pop, 0.5f * d[b].frac);
       ++b;
     } else {
       float half = 0.5f * s[a].frac;
-      row[n++] = {s[a].pop, half + 0.5f * d[b].frac};
+      put(s[a].pop, half + 0.5f * d[b].frac);
       ++a;
       ++b;
     }
   }
-  for (; a < s.size(); ++a) row[n++] = {s[a].pop, 0.5f * s[a].frac};
-  for (; b < d.size(); ++b) row[n++] = {d[b].pop, 0.5f * d[b].frac};
+  for (; a < s.size(); ++a) put(s[a].pop, 0.5f * s[a].frac);
+  for (; b < d.size(); ++b) put(d[b].pop, 0.5f * d[b].frac);
   return n;
+}
+
+// Builds and stores the rows of the individuals codeat(0), ..., codeat(count - 1), in that
+// order; each parent's row must be final before its offspring's.
+template <class Codeat>
+void buildrows(typeindividuals& individuals, std::int32_t nindiv, std::size_t count, Codeat codeat) {
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + aheadlocation < count) prefetchlocations(individuals, nindiv, codeat(k + aheadlocation));
+    if (k + aheadrow < count) prefetchrows(individuals, nindiv, codeat(k + aheadrow));
+    std::int32_t i = codeat(k);
+    qentry unknownsire{}, unknowndam{};
+    std::span<const qentry> s = parentrow(individuals, nindiv, individuals.sire[i], unknownsire);
+    std::span<const qentry> d = parentrow(individuals, nindiv, individuals.dam[i], unknowndam);
+    qentry* row = qrowroom(individuals, s.size() + d.size());
+    qstorerow(individuals, i, mergehalves(s, d, row));
+  }
 }
 
 }  // namespace
@@ -93,37 +116,29 @@ std::size_t mergehalves(std::span<const qentry> s, std::span<const qentry> d, qe
 // standard output. Memory that cannot be had is an input/output failure.
 void makeqmatrix(typeindividuals& individuals, std::int32_t nindiv) {
   std::int32_t maxgg = std::numeric_limits<std::int32_t>::min();
-  for (std::int32_t i = 1; i <= nindiv; ++i)
-    maxgg = std::max({maxgg, individuals.sire[i], individuals.dam[i]});
+  bool parentsfirst = true;  // every known parent has a lower code than its offspring
+  for (std::int32_t i = 1; i <= nindiv; ++i) {
+    std::int32_t s = individuals.sire[i], d = individuals.dam[i];
+    maxgg = std::max({maxgg, s, d});
+    if ((!isunknownparent(s, nindiv) && s >= i) || (!isunknownparent(d, nindiv) && d >= i)) parentsfirst = false;
+  }
   io::writefreespaced(io::unit_screen, {" MakeQmatrix: highest base population ID       : ", maxgg});
   std::int32_t ngg = static_cast<std::int32_t>(static_cast<std::uint32_t>(maxgg) -
                                                static_cast<std::uint32_t>(nindiv));
   io::writefreespaced(io::unit_screen, {"MakeQmatrix: number of base populations    : ", ngg});
 
+  if (parentsfirst) {
+    buildrows(individuals, nindiv, static_cast<std::size_t>(nindiv),
+              [](std::size_t k) { return static_cast<std::int32_t>(k + 1); });
+    return;
+  }
   generationorder order = bygeneration(individuals, nindiv);
-  std::vector<qentry> row;
-  auto buildrows = [&](std::span<const std::int32_t> codes) {
-    const std::size_t ncodes = codes.size();
-    for (std::size_t k = 0; k < ncodes; ++k) {
-      if (k + aheadlocation < ncodes) prefetchlocations(individuals, nindiv, codes[k + aheadlocation]);
-      if (k + aheadrow < ncodes) prefetchrows(individuals, nindiv, codes[k + aheadrow]);
-      std::int32_t i = codes[k];
-      qentry unknownsire{}, unknowndam{};
-      std::span<const qentry> s = parentrow(individuals, nindiv, individuals.sire[i], unknownsire);
-      std::span<const qentry> d = parentrow(individuals, nindiv, individuals.dam[i], unknowndam);
-      if (row.size() < s.size() + d.size()) {
-        try {
-          row.resize(s.size() + d.size());
-        } catch (const std::bad_alloc&) {
-          outofmemory("the Q matrix");
-        }
-      }
-      std::size_t n = mergehalves(s, d, row.data());
-      qappendrow(individuals, i, {row.data(), n});
-    }
+  auto buildgeneration = [&](std::int32_t g) {
+    std::span<const std::int32_t> codes = generationcodes(order, g);
+    buildrows(individuals, nindiv, codes.size(), [codes](std::size_t k) { return codes[k]; });
   };
-  for (std::int32_t g = 1; g <= order.maxgen; ++g) buildrows(generationcodes(order, g));
-  buildrows(generationcodes(order, 0));
+  for (std::int32_t g = 1; g <= order.maxgen; ++g) buildgeneration(g);
+  buildgeneration(0);
 }
 
 }  // namespace tvx

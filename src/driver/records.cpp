@@ -1,11 +1,9 @@
 // Run records and the table of individuals; see records.h.
 #include "driver/records.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "driver/stops.h"
 
@@ -15,22 +13,6 @@ typeindividuals individuals;
 typefile pedigreefile;
 typefile genofile;
 typefile datfile;
-
-void* qblockalloc(std::size_t bytes) {
-  constexpr std::size_t hugepage = std::size_t{1} << 21;
-  void* p = nullptr;
-  if (bytes >= hugepage) {
-    std::size_t whole = (bytes + hugepage - 1) / hugepage * hugepage;
-    p = std::aligned_alloc(hugepage, whole);
-    if (p != nullptr) ::madvise(p, whole, MADV_HUGEPAGE);  // a refusal only costs speed
-  } else {
-    p = std::malloc(bytes > 0 ? bytes : 1);
-  }
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-void qblockfree(void* p) noexcept { std::free(p); }
 
 float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k) {
   for (const qentry& e : ggcovrow(ind, i))
@@ -46,41 +28,39 @@ constexpr std::size_t qfirstblock = std::size_t{1} << 12;
 constexpr std::size_t qlargestblock = std::size_t{1} << 21;
 
 // A block with room for at least need more entries: the last block when it has room,
-// else a new one. Returns its index.
-std::size_t qblockwithroom(typeqmatrix& q, std::size_t need) {
-  if (!q.blocks.empty()) {
-    const qblock& last = q.blocks.back();
-    if (last.capacity() - last.size() >= need) return q.blocks.size() - 1;
-  }
-  std::size_t cap = q.blocks.empty() ? qfirstblock
-                                     : std::min(q.blocks.back().capacity() * 2, qlargestblock);
+// else a new one, which becomes the last.
+void qblockwithroom(typeqmatrix& q, std::size_t need) {
+  if (!q.blocks.empty() && q.blocks.back().capacity - q.blocks.back().used >= need) return;
+  std::size_t cap = q.blocks.empty() ? qfirstblock : std::min(q.blocks.back().capacity * 2, qlargestblock);
   cap = std::max(cap, need);
-  q.blocks.emplace_back();
-  q.blocks.back().reserve(cap);
-  return q.blocks.size() - 1;
+  qblock block;
+  block.entries.reset(new qentry[cap]);  // left uncleared: every entry is written before it is read
+  block.capacity = cap;
+  q.blocks.push_back(std::move(block));
 }
 
 }  // namespace
 
-void qappendrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row) {
+qentry* qrowroom(typeindividuals& ind, std::size_t maxlen) {
   typeqmatrix& q = ind.ggcov;
-  std::size_t nonzero = 0;
-  for (const qentry& e : row)
-    if (e.frac != 0.0f) ++nonzero;
-  std::int64_t loc = 0;
-  if (nonzero > 0) {
+  if (maxlen == 0) return nullptr;
+  if (q.blocks.empty() || q.blocks.back().capacity - q.blocks.back().used < maxlen) {
     try {
-      std::size_t b = qblockwithroom(q, nonzero);
-      qblock& block = q.blocks[b];
-      loc = static_cast<std::int64_t>(b) << 32 | static_cast<std::int64_t>(block.size());
-      for (const qentry& e : row)
-        if (e.frac != 0.0f) block.push_back(e);  // within the reserved capacity: never moves
+      qblockwithroom(q, maxlen);
     } catch (const std::bad_alloc&) {
       outofmemory("the Q matrix");
     }
   }
-  q.rowstart[static_cast<std::size_t>(i)] = loc;
-  q.rowlen[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(nonzero);
+  qblock& last = q.blocks.back();
+  return last.entries.get() + last.used;
+}
+
+void qappendrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row) {
+  qentry* room = qrowroom(ind, row.size());
+  std::size_t len = 0;
+  for (const qentry& e : row)
+    if (e.frac != 0.0f) room[len++] = e;
+  qstorerow(ind, i, len);
 }
 
 void initialiseindividuals(const typefile& pedigreefile, std::int32_t nefftr, std::int32_t nbasepop) {
@@ -98,8 +78,7 @@ void initialiseindividuals(const typefile& pedigreefile, std::int32_t nefftr, st
     ind.effecttrait.assign(rows * static_cast<std::size_t>(ind.nefftr), 0);
     ind.genomicref.assign(rows * static_cast<std::size_t>(ind.nefftr), 0);
     ind.genomicbase.assign(rows, 0.0f);
-    ind.ggcov.rowstart.assign(rows, 0);
-    ind.ggcov.rowlen.assign(rows, 0);
+    ind.ggcov.rows.assign(rows, qrowloc{});
     ind.orig.assign(rows, 0);
   } catch (const std::bad_alloc&) {
     outofmemory("the table of individuals");

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,34 +37,30 @@ struct qentry {
   float frac;        // fraction of the individual's genes from it
 };
 
-// Memory of the Q-row blocks. Large blocks are given huge pages where the system offers
-// them: filling hundreds of megabytes for the first time then takes far fewer page faults.
-// A block that cannot be allocated throws std::bad_alloc.
-void* qblockalloc(std::size_t bytes);
-void qblockfree(void* p) noexcept;
-
-template <class T>
-struct qblockallocator {
-  using value_type = T;
-  qblockallocator() = default;
-  template <class U>
-  qblockallocator(const qblockallocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(qblockalloc(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t) noexcept { qblockfree(p); }
-  template <class U>
-  bool operator==(const qblockallocator<U>&) const { return true; }
+// One block of Q rows: room for capacity entries, of which the first used hold rows. The
+// entries are not cleared when the block is made; each is written once, by the row it
+// belongs to.
+struct qblock {
+  std::unique_ptr<qentry[]> entries;
+  std::size_t capacity = 0;
+  std::size_t used = 0;
 };
-using qblock = std::vector<qentry, qblockallocator<qentry>>;
+
+// Where an individual's Q row lies: start holds block << 32 | offset of its first entry in
+// the block. Both halves sit together, so that finding a parent's row reads one place.
+struct qrowloc {
+  std::int64_t start = 0;
+  std::int32_t len = 0;  // number of nonzero fractions
+};
 
 // The Q matrix: per individual its nonzero fractions in base-population order; an absent
 // entry is a fraction of 0.0. Rows are stored back to back, in the order they are built, in
 // blocks that are allocated once and never moved or grown: a row never spans two blocks, and
 // the matrix grows by one block at a time without copying what it holds (a national pedigree
-// has hundreds of millions of entries). rowstart holds block << 32 | offset in the block.
+// has hundreds of millions of entries).
 struct typeqmatrix {
-  std::vector<std::int64_t> rowstart;          // 1..n: location of the row (see above)
-  std::vector<std::int32_t> rowlen;            // 1..n: number of nonzero fractions
-  std::vector<qblock> blocks;                  // each reserved once at its full capacity
+  std::vector<qrowloc> rows;    // 1..n: location of each individual's row
+  std::vector<qblock> blocks;
 };
 
 // The table of individuals, indexed by internal code 1..n.
@@ -96,10 +93,10 @@ inline std::int32_t ped(const typeindividuals& ind, std::int64_t i, int j) {
 // The nonzero fractions of individual i's Q row, in base-population order.
 inline std::span<const qentry> ggcovrow(const typeindividuals& ind, std::int64_t i) {
   const typeqmatrix& q = ind.ggcov;
-  std::size_t len = static_cast<std::size_t>(q.rowlen[static_cast<std::size_t>(i)]);
-  if (len == 0) return {};
-  std::int64_t loc = q.rowstart[static_cast<std::size_t>(i)];
-  return {q.blocks[static_cast<std::size_t>(loc >> 32)].data() + (loc & 0xffffffff), len};
+  const qrowloc& row = q.rows[static_cast<std::size_t>(i)];
+  if (row.len == 0) return {};
+  return {q.blocks[static_cast<std::size_t>(row.start >> 32)].entries.get() + (row.start & 0xffffffff),
+          static_cast<std::size_t>(row.len)};
 }
 
 // Fraction of base population k in individual i's Q row (0.0 when absent).
@@ -110,6 +107,24 @@ float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k);
 // old entries unused). Rows of other individuals stay where they are, so spans obtained
 // from ggcovrow stay valid. Memory that cannot be had is an input/output failure.
 void qappendrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row);
+
+// A row built in place, without a copy: qrowroom gives room for up to maxlen entries at
+// the end of the matrix; the caller writes the row's entries there (nonzero fractions in
+// base-population order) and qstorerow makes the first len of them individual i's row.
+// The room is valid until the next qrowroom; the rules of qappendrow hold. Memory that
+// cannot be had is an input/output failure.
+qentry* qrowroom(typeindividuals& ind, std::size_t maxlen);
+inline void qstorerow(typeindividuals& ind, std::int64_t i, std::size_t len) {
+  typeqmatrix& q = ind.ggcov;
+  qrowloc& row = q.rows[static_cast<std::size_t>(i)];
+  row = {};
+  if (len > 0) {
+    qblock& last = q.blocks.back();
+    row.start = static_cast<std::int64_t>(q.blocks.size() - 1) << 32 | static_cast<std::int64_t>(last.used);
+    row.len = static_cast<std::int32_t>(len);
+    last.used += len;
+  }
+}
 
 // Base populations.
 struct typebasepop {

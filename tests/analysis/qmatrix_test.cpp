@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -57,7 +59,9 @@ std::vector<float> denserows(std::int32_t nindiv, std::int32_t npop) {
 }
 
 // Random matings over many generations, with a long line of repeated backcrosses in
-// between whose founder share halves down past the smallest 32-bit real to 0.0.
+// between whose founder share halves down past the smallest 32-bit real to 0.0. The same
+// pedigree with its codes shuffled, so that parents stand after their offspring, gives
+// every individual the same row.
 TEST(QMatrix, SparseRowsEqualTheDenseRows) {
   const std::int32_t npop = 37;
   std::mt19937 rng(20240611);
@@ -76,25 +80,37 @@ TEST(QMatrix, SparseRowsEqualTheDenseRows) {
     }
     records.push_back({parent(i, 85), parent(i, 75)});
   }
+  const std::int32_t nindiv = static_cast<std::int32_t>(records.size());
   settable(records, npop);
-  runanalysis(false);
-
-  const std::int32_t nindiv = individuals.n;
   std::vector<float> dense = denserows(nindiv, npop);
   EXPECT_EQ(dense[static_cast<std::size_t>(1159) * npop + 1], 0.0f);  // the founder share is gone
   EXPECT_NE(dense[static_cast<std::size_t>(1140) * npop + 1], 0.0f);
-  for (std::int32_t i = 1; i <= nindiv; ++i) {
-    std::vector<tvx::qentry> want;
-    for (std::int32_t k = 1; k <= npop; ++k) {
-      float f = dense[static_cast<std::size_t>(i) * npop + k - 1];
-      if (f != 0.0f) want.push_back({k, f});
-    }
-    std::span<const tvx::qentry> got = ggcovrow(individuals, i);
-    ASSERT_EQ(got.size(), want.size()) << "individual " << i;
-    for (std::size_t e = 0; e < want.size(); ++e) {
-      ASSERT_EQ(got[e].pop, want[e].pop) << "individual " << i;
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(got[e].frac), std::bit_cast<std::uint32_t>(want[e].frac))
-          << "individual " << i << ", base population " << want[e].pop;
+
+  std::vector<std::int32_t> newcode(static_cast<std::size_t>(nindiv) + 1);
+  std::iota(newcode.begin(), newcode.end(), 0);
+  std::vector<parents> shuffled(records.size());
+  std::shuffle(newcode.begin() + 1, newcode.end(), rng);
+  auto renamed = [&](std::int32_t p) { return p < 0 ? p : newcode[p]; };
+  for (std::int32_t i = 1; i <= nindiv; ++i)
+    shuffled[newcode[i] - 1] = {renamed(records[i - 1].first), renamed(records[i - 1].second)};
+
+  for (bool shuffle : {false, true}) {
+    SCOPED_TRACE(shuffle ? "shuffled codes" : "parents first");
+    settable(shuffle ? shuffled : records, npop);
+    runanalysis(false);
+    for (std::int32_t i = 1; i <= nindiv; ++i) {
+      std::vector<tvx::qentry> want;
+      for (std::int32_t k = 1; k <= npop; ++k) {
+        float f = dense[static_cast<std::size_t>(i) * npop + k - 1];
+        if (f != 0.0f) want.push_back({k, f});
+      }
+      std::span<const tvx::qentry> got = ggcovrow(individuals, shuffle ? newcode[i] : i);
+      ASSERT_EQ(got.size(), want.size()) << "individual " << i;
+      for (std::size_t e = 0; e < want.size(); ++e) {
+        ASSERT_EQ(got[e].pop, want[e].pop) << "individual " << i;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(got[e].frac), std::bit_cast<std::uint32_t>(want[e].frac))
+            << "individual " << i << ", base population " << want[e].pop;
+      }
     }
   }
 }

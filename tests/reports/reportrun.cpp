@@ -21,8 +21,7 @@ tvx::typeindividuals makeindividuals(const std::vector<indiv>& list, int npop, i
   ind.effecttrait.assign(rows * static_cast<std::size_t>(nefftr), 0);
   ind.genomicref.assign(rows * static_cast<std::size_t>(nefftr), 0);
   ind.genomicbase.assign(rows, 0.0f);
-  ind.ggcov.rowstart.assign(rows, 0);
-  ind.ggcov.rowlen.assign(rows, 0);
+  ind.ggcov.rows.assign(rows, tvx::qrowloc{});
   ind.orig.assign(rows, 0);
   for (std::size_t i = 1; i < rows; ++i) {
     const indiv& x = list[i - 1];
