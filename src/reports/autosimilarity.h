@@ -50,8 +50,8 @@ inline float autosimat(const typeautosim& m, std::int32_t i, std::int32_t j) {
 // results do not depend on it; tests lower it to run several passes.
 extern std::size_t autosimpassbytes;
 
-// Allocator of vectors that start on a 64-byte boundary (a cache line), so that the sums
-// of one pair, four or fewer, never straddle two cache lines.
+// Allocator of vectors that start on a 64-byte boundary (a cache line), so that the sums of
+// one pair lie in one cache line when a pair has one, two, four or eight of them.
 template <class T>
 struct cachelineallocator {
   using value_type = T;

@@ -57,10 +57,10 @@ void sumgenomicbase(const typeindividuals& individuals, std::int32_t nindiv, avg
   constexpr std::int32_t blocksize = 4096;
   constexpr std::size_t ahead = 8;
   std::vector<std::int32_t> members(blocksize);
-  for (std::int32_t first = 1; first <= nindiv; first += blocksize) {
-    const std::int32_t last = std::min(nindiv, first + (blocksize - 1));
+  for (std::int64_t first = 1; first <= nindiv; first += blocksize) {
+    const std::int64_t last = std::min<std::int64_t>(nindiv, first + (blocksize - 1));
     std::size_t nmembers = 0;
-    for (std::int32_t i = first; i <= last; ++i) {
+    for (std::int32_t i = static_cast<std::int32_t>(first); i <= last; ++i) {
       members[nmembers] = i;
       nmembers += individuals.genomicbase[static_cast<std::size_t>(i)] > genomicthreshold;
     }
