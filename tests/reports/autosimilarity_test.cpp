@@ -169,6 +169,16 @@ TEST(AutoSimilarity, SumsOverIndividualsKeepSmallTermsAfterALargeOne) {
   EXPECT_EQ(lines(got.log)[5], summaryrow("Genotype", "2", "0", "1"));
 }
 
+// The overlap sums take small terms after a large one as well: 0.95 plus four terms of 2^-26
+// gives the next float above 0.95, while the denominator of population 2 rounds to 1.0, so
+// AS(2, 1) is just above 0.95 and counts as near-unity. Summed in 32-bit it stays 0.95.
+TEST(AutoSimilarity, OverlapSumsKeepSmallTermsAfterALargeOne) {
+  const float tiny = std::ldexp(1.0f, -26);
+  const indiv small = {{{1, tiny}, {2, tiny}}, 1.0f, 1, {}};
+  runfiles got = runanalyses({{{{1, 0.95f}, {2, 1.0f}}, 1.0f, 1, {}}, small, small, small, small}, 2, {});
+  EXPECT_EQ(lines(got.log)[5], summaryrow("Genotype", "2", "0", "2"));
+}
+
 // The report section of one analysis with the given per-population and partner rows.
 std::string section(const std::string& name, const std::vector<std::string>& poprows,
                     const std::vector<std::string>& partnerrows) {
