@@ -88,58 +88,74 @@ std::int32_t input_line(std::string& inputline, bool& iscompleteline) {
   return static_cast<std::int32_t>(length);
 }
 
+namespace {
+
+// Walks the cleaned pieces of the physical lines of a file text in order: the same walk sizes
+// the store and fills it, so both find exactly the same lines and characters.
+struct piecewalk {
+  std::string_view filetext;
+  std::size_t pos = 0;
+  bool isnotcontinuation = true;  // the previous piece was complete
+  std::int32_t currentline = 0;   // logical line of the last piece
+};
+
+// The next piece that holds characters: line holds it in its first length positions, and
+// startsline tells whether it begins a new logical line. False at the end of the text.
+bool nextpiece(piecewalk& walk, std::string& line, std::int32_t& length, bool& startsline) {
+  while (nextphysicalline(walk.filetext, walk.pos, line)) {
+    bool iscompleteline = true;
+    length = input_line(line, iscompleteline);
+    if (length == 0) continue;
+    startsline = walk.isnotcontinuation;
+    if (startsline) ++walk.currentline;
+    walk.isnotcontinuation = iscompleteline;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void getdiminstr(std::string_view filetext, qvlinstrfile& instrfile) {
-  bool isnotcontinuation = true;
-  std::int32_t currentline = 0;
+  piecewalk walk{filetext};
   std::int64_t isize = 0;
   std::string current;  // the logical line being built, kept only to report one that is too long
   std::string line;
-  std::size_t pos = 0;
-  while (nextphysicalline(filetext, pos, line)) {
-    bool iscompleteline = true;
-    std::int32_t length = input_line(line, iscompleteline);
-    if (length == 0) continue;
-    if (isnotcontinuation) {
-      ++currentline;
-      current.clear();
-    }
+  std::int32_t length = 0;
+  bool startsline = false;
+  while (nextpiece(walk, line, length, startsline)) {
+    if (startsline) current.clear();
     current.append(line, 0, length);
     if (static_cast<std::int32_t>(current.size()) > maxlinelength)
       rerror("Logical line too long: at most 500 characters are allowed", "",
-             current.substr(0, maxlinelength), currentline);
+             current.substr(0, maxlinelength), walk.currentline);
     isize += length;
     if (isize > INT32_MAX) iofail("instruction file too large: its logical lines exceed 2147483647 characters");
-    isnotcontinuation = iscompleteline;
   }
-  instrfile.nlines = currentline;
-  instrfile.startpos.assign(static_cast<std::size_t>(currentline) + 2, 0);
+  instrfile.nlines = walk.currentline;
+  instrfile.startpos.assign(static_cast<std::size_t>(walk.currentline) + 2, 0);
   instrfile.data.assign(static_cast<std::size_t>(isize), '\0');
 }
 
 void readinstr(std::string_view filetext, qvlinstrfile& instrfile) {
-  bool isnotcontinuation = true;
-  std::int32_t currentline = 0;
+  piecewalk walk{filetext};
   std::size_t isize = 0;
   std::string line;
-  std::size_t pos = 0;
-  while (nextphysicalline(filetext, pos, line)) {
-    bool iscompleteline = true;
-    std::int32_t length = input_line(line, iscompleteline);
-    if (length == 0) continue;
-    if (isnotcontinuation) {
-      ++currentline;
-      if (currentline > instrfile.nlines) internalerror("instruction file has more lines than counted");
-      instrfile.startpos[currentline] = static_cast<std::int32_t>(isize);
+  std::int32_t length = 0;
+  bool startsline = false;
+  while (nextpiece(walk, line, length, startsline)) {
+    if (startsline) {
+      if (walk.currentline > instrfile.nlines) internalerror("instruction file has more lines than counted");
+      instrfile.startpos[walk.currentline] = static_cast<std::int32_t>(isize);
     }
     if (isize + length > instrfile.data.size())
       internalerror("instruction file has more characters than counted");
     instrfile.data.replace(isize, length, line, 0, length);
     isize += length;
-    isnotcontinuation = iscompleteline;
   }
-  if (currentline != instrfile.nlines || isize != instrfile.data.size())
+  if (walk.currentline != instrfile.nlines || isize != instrfile.data.size())
     internalerror("instruction file has fewer lines or characters than counted");
-  instrfile.startpos[currentline + 1] = static_cast<std::int32_t>(isize);
+  instrfile.startpos[walk.currentline + 1] = static_cast<std::int32_t>(isize);
 }
 
 std::string_view linetext(const qvlinstrfile& instrfile, std::int32_t iline) {

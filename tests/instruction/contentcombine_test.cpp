@@ -7,6 +7,8 @@
 namespace tvx {
 namespace {
 
+using tvxtest::errorcase;
+using tvxtest::expectreports;
 using tvxtest::names;
 using tvxtest::reportlines;
 using tvxtest::runcontentchild;
@@ -60,12 +62,6 @@ TEST(CombineLines, Rows) {
   }
 }
 
-struct errorcase {
-  const char* what;
-  std::string text;
-  strings report;  // from the INPUT ERROR line to the line before the date line
-};
-
 TEST(CombineLines, Errors) {
   const std::string syntaxhint = "  <model effect> ~ <trait1> <trait2> ...";
   const std::vector<errorcase> cases = {
@@ -95,12 +91,7 @@ TEST(CombineLines, Errors) {
        {" INPUT ERROR on Line number:      11", "  More traits in COMBINE line than in the MODEL section.",
         " Given: herd ~ y z y"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto r = runcontentchild(c.text);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(reportlines(r), c.report) << r.out;
-  }
+  expectreports(cases);
 }
 
 TEST(TraitebvNames, ListAndRepeat) {

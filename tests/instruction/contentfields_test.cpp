@@ -14,25 +14,11 @@ using tvxtest::lines;
 using tvxtest::names;
 using tvxtest::readfile;
 using tvxtest::reportlines;
+using tvxtest::errorcase;
+using tvxtest::expectreports;
 using tvxtest::runcontentchild;
 using tvxtest::runcontentpasses;
 using strings = std::vector<std::string>;
-
-struct errorcase {
-  const char* what;
-  std::string text;
-  strings report;  // from the INPUT ERROR line to the line before the date line
-};
-
-void expectreports(const std::vector<errorcase>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto r = runcontentchild(c.text);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(reportlines(r), c.report) << r.out;
-  }
-}
 
 TEST(DatafileFields, ListsByTypeLetter) {
   qvlinstrfile instrfile;

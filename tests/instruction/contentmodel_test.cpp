@@ -10,6 +10,8 @@ namespace {
 
 using tvxtest::names;
 using tvxtest::reportlines;
+using tvxtest::errorcase;
+using tvxtest::expectreports;
 using tvxtest::runcontentchild;
 using tvxtest::runcontentpasses;
 using strings = std::vector<std::string>;
@@ -121,22 +123,6 @@ TEST(ModelLines, TableNames) {
       {"cvr1", true},  {"CVR007", true}, {"Cvr12", true}, {"cvr 1", true}, {"cvr", false},
       {"cvr1a", false}, {"cvrx", false}, {"cv1", false},  {"xcvr1", false}};
   for (const auto& [term, expected] : cases) EXPECT_EQ(content::istablename(term), expected) << term;
-}
-
-struct errorcase {
-  const char* what;
-  std::string text;
-  strings report;  // from the INPUT ERROR line to the line before the date line
-};
-
-void expectreports(const std::vector<errorcase>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto r = runcontentchild(c.text);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(reportlines(r), c.report) << r.out;
-  }
 }
 
 TEST(ModelLines, TraitAndWeightErrors) {

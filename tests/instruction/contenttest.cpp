@@ -1,6 +1,8 @@
 // Helpers for the content-line interpreter tests; see contenttest.h.
 #include "instruction/contenttest.h"
 
+#include <gtest/gtest.h>
+
 #include "instruction/instrtest.h"
 
 namespace tvxtest {
@@ -36,6 +38,16 @@ std::vector<std::string> names(const tvx::qvlinstrfile& instrfile, const tvx::na
   std::vector<std::string> out;
   for (std::int32_t k = 1; k <= list.n; ++k) out.push_back(tvx::nametext(instrfile, list, k));
   return out;
+}
+
+void expectreports(const std::vector<errorcase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = runcontentchild(c.text);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(reportlines(r), c.report) << r.out;
+  }
 }
 
 }  // namespace tvxtest

@@ -24,6 +24,18 @@ runresult runcontentchild(const std::string& text, std::string* workdir = nullpt
 // the date line; empty when the output holds no complete report.
 std::vector<std::string> reportlines(const runresult& r);
 
+// A text that stops the run with an input-error report, and the report it must give (from
+// the INPUT ERROR line to the line before the date line).
+struct errorcase {
+  const char* what;
+  std::string text;
+  std::vector<std::string> report;
+};
+
+// Runs every case in a child process and expects exit status 1, nothing on standard error
+// and exactly its report.
+void expectreports(const std::vector<errorcase>& cases);
+
 // The texts of entries 1..n of a field-name list.
 std::vector<std::string> names(const tvx::qvlinstrfile& instrfile, const tvx::nameslist& list);
 
