@@ -14,15 +14,10 @@ namespace {
 
 using tvxtest::fixture;
 using tvxtest::readfile;
+using tvxtest::int32le;
 using tvxtest::runchild;
 using tvxtest::scratchdir;
 using tvxtest::writefile;
-
-std::string int32le(std::int32_t v) {
-  std::uint32_t u = static_cast<std::uint32_t>(v);
-  return {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff), static_cast<char>((u >> 16) & 0xff),
-          static_cast<char>((u >> 24) & 0xff)};
-}
 
 std::string stream(std::initializer_list<std::int32_t> values) {
   std::string out;

@@ -12,15 +12,10 @@
 namespace tvx {
 namespace {
 
+using tvxtest::int32le;
 using tvxtest::runchild;
 using tvxtest::scratchdir;
 using tvxtest::writefile;
-
-std::string int32le(std::int32_t v) {
-  std::uint32_t u = static_cast<std::uint32_t>(v);
-  return {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff), static_cast<char>((u >> 16) & 0xff),
-          static_cast<char>((u >> 24) & 0xff)};
-}
 
 // One effect of the solver code file: its name, its ysclass entry, its number of levels
 // and, when it has a block, the level labels.

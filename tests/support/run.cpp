@@ -127,6 +127,12 @@ bool fileexists(const std::string& path) { return std::filesystem::exists(path);
 
 std::string fixture(const std::string& relpath) { return std::string(TVX_FIXTURES) + "/" + relpath; }
 
+std::string int32le(std::int32_t v) {
+  std::uint32_t u = static_cast<std::uint32_t>(v);
+  return {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff), static_cast<char>((u >> 16) & 0xff),
+          static_cast<char>((u >> 24) & 0xff)};
+}
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
   std::size_t pos = 0;

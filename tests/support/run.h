@@ -2,6 +2,7 @@
 // wrote: its standard output, standard error, exit status and the files it left.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ bool fileexists(const std::string& path);
 
 // Path of a fixture below tests/fixtures.
 std::string fixture(const std::string& relpath);
+
+// The four bytes of v as a signed 32-bit little-endian integer, as binary inputs hold it.
+std::string int32le(std::int32_t v);
 
 // The lines of a text (without their line ends).
 std::vector<std::string> lines(const std::string& text);
