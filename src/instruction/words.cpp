@@ -128,6 +128,10 @@ bool haswordat(const arguments& qvlarg, std::int32_t k, std::int32_t iline) {
          k <= qvlarg.n[iline];
 }
 
+std::int32_t wordcount(const arguments& qvlarg, std::int32_t iline) {
+  return haswordat(qvlarg, 1, iline) ? qvlarg.n[iline] : 0;
+}
+
 std::int32_t wordtype(const arguments& qvlarg, std::int32_t k, std::int32_t iline) {
   return haswordat(qvlarg, k, iline) ? qvlarg.argtype(k, iline) : 0;
 }

@@ -99,6 +99,9 @@ std::int32_t wordlastpos(const arguments& qvlarg, std::int32_t k, std::int32_t i
 // True when line iline has a word k.
 bool haswordat(const arguments& qvlarg, std::int32_t k, std::int32_t iline);
 
+// The number of words of line iline; 0 for a line outside the tables.
+std::int32_t wordcount(const arguments& qvlarg, std::int32_t iline);
+
 // Writes the word tables to standard output: a heading, then per logical line its number
 // (and, when word 1 is a keyword, "; new section" with that word as written), a column
 // heading and one row per word with number, type, value, columns and text as written.
