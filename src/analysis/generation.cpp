@@ -67,9 +67,7 @@ inline std::uint32_t knowncode(std::int32_t p, std::int32_t nindiv) {
 bool passesincodeorder(typeindividuals& individuals, std::int32_t nindiv, std::vector<std::int32_t>& counts) {
   const std::int32_t* sire = individuals.sire.data();
   const std::int32_t* dam = individuals.dam.data();
-  for (std::int32_t i = 1; i <= nindiv; ++i)
-    if (static_cast<std::uint32_t>(i) <= knowncode(sire[i], nindiv) || static_cast<std::uint32_t>(i) <= knowncode(dam[i], nindiv))
-      return false;
+  if (!parentsprecede(individuals, nindiv)) return false;
 
   // raises[i]: bit p is set when pass p raises individual i; raises[0] stays 0.
   std::vector<std::uint64_t> raises;

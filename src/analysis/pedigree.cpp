@@ -17,6 +17,14 @@ bool parentcodesvalid(const typeindividuals& individuals, std::int32_t nindiv) {
   return true;
 }
 
+bool parentsprecede(const typeindividuals& individuals, std::int32_t nindiv) {
+  for (std::int32_t i = 1; i <= nindiv; ++i) {
+    for (std::int32_t code : {individuals.sire[i], individuals.dam[i]})
+      if (!isunknownparent(code, nindiv) && code >= i) return false;
+  }
+  return true;
+}
+
 generationorder bygeneration(const typeindividuals& individuals, std::int32_t nindiv) {
   generationorder order;
   const std::int32_t* generation = individuals.generation.data();

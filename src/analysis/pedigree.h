@@ -20,6 +20,10 @@ namespace tvx {
 // table of nrecped individuals.
 inline bool isunknownparent(std::int32_t iparent, std::int32_t nrecped) { return iparent > nrecped; }
 
+// True when every known parent of individuals 1..nindiv has a lower internal code than its
+// offspring (the usual pedigree; in yostra mode a parent may stand after its offspring).
+bool parentsprecede(const typeindividuals& individuals, std::int32_t nindiv);
+
 // True when nindiv fits the table and every parent code of individuals 1..nindiv is 0 or
 // lies in 1..nindiv + npop. Used in assertions only.
 bool parentcodesvalid(const typeindividuals& individuals, std::int32_t nindiv);

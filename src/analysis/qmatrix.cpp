@@ -116,18 +116,13 @@ void buildrows(typeindividuals& individuals, std::int32_t nindiv, std::size_t co
 // standard output. Memory that cannot be had is an input/output failure.
 void makeqmatrix(typeindividuals& individuals, std::int32_t nindiv) {
   std::int32_t maxgg = std::numeric_limits<std::int32_t>::min();
-  bool parentsfirst = true;  // every known parent has a lower code than its offspring
-  for (std::int32_t i = 1; i <= nindiv; ++i) {
-    std::int32_t s = individuals.sire[i], d = individuals.dam[i];
-    maxgg = std::max({maxgg, s, d});
-    if ((!isunknownparent(s, nindiv) && s >= i) || (!isunknownparent(d, nindiv) && d >= i)) parentsfirst = false;
-  }
+  for (std::int32_t i = 1; i <= nindiv; ++i) maxgg = std::max({maxgg, individuals.sire[i], individuals.dam[i]});
   io::writefreespaced(io::unit_screen, {" MakeQmatrix: highest base population ID       : ", maxgg});
   std::int32_t ngg = static_cast<std::int32_t>(static_cast<std::uint32_t>(maxgg) -
                                                static_cast<std::uint32_t>(nindiv));
   io::writefreespaced(io::unit_screen, {"MakeQmatrix: number of base populations    : ", ngg});
 
-  if (parentsfirst) {
+  if (parentsprecede(individuals, nindiv)) {
     buildrows(individuals, nindiv, static_cast<std::size_t>(nindiv),
               [](std::size_t k) { return static_cast<std::int32_t>(k + 1); });
     return;

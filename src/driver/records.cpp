@@ -44,12 +44,10 @@ void qblockwithroom(typeqmatrix& q, std::size_t need) {
 qentry* qrowroom(typeindividuals& ind, std::size_t maxlen) {
   typeqmatrix& q = ind.ggcov;
   if (maxlen == 0) return nullptr;
-  if (q.blocks.empty() || q.blocks.back().capacity - q.blocks.back().used < maxlen) {
-    try {
-      qblockwithroom(q, maxlen);
-    } catch (const std::bad_alloc&) {
-      outofmemory("the Q matrix");
-    }
+  try {
+    qblockwithroom(q, maxlen);
+  } catch (const std::bad_alloc&) {
+    outofmemory("the Q matrix");
   }
   qblock& last = q.blocks.back();
   return last.entries.get() + last.used;
