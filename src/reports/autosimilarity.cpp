@@ -36,6 +36,7 @@
 #include "driver/stops.h"
 #include "driver/tablewriter.h"
 #include "driver/textfmt.h"
+#include "reports/basepoptables.h"
 #include "reports/reports.h"
 
 namespace tvx {
@@ -300,11 +301,10 @@ void writelogtable(const std::string& title, int ncols, const std::vector<std::s
 
 // The run log's summary table: one row per analysis.
 void writesummarytable(const tablelines& statstablelines) {
-  // Title row 1, then title row 2; every title right-aligned.
-  std::vector<std::string> titles;
-  for (const char* t : {"", "Total number of", "Base populations", "Base populations with", "",
-                        "base populations", "without information", "at least one AS > 0.95"})
-    titles.push_back(cellright(t));
+  // Every title right-aligned.
+  std::vector<std::string> titles =
+      titlecells({"", "Total number of", "Base populations", "Base populations with"},
+                 {"", "base populations", "without information", "at least one AS > 0.95"}, 0);
   writelogtable("Summary statistics of auto-similarity", nstatscells, titles, statstablelines);
 }
 
@@ -312,12 +312,10 @@ void writesummarytable(const tablelines& statstablelines) {
 void writehistogramtable(const tablelines& histotablelines) {
   const char* bins[] = {"0-0.10",    "0.11-0.20", "0.21-0.30", "0.31-0.40", "0.41-0.50",
                         "0.51-0.60", "0.61-0.70", "0.71-0.80", "0.81-0.90", "0.91-1.00"};
-  std::vector<std::string> titles(2 * nhistocells, cellright(""));
-  for (int k = 1; k < nhistocells; ++k) {
-    titles[static_cast<std::size_t>(k)] = cellright("auto-similarity");
-    titles[static_cast<std::size_t>(nhistocells + k)] = cellright(bins[k - 1]);
-  }
-  writelogtable("Histogram table of auto-similarity", nhistocells, titles, histotablelines);
+  std::vector<std::string_view> row1(nhistocells, "auto-similarity"), row2(nhistocells, "");
+  row1[0] = "";
+  for (int k = 1; k < nhistocells; ++k) row2[static_cast<std::size_t>(k)] = bins[k - 1];
+  writelogtable("Histogram table of auto-similarity", nhistocells, titlecells(row1, row2, 0), histotablelines);
 }
 
 }  // namespace

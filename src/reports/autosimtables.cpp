@@ -20,6 +20,7 @@
 #include "driver/tablewriter.h"
 #include "driver/textfmt.h"
 #include "reports/autosimilarity.h"
+#include "reports/basepoptables.h"
 
 namespace tvx {
 
@@ -60,12 +61,11 @@ const std::string& poplabel(const typebasepop& basepop, std::int32_t i) {
 void writepoptable(const typeautosim& m, const typebasepop& basepop, std::int32_t& nnoinfo,
                    std::int32_t& nbasepopunity) {
   const std::int32_t npop = basepop.npop;
-  // Title row 1, then title row 2.
-  std::vector<std::string> titles = {cellleft("Base population")};
-  for (const char* t : {"Minimum", "Maximum", "Mean", "Nr pairs with zero", "Nr pairs with unity"})
-    titles.push_back(cellright(t));
-  titles.push_back(cellleft("label"));
-  for (int c = 2; c <= ncolspop; ++c) titles.push_back(cellright("auto-similarity"));
+  std::vector<std::string> titles =
+      titlecells({"Base population", "Minimum", "Maximum", "Mean", "Nr pairs with zero", "Nr pairs with unity"},
+                 {"label", "auto-similarity", "auto-similarity", "auto-similarity", "auto-similarity",
+                  "auto-similarity"},
+                 1);
   writetableheader(2, ncolspop, titles, io::unit_autosim);
 
   std::vector<std::string> tableline(ncolspop);
@@ -108,12 +108,12 @@ void writepoptable(const typeautosim& m, const typebasepop& basepop, std::int32_
 // started ten partners (at least one), the first naming the base population.
 void writepartnertable(const typeautosim& m, const typebasepop& basepop) {
   const std::int32_t npop = basepop.npop;
-  std::vector<std::string> titles(2 * ncolspartner, blankcell);
-  titles[0] = cellleft("Base population");
-  titles[1] = cellright("With");
-  titles[ncolspartner] = cellleft("label");
-  titles[ncolspartner + 1] = cellright("base populations");
-  writetableheader(2, ncolspartner, titles, io::unit_autosim);
+  std::vector<std::string_view> row1(ncolspartner, ""), row2(ncolspartner, "");
+  row1[0] = "Base population";
+  row1[1] = "With";
+  row2[0] = "label";
+  row2[1] = "base populations";
+  writetableheader(2, ncolspartner, titlecells(row1, row2, 1), io::unit_autosim);
 
   std::vector<std::string> tableline;
   tableline.reserve(ncolspartner);

@@ -1,5 +1,5 @@
-// Helpers shared by the reports on base populations (descriptive statistics, weighted
-// generations, equivalent numbers): size classes, the title cells of their tables and the
+// Helpers shared by the reports on base populations (descriptive statistics, auto-similarity,
+// weighted generations, equivalent numbers): size classes, the title cells of their tables and the
 // check of the base-population numbers they index by.
 //
 // Size classes are numbered from 1: a value falls into the first class whose upper bound it

@@ -24,6 +24,11 @@ namespace {
 constexpr int ncolssize = 10;    // Table 1
 constexpr int ncolsdetail = 6;   // Table 1.1
 
+// Total number of base individuals of base population p over the three record types.
+std::int64_t basetotal(const table2<std::int32_t>& gengroups, std::int32_t p) {
+  return static_cast<std::int64_t>(gengroups(1, p)) + gengroups(2, p) + gengroups(3, p);
+}
+
 // Writes the three count lines and Table 1 to the run log from the size-class counts.
 void writesizetable(std::int32_t npop, std::int32_t nbaseindiv, const std::vector<std::int32_t>& nbasecat) {
   io::writefreespaced(io::unit_log, {" Number of base populations in pedigree: ", npop});
@@ -59,10 +64,9 @@ void writedetailfile(std::int32_t nindiv, const typebasepop& basepop, const tabl
   writetableheader(2, ncolsdetail, titles, io::unit_descr);
   std::vector<std::string> tableline(ncolsdetail);
   for (std::int32_t p = 1; p <= basepop.npop; ++p) {
-    std::int64_t ntotal = static_cast<std::int64_t>(gengroups(1, p)) + gengroups(2, p) + gengroups(3, p);
     tableline[0] = cellasis(trimright(basepop.label[static_cast<std::size_t>(p)]));
     tableline[1] = cellright(inttextshort(static_cast<std::int64_t>(nindiv) + p));
-    tableline[2] = cellright(inttextshort(ntotal));
+    tableline[2] = cellright(inttextshort(basetotal(gengroups, p)));
     for (int r = 1; r <= 3; ++r) tableline[static_cast<std::size_t>(2 + r)] = cellright(inttextshort(gengroups(r, p)));
     writetablebodyline(ncolsdetail, tableline, io::unit_descr);
   }
@@ -106,8 +110,7 @@ void computedescrstatistics(const typeindividuals& individuals, std::int32_t nin
 
   std::vector<std::int32_t> nbasecat(9, 0);
   for (std::int32_t p = 1; p <= npop; ++p) {
-    std::int64_t ntotal = static_cast<std::int64_t>(gengroups(1, p)) + gengroups(2, p) + gengroups(3, p);
-    ++nbasecat[static_cast<std::size_t>(sizeclass(ntotal, {2, 5, 10, 20, 50, 100, 200, 500}) - 1)];
+    ++nbasecat[static_cast<std::size_t>(sizeclass(basetotal(gengroups, p), {2, 5, 10, 20, 50, 100, 200, 500}) - 1)];
   }
 
   writesizetable(npop, nbaseindiv, nbasecat);
