@@ -45,9 +45,6 @@ std::size_t autosimpassbytes = std::size_t{512} << 20;
 
 namespace {
 
-// Genomic weight threshold (the 32-bit real nearest to 1.0E-8).
-constexpr float genomicthreshold = 1.0e-8f;
-
 // One entry x of a Q row laid out for the pair loops over sums of some width (sums per
 // pair): pairs = pairbase[pop(x)] * width and column = (pop(x) - 2) * width, so that the
 // sums of the pair (x, y), x < y, start at pairs of x + column of y (both parts lie in the

@@ -18,6 +18,10 @@
 
 namespace tvx {
 
+// Genomic weight threshold: the 32-bit real nearest to 1.0E-8. Each report makes its own
+// comparison with it (strictly above, not below, in absolute value or not).
+constexpr float genomicthreshold = 1.0e-8f;
+
 // Size class 1..bounds.size() + 1 of value.
 int sizeclass(std::int64_t value, std::initializer_list<std::int32_t> bounds);
 

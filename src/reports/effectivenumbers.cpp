@@ -35,7 +35,6 @@ namespace tvx {
 
 namespace {
 
-constexpr float genomicthreshold = 1.0E-8f;
 constexpr int ncolsclasses = 9;  // Table 2
 
 // Adds the terms (c * q) * f of one individual's Q row to the genotype sums (0..npop-1).

@@ -23,8 +23,6 @@ namespace tvx {
 
 namespace {
 
-constexpr float genomicthreshold = 1.0E-8f;
-
 // Working state of the report, read by its three table writers.
 struct avggenstate {
   const typebasepop* basepop = nullptr;
