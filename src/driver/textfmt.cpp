@@ -48,6 +48,12 @@ std::string inttext(std::int64_t v, int width) {
 
 std::string inttextshort(std::int64_t v) { return std::to_string(v); }
 
+std::string quotedvalue(std::string_view value) {
+  constexpr std::size_t shown = 40;
+  if (value.size() <= shown) return std::string(value);
+  return std::string(value.substr(0, shown)) + "... (" + std::to_string(value.size()) + " characters)";
+}
+
 std::string realtext152(float v) {
   char buf[64];
   int len = std::snprintf(buf, sizeof buf, "%15.2f", static_cast<double>(v));

@@ -34,6 +34,11 @@ bool holdsnoname(std::string_view s);
 // ASCII lower-case copy: only the bytes 'A' to 'Z' change.
 std::string lowerascii(std::string_view s);
 
+// A value from an input file as a message quotes it: whole up to 40 characters, else its
+// first 40 characters followed by "... (N characters)", so that no value makes a message
+// grow with it.
+std::string quotedvalue(std::string_view value);
+
 // Integer right-aligned in width positions; a value that does not fit gives width asterisks.
 std::string inttext(std::int64_t v, int width);
 

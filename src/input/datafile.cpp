@@ -33,6 +33,7 @@ void readdatafile(typefile& datfile, typeindividuals& individuals, const typeeff
                   const typeidmap& origid2code) {
   inreader r;
   inopen(r, "data file", datfile.namefile);
+  skipbyteordermark(r);
   const std::int32_t nfields = intname.n + alphaname.n + realname.n;
   if (datfile.nfieldsgen == 0 || nfields == 0) {
     inclose(r);

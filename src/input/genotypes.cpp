@@ -100,6 +100,7 @@ void readgenofile(typefile& genofile, typeindividuals& individuals, const typeid
 
   inreader r;
   inopen(r, "genotype file", genofile.namefile);
+  if (form != genoform::countedstream) skipbyteordermark(r);
   switch (form) {
     case genoform::plink:
     case genoform::plaintext:

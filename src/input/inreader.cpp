@@ -1,6 +1,8 @@
 // Buffered reading of the input files; see inreader.h.
 #include "input/inreader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -56,15 +58,46 @@ void inopen(inreader& r, std::string_view role, std::string_view field) {
   r.name = filenameof(field);
   r.file = openinput(role, field);
   std::setvbuf(r.file, nullptr, _IONBF, 0);  // the blocks are our own buffer
-  inrewind(r);
-}
-
-void inrewind(inreader& r) {
-  if (r.file == nullptr) internalerror("rewind of the " + r.role + ", which is not open");
-  if (std::fseek(r.file, 0, SEEK_SET) != 0) infail(r, std::strerror(errno));
   r.pos = 0;
   r.end = 0;
   r.ateof = false;
+  r.aftercomma = true;
+}
+
+void skipbyteordermark(inreader& r) {
+  static constexpr char bom[] = "\xEF\xBB\xBF";
+  if (r.pos != 0) internalerror("byte-order mark looked for after reading the " + r.role);
+  while (r.end < 3 && refill(r, 0)) {
+  }
+  if (r.end >= 3 && std::memcmp(r.buf.data(), bom, 3) == 0) r.pos = 3;
+}
+
+void inreadwhole(inreader& r, std::string_view role, std::string_view field) {
+  inopen(r, role, field);
+  // A regular file is read into a block of its own size (one byte more, so that the read
+  // that finds its end needs no larger block); a pipe grows the block as it goes.
+  struct stat st {};
+  if (::fstat(::fileno(r.file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    try {
+      r.buf.resize(static_cast<std::size_t>(st.st_size) + 1);
+    } catch (const std::bad_alloc&) {
+      outofmemory("the " + r.role);
+    }
+  }
+  skipbyteordermark(r);
+  const std::size_t start = r.pos;
+  while (refill(r, 0)) {
+  }
+  std::fclose(r.file);
+  r.file = nullptr;
+  r.whole = true;
+  r.textstart = start;
+  r.pos = start;
+}
+
+void inrewind(inreader& r) {
+  if (!r.whole) internalerror("rewind of the " + r.role + ", which is not held whole");
+  r.pos = r.textstart;
   r.aftercomma = true;
 }
 
@@ -75,6 +108,9 @@ void inclose(inreader& r) {
   r.buf.shrink_to_fit();
   r.pos = 0;
   r.end = 0;
+  r.ateof = false;
+  r.whole = false;
+  r.textstart = 0;
 }
 
 bool nextvalue(inreader& r, std::string_view& value) {

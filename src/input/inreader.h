@@ -29,13 +29,27 @@ struct inreader {
   std::size_t end = 0;         // bytes held in buf
   bool ateof = false;          // the file holds nothing beyond buf
   bool aftercomma = true;      // a comma (or the start of the record) precedes the next value
+  bool whole = false;          // buf holds the whole file (inreadwhole); the file is closed
+  std::size_t textstart = 0;   // whole: where the text begins (after a byte-order mark)
 };
 
-// Opens the file named in the field for reading; role names it in failure messages. A
-// field that holds no name or a file that cannot be opened is an input/output failure.
+// Opens the file named in the field for reading from its start; role names it in failure
+// messages. The file is read front to back once and never repositioned, so a pipe serves as
+// well as a regular file. A field that holds no name or a file that cannot be opened is an
+// input/output failure.
 void inopen(inreader& r, std::string_view role, std::string_view field);
 
-// Reads again from the start of the file.
+// Passes over a UTF-8 byte-order mark at the very start of a text file (call it right after
+// inopen, before anything is read; nothing happens when the file has none).
+void skipbyteordermark(inreader& r);
+
+// Opens the file named in the field as inopen does, reads all of it into memory and closes
+// it; a UTF-8 byte-order mark at its start is passed over. The values are then read as from
+// an open file, and inrewind starts again at the top without reading the file again.
+void inreadwhole(inreader& r, std::string_view role, std::string_view field);
+
+// Reads again from the start of a file held whole (inreadwhole). Any other reader is an
+// internal error.
 void inrewind(inreader& r);
 
 // Closes the file (nothing when none is open).

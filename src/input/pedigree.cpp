@@ -216,7 +216,7 @@ void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
 void initialisebasepop(std::int32_t iunit, typefile& pedigreefile, typebasepop& basepop,
                        std::int32_t& maxindid) {
   basepop = typebasepop{};
-  inopen(pedchannel, "pedigree file", pedigreefile.namefile);
+  inreadwhole(pedchannel, "pedigree file", pedigreefile.namefile);
   pedunit = iunit;
   const bool yostra = dirinformation.yostra;
 
@@ -276,7 +276,7 @@ void initialisebasepop(std::int32_t iunit, typefile& pedigreefile, typebasepop& 
 
 void readpedigreefile(std::int32_t iunit, typefile& pedigreefile, typeindividuals& individuals,
                       typebasepop& basepop, typeidmap& origid2code) {
-  if (pedchannel.file == nullptr || iunit != pedunit)
+  if (!pedchannel.whole || iunit != pedunit)
     internalerror("second pedigree pass without the first on channel " + inttextshort(iunit));
   coding st{individuals, basepop, origid2code, dirinformation.yostra, pedigreefile.nrec, 0, 0, {}};
   if (st.yostra) {

@@ -51,6 +51,8 @@ std::string readinstrtext(std::string_view infile) {
     iofailfile("read", "instruction file", filenameof(infile), err);
   }
   std::fclose(f);
+  // A UTF-8 byte-order mark at the start is no part of the first line.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   return text;
 }
 

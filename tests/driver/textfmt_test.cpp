@@ -28,6 +28,13 @@ TEST(TextFmt, Integers) {
   EXPECT_EQ(inttextshort(-42), "-42");
 }
 
+TEST(TextFmt, QuotedValuesAreCutAfterFortyCharacters) {
+  EXPECT_EQ(quotedvalue(""), "");
+  EXPECT_EQ(quotedvalue(std::string(40, 'x')), std::string(40, 'x'));
+  EXPECT_EQ(quotedvalue(std::string(41, 'x')), std::string(40, 'x') + "... (41 characters)");
+  EXPECT_EQ(quotedvalue(std::string(100 << 20, 'y')).size(), 40u + 26u);
+}
+
 TEST(TextFmt, TwoDecimalsInFifteenPositions) {
   struct row { float v; const char* want; };
   const row rows[] = {

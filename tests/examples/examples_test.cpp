@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -35,10 +37,9 @@ std::string firstdifference(const std::string& got, const std::string& want) {
          (n >= g.size() && n >= w.size() ? "\n  (the texts differ only in their last line end)" : "");
 }
 
-class BundledExample : public testing::TestWithParam<const char*> {};
-
-TEST_P(BundledExample, EveryOutputAsExpected) {
-  const std::string name = GetParam();
+// Runs the program on a copy of example name's inputs, after prepare has had its way with
+// the copy, and checks the screen and every output against the kept files.
+void expectexampleoutputs(const std::string& name, const std::function<void(const std::string&)>& prepare) {
   const std::string inputs = std::string(TVX_EXAMPLES) + "/" + name;
   const std::string expected = tvxtest::fixture("examples/" + name);
   ASSERT_TRUE(fs::exists(inputs + "/example.inp")) << inputs;
@@ -53,6 +54,9 @@ TEST_P(BundledExample, EveryOutputAsExpected) {
   const std::string dir = tvxtest::scratchdir("example-" + name);
   std::set<std::string> given = filesin(inputs);
   for (const std::string& f : given) fs::copy_file(inputs + "/" + f, dir + "/" + f);
+  prepare(dir);
+  std::map<std::string, std::string> inputtexts;
+  for (const std::string& f : given) inputtexts[f] = readfile(dir + "/" + f);
 
   auto r = tvxtest::runprogram({"example.inp"}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -66,7 +70,21 @@ TEST_P(BundledExample, EveryOutputAsExpected) {
   for (const std::string& f : wanted)
     EXPECT_EQ(firstdifference(readfile(dir + "/" + f), readfile(expected + "/" + f)), "") << f;
   // The inputs are read, never changed.
-  for (const std::string& f : given) EXPECT_EQ(readfile(dir + "/" + f), readfile(inputs + "/" + f)) << f;
+  for (const std::string& f : given) EXPECT_EQ(readfile(dir + "/" + f), inputtexts[f]) << f;
+}
+
+class BundledExample : public testing::TestWithParam<const char*> {};
+
+TEST_P(BundledExample, EveryOutputAsExpected) {
+  expectexampleoutputs(GetParam(), [](const std::string&) {});
+}
+
+// A UTF-8 byte-order mark, as some editors write it, on each of the four text inputs.
+TEST_P(BundledExample, ByteOrderMarksOnTheTextInputsChangeNothing) {
+  expectexampleoutputs(GetParam(), [](const std::string& dir) {
+    for (const char* f : {"example.inp", "example_ped.txt", "example_geno.txt", "example_data.txt"})
+      tvxtest::writefile(dir + "/" + f, "\xEF\xBB\xBF" + readfile(dir + "/" + f));
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, BundledExample, testing::Values("default", "yostra"),

@@ -2,6 +2,10 @@
 #include "input/inreader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <thread>
 
 #include "support/run.h"
 
@@ -83,6 +87,69 @@ TEST(FreeRead, LittleEndianIntegersAndShortStreams) {
   EXPECT_EQ(v, INT32_MIN);
   EXPECT_FALSE(nextint32le(r, v));
   inclose(r);
+}
+
+// All values of a reader, until the file ends.
+std::vector<std::string> allvalues(inreader& r) {
+  std::vector<std::string> out;
+  std::string_view v;
+  while (nextvalue(r, v)) out.emplace_back(v);
+  return out;
+}
+
+TEST(FreeRead, ByteOrderMarkIsPassedOverOnlyAtTheStart) {
+  struct testcase {
+    const char* what;
+    std::string text;
+    std::vector<std::string> expected;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const testcase cases[] = {
+      {"mark before the first value", bom + "1 2\n", {"1", "2"}},
+      {"no mark", "1 2\n", {"1", "2"}},
+      {"mark alone", bom, {}},
+      {"a mark later in the file is text", "1 " + bom + "2\n", {"1", bom + "2"}},
+      {"the first two bytes of a mark are text", "\xEF\xBB" "1\n", {"\xEF\xBB" "1"}},
+  };
+  for (const auto& c : cases) {
+    std::string path = scratchdir("bom") + "/in.txt";
+    writefile(path, c.text);
+    inreader r;
+    inopen(r, "test file", path);
+    skipbyteordermark(r);
+    EXPECT_EQ(allvalues(r), c.expected) << c.what;
+    inclose(r);
+    inreadwhole(r, "test file", path);
+    EXPECT_EQ(allvalues(r), c.expected) << c.what << " (held whole)";
+    inclose(r);
+  }
+}
+
+TEST(FreeRead, FileHeldWholeReadsAgainFromTheTop) {
+  std::string path = scratchdir("whole") + "/in.txt";
+  writefile(path, "\xEF\xBB\xBF" "1 2 3\n4 5 6\n");
+  inreader r;
+  inreadwhole(r, "test file", path);
+  std::filesystem::remove(path);  // nothing is read from the file any more
+  std::string_view v;
+  ASSERT_TRUE(nextvalue(r, v));
+  endrecord(r);
+  EXPECT_EQ(allvalues(r), (std::vector<std::string>{"4", "5", "6"}));
+  inrewind(r);
+  EXPECT_EQ(allvalues(r), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+  inclose(r);
+}
+
+TEST(FreeRead, NamedPipeIsReadOnceFrontToBack) {
+  std::string path = scratchdir("fifo") + "/in.fifo";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  std::thread writer([&] { writefile(path, "\xEF\xBB\xBF" "7 8\n9\n"); });
+  inreader r;
+  inopen(r, "test pipe", path);
+  skipbyteordermark(r);
+  EXPECT_EQ(allvalues(r), (std::vector<std::string>{"7", "8", "9"}));
+  inclose(r);
+  writer.join();
 }
 
 }  // namespace
