@@ -1,11 +1,14 @@
-// The pedigree file, read twice on one channel.
+// The pedigree file, read into memory once and parsed twice.
 //
 // Entry points: initialisebasepop (pass one: record count, base populations, largest
 // animal ID) and readpedigreefile (pass two: internal codes, parent codes, the maps).
 //
 // A record is the first three integers that one free-format read takes: animal, sire, dam.
-// A read that fails (end of file, or a value that is no integer such as a header line)
-// ends a pass silently; the second pass stops where the first did.
+// Only the end of the file ends a pass, and only before the first value of a record: a
+// value that is no 32-bit integer (a header line, an alphanumeric ID, an empty value
+// between two commas) and a last record cut short by the end of the file are input/output
+// failures that name the record. Both passes parse the same copy of the file, so the
+// second meets exactly the records of the first.
 //
 // Default mode: a negative parent code -g is an unknown parent of the base population with
 // file code g; base populations are numbered by first appearance (sire before dam); the
@@ -54,12 +57,20 @@ struct groupmarks {
   std::int32_t size = 100;                 // largest g met, at least 100
 };
 
-// Reads the next record into rec; false when the read fails.
-bool readpedrecord(inreader& r, pedrecord& rec) {
+// Reads record irec into rec; false when the file ends before the record's first value.
+// A value that is no 32-bit integer, or a file that ends inside the record, ends the run
+// as an input/output failure naming the record.
+bool readpedrecord(inreader& r, std::int64_t irec, pedrecord& rec) {
   std::int32_t v[3];
-  for (std::int32_t& x : v) {
+  for (int k = 0; k < 3; ++k) {
     std::string_view text;
-    if (!nextvalue(r, text) || readinteger(text, x) != numread::value) return false;
+    if (!nextvalue(r, text)) {
+      if (k == 0) return false;
+      infail(r, "the file ends inside record " + inttextshort(irec) + ", after " + inttextshort(k) +
+                    " of its 3 values");
+    }
+    if (readinteger(text, v[k]) != numread::value)
+      infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + quotedvalue(text) + "'");
   }
   endrecord(r);
   rec = {v[0], v[1], v[2]};
@@ -76,6 +87,12 @@ const char* parentname(int j) { return j == 1 ? "sire" : "dam"; }
                  " (animal " + inttextshort(rec.animal) + ", sire " + inttextshort(rec.sire) +
                  ", dam " + inttextshort(rec.dam) + "): " + what});
   stoprun();
+}
+
+// Stops the run: the animal of record irec is the animal of the earlier record earlier too.
+[[noreturn]] void repeatedanimal(std::int64_t irec, const pedrecord& rec, std::int64_t earlier) {
+  brokenpedigree(irec, rec,
+                 "animal " + inttextshort(rec.animal) + " has an earlier record, record " + inttextshort(earlier));
 }
 
 // The checks a record must pass whatever came before it: the animal ID is positive; in
@@ -118,8 +135,11 @@ void checkpopmemory(std::int64_t npop) {
     outofmemory("the tables of " + inttextshort(npop) + " base populations");
 }
 
-// Ends the run: the second pass met what the first pass did not.
-[[noreturn]] void pedigreechanged() { infail(pedchannel, "the file changed between its two passes"); }
+// Ends the run as an internal error: the second pass met what the first pass did not,
+// although both parse the same copy of the file.
+[[noreturn]] void passesdiffer(const std::string& what) {
+  internalerror("the second pedigree pass differs from the first: " + what);
+}
 
 // The state of the second pass.
 struct coding {
@@ -130,14 +150,14 @@ struct coding {
   std::int32_t nrec = 0;                // number of pedigree records
   std::int32_t ncoded = 0;              // individuals coded so far
   std::int32_t npopmet = 0;             // default: base populations met so far
-  std::vector<std::uint8_t> isanimal;   // yostra: 1 once the ID was the animal of a record
+  std::vector<std::int32_t> animalrecord;  // yostra: per ID, the record that has it as animal, 0 if none yet
 };
 
 constexpr std::size_t batchsize = 4096;
 
 // Gives ID id the next internal code; returns it.
 std::int32_t newcode(coding& st, std::int32_t id) {
-  if (st.ncoded >= st.individuals.n) internalerror("more individuals than pedigree records");
+  if (st.ncoded >= st.individuals.n) passesdiffer("more individuals than pedigree records");
   ++st.ncoded;
   idmapset(st.origid2code, id, st.ncoded);
   st.individuals.orig[static_cast<std::size_t>(st.ncoded)] = id;
@@ -153,10 +173,10 @@ void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
   std::int32_t animalcode = 0;
   if (st.yostra) {
     const std::int32_t a = rec.animal;
-    if (a > nrec) pedigreechanged();
-    if (st.isanimal[static_cast<std::size_t>(a)] != 0)
-      brokenpedigree(irec, rec, "animal " + inttextshort(a) + " has an earlier record");
-    st.isanimal[static_cast<std::size_t>(a)] = 1;
+    if (a > nrec) passesdiffer("animal " + inttextshort(a) + " above the number of records");
+    const std::int32_t earlier = st.animalrecord[static_cast<std::size_t>(a)];
+    if (earlier != 0) repeatedanimal(irec, rec, earlier);
+    st.animalrecord[static_cast<std::size_t>(a)] = static_cast<std::int32_t>(irec);
     animalcode = idmapget(st.origid2code, a);
     if (animalcode == 0) animalcode = newcode(st, a);
     for (int j = 1; j <= 2; ++j) {
@@ -170,7 +190,7 @@ void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
         parentcode[j - 1] = code;
       } else {
         const std::int32_t k = p - nrec;
-        if (k > st.basepop.maxid) pedigreechanged();
+        if (k > st.basepop.maxid) passesdiffer("base population ID " + inttextshort(p) + " not met before");
         if (idmapget(st.basepop.orig2code, k) == 0) {
           idmapset(st.basepop.orig2code, k, p);
           st.basepop.code2orig[static_cast<std::size_t>(k)] = p;
@@ -179,24 +199,25 @@ void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
       }
     }
   } else {
-    if (rec.animal > st.origid2code.maxkey) pedigreechanged();
-    // The record's own animal is no earlier record: without one before, naming it as a
-    // parent here is the same fault as naming a later animal.
-    const bool animalearlier = idmapget(st.origid2code, rec.animal) != 0;
+    if (rec.animal > st.origid2code.maxkey) passesdiffer("animal " + inttextshort(rec.animal) + " not met before");
+    // The animal of record r has internal code r, so a code already held names the record.
+    const std::int32_t earlier = idmapget(st.origid2code, rec.animal);
+    if (earlier != 0) repeatedanimal(irec, rec, earlier);
     animalcode = newcode(st, rec.animal);
     for (int j = 1; j <= 2; ++j) {
       const std::int32_t p = j == 1 ? rec.sire : rec.dam;
       if (p > 0) {
+        // The record's own animal has just been coded, but has no earlier record.
         const std::int32_t code = idmapget(st.origid2code, p);
-        if (code == 0 || (p == rec.animal && !animalearlier))
+        if (code == 0 || p == rec.animal)
           brokenpedigree(irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no earlier record");
         parentcode[j - 1] = code;
       } else {
         const std::int32_t g = -p;
-        if (g > st.basepop.maxid) pedigreechanged();
+        if (g > st.basepop.maxid) passesdiffer("group code " + inttextshort(p) + " not met before");
         std::int32_t code = idmapget(st.basepop.orig2code, g);
         if (code == 0) {
-          if (st.npopmet >= st.basepop.npop) pedigreechanged();
+          if (st.npopmet >= st.basepop.npop) passesdiffer("more base populations");
           ++st.npopmet;
           code = nrec + st.npopmet;
           idmapset(st.basepop.orig2code, g, code);
@@ -229,7 +250,7 @@ void initialisebasepop(std::int32_t iunit, typefile& pedigreefile, typebasepop& 
   marks.dense.assign(101, 0);
 
   pedrecord rec;
-  while (readpedrecord(pedchannel, rec)) {
+  while (readpedrecord(pedchannel, nrec + 1, rec)) {
     ++nrec;
     checkrecord(nrec, rec, yostra);
     if (yostra) {
@@ -281,7 +302,7 @@ void readpedigreefile(std::int32_t iunit, typefile& pedigreefile, typeindividual
   coding st{individuals, basepop, origid2code, dirinformation.yostra, pedigreefile.nrec, 0, 0, {}};
   if (st.yostra) {
     try {
-      st.isanimal.assign(static_cast<std::size_t>(st.nrec) + 1, 0);
+      st.animalrecord.assign(static_cast<std::size_t>(st.nrec) + 1, 0);
     } catch (const std::bad_alloc&) {
       outofmemory("the pedigree records");
     }
@@ -296,12 +317,15 @@ void readpedigreefile(std::int32_t iunit, typefile& pedigreefile, typeindividual
   for (;;) {
     batch.clear();
     pedrecord rec;
-    while (batch.size() < batchsize && irec + static_cast<std::int64_t>(batch.size()) < st.nrec &&
-           readpedrecord(pedchannel, rec))
+    while (batch.size() < batchsize && readpedrecord(pedchannel, irec + static_cast<std::int64_t>(batch.size()) + 1, rec))
       batch.push_back(rec);
     for (const pedrecord& r : batch) coderecord(st, ++irec, r);
     if (batch.size() < batchsize) break;
   }
+  // Every record has its individual: nothing of the pedigree is left out of the run.
+  if (irec != st.nrec || st.ncoded != st.nrec)
+    passesdiffer(inttextshort(irec) + " records and " + inttextshort(st.ncoded) + " individuals instead of " +
+                 inttextshort(st.nrec));
   pedigreefile.nrec = st.ncoded;
   inclose(pedchannel);
 }

@@ -64,14 +64,6 @@ TEST(Pedigree, DefaultModeLargeGroupCodesAndSparseIds) {
   EXPECT_EQ(p.basepop.label[1], label(-2000000000));
 }
 
-TEST(Pedigree, RepeatedAnimalTakesANewCodeAndLaterRecordsUseIt) {
-  pedresult p = readpedigree("1 -1 -1\n2 -1 -1\n1 2 -1\n3 1 2\n", false);
-  EXPECT_EQ(pedigreefile.nrec, 4);
-  EXPECT_EQ(origs(), (std::vector<std::int32_t>{1, 2, 1, 3}));
-  EXPECT_EQ(sires(), (std::vector<std::int32_t>{5, 5, 2, 3}));
-  EXPECT_EQ(idmapget(p.origid2code, 1), 3);
-}
-
 TEST(Pedigree, FreeFormatRecords) {
   struct testcase {
     const char* what;
@@ -80,14 +72,15 @@ TEST(Pedigree, FreeFormatRecords) {
     std::vector<std::int32_t> sires, dams;
   };
   const testcase cases[] = {
-      {"header line: no records", "animal sire dam\n1 -1 -1\n", 0, {}, {}},
-      {"header after some records ends both passes", "1 -1 -2\nid s d\n2 1 -1\n", 1, {2}, {3}},
       {"five values use the first three", "1 -1 -2 7 8\n2 1 -1 9\n", 2, {3, 1}, {4, 3}},
       {"two values take the dam from the next line, whose rest is dropped", "1 -1\n-2 55 66\n2 1 -1\n", 2,
        {3, 1}, {4, 3}},
       {"commas, tabs, CR LF and empty lines", "1,-1,-2\r\n\r\n2\t1 , -1\r\n", 2, {3, 1}, {4, 3}},
-      {"alphanumeric ID ends the passes", "1 -1 -2\nA7 1 -1\n", 1, {2}, {3}},
+      {"blank lines before, between and after the records", "\n  \n1 -1 -2\n\t\n2 1 -1\n\n \n", 2, {3, 1},
+       {4, 3}},
+      {"last record without a line end", "1 -1 -2\n2 1 -1", 2, {3, 1}, {4, 3}},
       {"empty file", "", 0, {}, {}},
+      {"only blank lines", "\n \r\n\n", 0, {}, {}},
   };
   for (const auto& c : cases) {
     pedresult p = readpedigree(c.text, false);
@@ -133,13 +126,11 @@ TEST(Pedigree, YostraModeParentBeforeItsOwnRecordIsCodedOnTheSpot) {
 
 TEST(Pedigree, LongPedigreesAreCodedAcrossBatches) {
   // Record i: animal 10 * i, sire the animal of record i - 1 (group -1 for the first), dam
-  // group -(i % 3 + 1). A header line after 8192 records ends both passes there.
+  // group -(i % 3 + 1). 8192 records fill whole batches, so the last batch is empty.
   std::string text;
-  for (int i = 1; i <= 10000; ++i) {
-    if (i == 8193) text += "animal sire dam\n";
+  for (int i = 1; i <= 8192; ++i)
     text += std::to_string(10 * i) + " " + (i == 1 ? "-1" : std::to_string(10 * (i - 1))) + " -" +
             std::to_string(i % 3 + 1) + "\n";
-  }
   pedresult p = readpedigree(text, false);
   ASSERT_EQ(pedigreefile.nrec, 8192);
   // Groups in order of first appearance: -1 (record 1 sire), -2 (record 1 dam), -3.
@@ -183,11 +174,14 @@ TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
       {false, "1 -1 -1\n2 1 7\n", "record 2 (animal 2, sire 1, dam 7): dam 7 has no earlier record"},
       {false, "1 -1 -1\n5 5 -1\n", "record 2 (animal 5, sire 5, dam -1): sire 5 has no earlier record"},
       {false, "1 -1 -1\n5 -1 5\n", "record 2 (animal 5, sire -1, dam 5): dam 5 has no earlier record"},
+      {false, "1 -1 -1\n2 -1 -1\n1 2 -1\n3 1 2\n",
+       "record 3 (animal 1, sire 2, dam -1): animal 1 has an earlier record, record 1"},
+      {false, "1 -1 -1\n5 -1 -1\n5 5 -1\n", "record 3 (animal 5, sire 5, dam -1): animal 5 has an earlier record, record 2"},
       {false, "1 -1 -2147483648\n",
        "record 1 (animal 1, sire -1, dam -2147483648): dam -2147483648 is out of range for a base population code"},
       {true, "1 4 4\n-2 4 4\n", "record 2 (animal -2, sire 4, dam 4): animal ID -2 is below 1"},
       {true, "1 4 4\n2 1 0\n", "record 2 (animal 2, sire 1, dam 0): dam 0 is below 1"},
-      {true, "1 4 4\n2 4 4\n1 2 4\n", "record 3 (animal 1, sire 2, dam 4): animal 1 has an earlier record"},
+      {true, "1 4 4\n2 4 4\n1 2 4\n", "record 3 (animal 1, sire 2, dam 4): animal 1 has an earlier record, record 1"},
       {true, "1 5 5\n4 1 5\n2 4 1\n", "record 2 (animal 4, sire 1, dam 5): animal 4 is above the number of records 3"},
       {true, "1 3 4\n2 1 4\n2 1 4\n", "record 1 (animal 1, sire 3, dam 4): sire 3 has no record"},
       {false, longpedigree + "9999 77 -1\n", "record 9001 (animal 9999, sire 77, dam -1): sire 77 has no earlier record"},
@@ -204,6 +198,41 @@ TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
     for (const std::string& line : tvxtest::lines(got)) joined += joined.empty() ? line : line.substr(1);
     EXPECT_EQ(joined, expected) << c.text;
     EXPECT_EQ(r.err, "") << c.text;
+  }
+}
+
+TEST(Pedigree, UnreadableValueOrCutRecordIsAnInputOutputFailureOfTheFirstPass) {
+  // Each stops before the count lines: nothing after the fault is read, and nothing before
+  // it is used.
+  const std::string head = "Tessivondra: cannot read pedigree file 'ped.txt': ";
+  std::string longvalue(100, '7');
+  longvalue[50] = 'x';
+  struct testcase {
+    bool yostra;
+    std::string text;
+    std::string why;  // after the head
+  };
+  const testcase cases[] = {
+      {false, "1 -1 -2\n2 -1 -1\n3 1 2\n4O -2 -1\n5 4 3\n", "record 4 holds the unreadable value '4O'"},
+      {false, "1 -1 -2\n2 -1 -1\n3 1 2\n4 -1 -1\n5 -1.0 -2\n", "record 5 holds the unreadable value '-1.0'"},
+      {false, "1 -1 -2\n2147483648 -1 -1\n", "record 2 holds the unreadable value '2147483648'"},
+      {false, "1 -1 -2\n2 -2147483649 -1\n", "record 2 holds the unreadable value '-2147483649'"},
+      {false, "1 -1 -2\n4,,-1\n", "record 2 holds the unreadable value ''"},
+      {false, "animal sire dam\n1 -1 -1\n", "record 1 holds the unreadable value 'animal'"},
+      {true, "1 3 3\nid s d\n2 1 3\n", "record 2 holds the unreadable value 'id'"},
+      {false, "1 -1\nx 5\n", "record 1 holds the unreadable value 'x'"},
+      {false, "1 -1 -2\n2 " + longvalue + " -1\n",
+       "record 2 holds the unreadable value '" + longvalue.substr(0, 40) + "... (100 characters)'"},
+      {false, "1 -1 -2\n7 -1\n", "the file ends inside record 2, after 2 of its 3 values"},
+      {true, "1 2 2\n\n7\n\n", "the file ends inside record 2, after 1 of its 3 values"},
+  };
+  for (const auto& c : cases) {
+    std::string dir = scratchdir("unreadable");
+    writefile(dir + "/ped.txt", c.text);
+    auto r = runchild([&] { tvxtest::readpedigreeat("ped.txt", c.yostra); }, dir);
+    EXPECT_EQ(r.status, 2) << c.text;
+    EXPECT_EQ(r.err, head + c.why + "\n") << c.text;
+    EXPECT_EQ(r.out, "") << c.text;
   }
 }
 
