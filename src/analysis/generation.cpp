@@ -7,7 +7,9 @@
 // next pass, and an individual is raised again in every later pass that finds a parent of
 // that pass's number. The count of every pass is printed. More than 500 passes, or an
 // individual that no pass reached (a member or a descendant of a loop of known parents),
-// means an individual is its own ancestor: the run stops with the own-ancestor report.
+// means an individual is its own ancestor: the run stops with the own-ancestor report and
+// one more record that names a loop by pedigree IDs, or, when the pedigree has none (a
+// line of descent deeper than the passes allow), the animal at the end of that line.
 //
 // Two ways give the same passes:
 // - When every known parent has a lower code than its offspring (the usual pedigree), the
@@ -26,13 +28,16 @@
 #include <cassert>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/ancestryloop.h"
 #include "analysis/pedigree.h"
 #include "driver/channels.h"
 #include "driver/stops.h"
+#include "driver/textfmt.h"
 
 namespace tvx {
 
@@ -41,12 +46,40 @@ namespace {
 constexpr std::int32_t lastpass = 500;
 constexpr std::int32_t lookahead = 32;  // individuals between a prefetch and its use
 
-// Writes the own-ancestor report to standard output and stops the run (exit status 1).
-[[noreturn]] void ownancestorstop() {
+constexpr std::size_t loopidsshown = 20;  // IDs of a loop named at most
+
+// Why the passes stopped: more passes than allowed, or an individual that no pass reached.
+enum class stopcause { passlimit, unreached };
+
+// The record that helps the user find the fault: a loop by its members' pedigree IDs in
+// descent order, the first repeated at the end ("12 -> 45 -> 78 -> 12"; a longer loop shows
+// its first 20 IDs and then "..."), or, when there is no loop, the deepest animal.
+std::string loopline(const typeindividuals& individuals, const ancestrysearch& found) {
+  if (found.loop.empty())
+    return "No loop found: a line of descent is deeper than the passes allow, down to animal " +
+           inttextshort(individuals.orig[static_cast<std::size_t>(found.deepest)]);
+  std::string line = "Animals in a loop (pedigree IDs): ";
+  const std::size_t nids = found.loop.size() + 1;
+  for (std::size_t k = 0; k < std::min(nids, loopidsshown); ++k) {
+    if (k > 0) line += " -> ";
+    line += inttextshort(individuals.orig[static_cast<std::size_t>(found.loop[k % found.loop.size()])]);
+  }
+  if (nids > loopidsshown) line += " -> ...";
+  return line;
+}
+
+// Writes the own-ancestor report and the record that names a loop (or the deepest line of
+// descent) to standard output and stops the run (exit status 1). A stop with an individual
+// that no pass reached always has a loop; none there is an internal error.
+[[noreturn]] void ownancestorstop(const typeindividuals& individuals, std::int32_t nindiv, stopcause cause) {
   io::writefreespaced(io::unit_screen, {"Assigning generation number to individuals"});
   io::writefreespaced(io::unit_screen, {"ERROR: An individual is its own ancestor"});
   io::writefreespaced(io::unit_screen, {"Look for parents with a later date-of-birth than its progeny"});
   io::writefreespaced(io::unit_screen, {"Set to missing in all records where these animals appear as a parent"});
+  const ancestrysearch found = searchancestry(individuals, nindiv);
+  if (found.loop.empty() && cause == stopcause::unreached)
+    internalerror("an individual no generation pass reached is in no loop of known parents");
+  io::writefreespaced(io::unit_screen, {loopline(individuals, found)});
   stoprun();
 }
 
@@ -160,7 +193,7 @@ void passesonebyone(typeindividuals& individuals, std::int32_t nindiv) {
     }
     passline(igen, iupd);
     ++igen;
-    if (igen > lastpass) ownancestorstop();
+    if (igen > lastpass) ownancestorstop(individuals, nindiv, stopcause::passlimit);
     std::swap(holding, raised);
   }
 }
@@ -180,7 +213,7 @@ void calcgenerationnumber(typeindividuals& individuals, std::int32_t nindiv) {
     passesonebyone(individuals, nindiv);
   }
   for (std::int32_t i = 1; i <= nindiv; ++i)
-    if (individuals.generation[i] == 0) ownancestorstop();
+    if (individuals.generation[i] == 0) ownancestorstop(individuals, nindiv, stopcause::unreached);
 }
 
 }  // namespace tvx

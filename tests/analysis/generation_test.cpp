@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysis/ancestryloop.h"
 #include "analysis/pedtable.h"
 #include "driver/stops.h"
 
@@ -65,32 +67,77 @@ TEST(GenerationNumbers, ChainOf499GenerationsEndsNormally) {
   EXPECT_EQ(individuals.generation[499], 499);
 }
 
+// Gives individual i the pedigree ID 100 + i, so that IDs and internal codes differ.
+void setids() {
+  for (std::int32_t i = 1; i <= individuals.n; ++i) individuals.orig[i] = 100 + i;
+}
+
 struct stopcase {
   const char* name;
   std::vector<parents> records;
   std::vector<int> counts;  // count of every pass before the report
+  std::string found;        // the screen lines after the report
 };
 
-// Every own-ancestor pedigree prints its pass lines, then the report, and ends with exit
-// status 1: after pass 500, and also when passes end with individuals that none reached.
+// Every own-ancestor pedigree prints its pass lines, then the report and a record that
+// names a loop (or, without one, the deepest animal), and ends with exit status 1: after
+// pass 500, and also when passes end with individuals that none reached.
 TEST(GenerationNumbers, OwnAncestorStops) {
   std::vector<int> chain500(501, 1);
   chain500.back() = 0;
   std::vector<int> enteredloop(501, 1);
+  // 24 individuals, each the sire of the next and the last the sire of the first.
+  std::vector<parents> longloop;
+  for (std::int32_t i = 1; i <= 24; ++i) longloop.push_back({i == 1 ? 24 : i - 1, -1});
   const std::vector<stopcase> cases{
-      {"chain of 500 generations", chain(500), chain500},
-      {"loop entered from a founder", {{-1, -1}, {3, 1}, {2, -1}}, enteredloop},
-      {"loop that no line enters", {{2, -1}, {1, -1}}, {0}},
-      {"founder and child beside an unreached loop", {{-1, -1}, {3, -1}, {2, -1}, {2, 1}}, {1, 1, 0}},
+      {"chain of 500 generations", chain(500), chain500,
+       " No loop found: a line of descent is deeper than the passes allow, down to anima\n l 600\n"},
+      {"chain of 600 generations", chain(600), enteredloop,
+       " No loop found: a line of descent is deeper than the passes allow, down to anima\n l 700\n"},
+      {"loop entered from a founder", {{-1, -1}, {3, 1}, {2, -1}}, enteredloop,
+       " Animals in a loop (pedigree IDs): 102 -> 103 -> 102\n"},
+      {"loop that no line enters", {{2, -1}, {1, -1}}, {0}, " Animals in a loop (pedigree IDs): 101 -> 102 -> 101\n"},
+      {"founder and child beside an unreached loop", {{-1, -1}, {3, -1}, {2, -1}, {2, 1}}, {1, 1, 0},
+       " Animals in a loop (pedigree IDs): 102 -> 103 -> 102\n"},
+      {"own parent", {{-1, -1}, {2, -1}}, {1, 0}, " Animals in a loop (pedigree IDs): 102 -> 102\n"},
+      // Through dams, with parents after offspring: 4 is the dam of 2, 2 of 5 and 5 of 4.
+      {"loop of three beside founders", {{-1, -1}, {-1, 4}, {-2, -2}, {-2, 5}, {-1, 2}}, {2, 0},
+       " Animals in a loop (pedigree IDs): 102 -> 105 -> 104 -> 102\n"},
+      {"loop of 24 shows its first 20 IDs", longloop, {0},
+       " Animals in a loop (pedigree IDs): 101 -> 102 -> 103 -> 104 -> 105 -> 106 -> 107\n"
+       "  -> 108 -> 109 -> 110 -> 111 -> 112 -> 113 -> 114 -> 115 -> 116 -> 117 -> 118 -\n"
+       " > 119 -> 120 -> ...\n"},
   };
   for (const stopcase& c : cases) {
     SCOPED_TRACE(c.name);
-    settable(c.records, 1);
+    settable(c.records, 2);
+    setids();
     runresult r = runchild([] { tvx::calcgenerationnumber(individuals, individuals.n); });
     EXPECT_EQ(r.status, tvx::exit_stop);
-    EXPECT_EQ(r.out, passlines(c.counts) + ownancestorreport);
+    EXPECT_EQ(r.out, passlines(c.counts) + ownancestorreport + c.found);
     EXPECT_EQ(r.err, "");
   }
+}
+
+// The search walks with a stack of its own: a line of descent of a million individuals,
+// parents after their offspring, is searched without recursion, and a loop closed at its
+// far end is found.
+TEST(GenerationNumbers, AncestrySearchOnAMillionDeepLine) {
+  const std::int32_t n = 1000000;
+  std::vector<parents> records;
+  for (std::int32_t i = 1; i < n; ++i) records.push_back({i + 1, -1});
+  records.push_back({-1, -1});
+  settable(records, 1);
+  tvx::ancestrysearch found = tvx::searchancestry(individuals, n);
+  EXPECT_TRUE(found.loop.empty());
+  EXPECT_EQ(found.deepest, 1);
+  EXPECT_EQ(found.deepestgeneration, n);
+  individuals.dam[n] = 1;  // the deepest individual becomes the dam of the first
+  found = tvx::searchancestry(individuals, n);
+  ASSERT_EQ(found.loop.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(found.loop.front(), 1);
+  EXPECT_EQ(found.loop[1], n);
+  EXPECT_EQ(found.loop.back(), 2);
 }
 
 // The passes made the plain way: every pass visits every individual in code order and reads
@@ -132,6 +179,31 @@ plainresult plainpasses(const std::vector<parents>& records) {
   if (std::count(gen.begin() + 1, gen.end(), 0) > 0) r.stopped = true;
   if (r.stopped) r.out += ownancestorreport;
   return r;
+}
+
+// True when text is the record that names a loop, each ID a known parent of the next and
+// the first repeated at the end, in records whose individual i has the ID 100 + i. A loop of
+// more than 19 members is cut, so its last link is not checked.
+bool namesaloop(const std::string& text, const std::vector<parents>& records) {
+  std::string joined;
+  for (const std::string& line : lines(text)) joined += joined.empty() ? line : line.substr(1);
+  const std::string head = " Animals in a loop (pedigree IDs): ";
+  if (joined.rfind(head, 0) != 0) return false;
+  std::vector<std::int32_t> codes;
+  std::istringstream words(joined.substr(head.size()));
+  for (std::string word; words >> word;) {
+    if (word == "->") continue;
+    if (word == "...") break;
+    codes.push_back(std::stoi(word) - 100);
+  }
+  const std::int32_t n = static_cast<std::int32_t>(records.size());
+  for (std::size_t k = 0; k + 1 < codes.size(); ++k) {
+    const std::int32_t child = codes[k + 1];
+    if (child < 1 || child > n) return false;
+    if (records[child - 1].first != codes[k] && records[child - 1].second != codes[k]) return false;
+  }
+  const bool cut = joined.size() >= 3 && joined.substr(joined.size() - 3) == "...";
+  return codes.size() >= 2 && (cut || codes.front() == codes.back());
 }
 
 // Random pedigrees of every shape: parents before their offspring (shallow and deep), the
@@ -181,9 +253,11 @@ TEST(GenerationNumbers, RandomPedigreesGiveThePassesOfThePlainWay) {
     settable(pedigrees[c], 3);
     if (want.stopped) {
       ++stops;
+      setids();
       runresult r = runchild([] { tvx::calcgenerationnumber(individuals, individuals.n); });
       ASSERT_EQ(r.status, tvx::exit_stop);
-      ASSERT_EQ(r.out, want.out);
+      ASSERT_EQ(r.out.substr(0, want.out.size()), want.out);
+      ASSERT_TRUE(namesaloop(r.out.substr(want.out.size()), pedigrees[c])) << r.out.substr(want.out.size());
     } else {
       ASSERT_EQ(generations(), want.out);
       for (std::size_t i = 1; i < want.generation.size(); ++i)
