@@ -1,0 +1,183 @@
+// The pedigree file as a user meets it, through the whole program on the seven-animal case:
+// damaged pedigrees stop with one line that names the file and the record and leave no
+// report file; harmless variants and a pedigree given through a named pipe give the outputs
+// of the regular file; an own-ancestor pedigree names its loop.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvxtest::fixture;
+using tvxtest::readfile;
+
+const char* const outputs[] = {"Tessivondra.log", "TVX_DescriptiveStats.log", "TVX_AutoSimilarity.log",
+                               "TVX_WeightedNrGenerations.log", "TVX_EquivalentNrBaseIndiv"};
+
+// A scratch folder with the inputs of the seven-animal case; the instruction file gets the
+// keyword "yostra" on its PEDFILE line when asked.
+std::string sevencase(const std::string& name, bool yostra = false) {
+  const std::string dir = tvxtest::scratchdir(name);
+  for (const char* input : {"seven.inp", "ped.txt", "geno.txt", "data.txt"})
+    fs::copy_file(fixture(std::string("e2e/seven/") + input), dir + "/" + input);
+  if (yostra) {
+    std::string inp = readfile(dir + "/seven.inp");
+    inp.replace(inp.find("PEDFILE ped.txt"), 15, "PEDFILE ped.txt !yostra");
+    tvxtest::writefile(dir + "/seven.inp", inp);
+  }
+  return dir;
+}
+
+// Names of the report files (TVX_*) in dir.
+std::vector<std::string> reportfiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("TVX_", 0) == 0) names.push_back(e.path().filename().string());
+  return names;
+}
+
+// The screen record that begins at the first occurrence of start, its lines joined again
+// with the lines after it (a screen record is divided after 80 characters, each further
+// line beginning with a blank).
+std::string screenrecord(const std::string& out, const std::string& start) {
+  const std::size_t at = out.find(start);
+  if (at == std::string::npos) return "<not found>";
+  std::string joined;
+  for (const std::string& line : tvxtest::lines(out.substr(at))) joined += joined.empty() ? line : line.substr(1);
+  return joined;
+}
+
+// Expects every output of a normal run of the seven-animal case in dir.
+void expectsevenoutputs(const tvxtest::runresult& r, const std::string& dir) {
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, readfile(fixture("e2e/seven/expected/stdout.txt")));
+  for (const char* output : outputs)
+    EXPECT_EQ(readfile(dir + "/" + output), readfile(fixture(std::string("e2e/seven/expected/") + output))) << output;
+}
+
+TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
+  const std::string seven = readfile(fixture("e2e/seven/ped.txt"));
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = seven;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string failed = "Tessivondra: cannot read pedigree file 'ped.txt': ";
+  struct testcase {
+    const char* what;
+    std::string ped;
+    int status;
+    std::string line;  // status 2: standard error; status 1: the message record on standard output
+  };
+  const std::vector<testcase> cases{
+      {"letter O in an ID", replaced("4 3 -3", "4O 3 -3"), 2, failed + "record 4 holds the unreadable value '4O'\n"},
+      {"real group code", replaced("5 1 -1", "5 -1.0 -2"), 2, failed + "record 5 holds the unreadable value '-1.0'\n"},
+      {"ID above 2^31-1", replaced("4 3 -3", "2147483648 3 -3"), 2,
+       failed + "record 4 holds the unreadable value '2147483648'\n"},
+      {"empty value", replaced("4 3 -3", "4,,-3"), 2, failed + "record 4 holds the unreadable value ''\n"},
+      {"header line", "animal sire dam\n" + seven, 2, failed + "record 1 holds the unreadable value 'animal'\n"},
+      {"last record cut short", replaced("7 2 4\n", "7 2\n"), 2,
+       failed + "the file ends inside record 7, after 2 of its 3 values\n"},
+      {"repeated animal", seven + "4 3 -3\n", 1,
+       " ERROR in pedigree file ped.txt, record 8 (animal 4, sire 3, dam -3): animal 4 has an earlier record, record 4"},
+      {"byte-order mark", "\xEF\xBB\xBF" + seven, 0, ""},
+      {"blank lines around the records", "\n\n" + replaced("3 1 2\n", "3 1 2\n\n   \n") + "\n", 0, ""},
+  };
+  for (const testcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = sevencase("pedrun");
+    tvxtest::writefile(dir + "/ped.txt", c.ped);
+    auto r = tvxtest::runprogram({"seven.inp"}, dir);
+    if (c.status == 0) {
+      expectsevenoutputs(r, dir);
+      continue;
+    }
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 2) {
+      EXPECT_EQ(r.err, c.line);
+    } else {
+      EXPECT_EQ(screenrecord(r.out, " ERROR"), c.line);
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(reportfiles(dir), std::vector<std::string>{});
+  }
+}
+
+TEST(PedigreeRun, PedigreeThroughANamedPipeGivesTheOutputsOfTheFile) {
+  const std::string dir = sevencase("pedpipe");
+  const std::string text = readfile(dir + "/ped.txt");
+  const std::string pipe = dir + "/ped.txt";
+  fs::remove(pipe);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  // The writer waits until the program opens the pipe, writes the pedigree and closes it.
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int fd = ::open(pipe.c_str(), O_WRONLY);
+    std::size_t done = 0;
+    while (fd >= 0 && done < text.size()) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(done == text.size() ? 0 : 1);
+  }
+  auto r = tvxtest::runprogram({"seven.inp"}, dir);
+  // Should the program not have opened the pipe, opening it here lets the writer go on.
+  const int unblock = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  int wstatus = 0;
+  ::waitpid(writer, &wstatus, 0);
+  if (unblock >= 0) ::close(unblock);
+  expectsevenoutputs(r, dir);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+}
+
+const std::string ownancestorreport =
+    " Assigning generation number to individuals\n"
+    " ERROR: An individual is its own ancestor\n"
+    " Look for parents with a later date-of-birth than its progeny\n"
+    " Set to missing in all records where these animals appear as a parent\n";
+
+TEST(PedigreeRun, OwnAncestorStopNamesTheLoopOrTheDeepestAnimal) {
+  // Yostra mode, IDs 8 to 10 base populations: 3 is the sire of 4, 4 the sire of 5 and 5 the
+  // dam of 3; the loop is entered through 3's sire 1, so the passes run out.
+  const std::string loop = "1 8 9\n2 8 8\n3 1 5\n4 3 10\n5 4 9\n6 3 5\n7 2 4\n";
+  // Default mode, a line of descent of 600 generations.
+  std::string deep = "1 -1 -2\n";
+  for (int i = 2; i <= 600; ++i) deep += std::to_string(i) + " " + std::to_string(i - 1) + " -1\n";
+  struct testcase {
+    const char* what;
+    bool yostra;
+    std::string ped;
+    std::string found;  // the record after the report
+  };
+  const std::vector<testcase> cases{
+      {"loop of three", true, loop, " Animals in a loop (pedigree IDs): 3 -> 4 -> 5 -> 3"},
+      {"600 generations", false, deep,
+       " No loop found: a line of descent is deeper than the passes allow, down to animal 600"},
+  };
+  for (const testcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = sevencase("pedloop", c.yostra);
+    tvxtest::writefile(dir + "/ped.txt", c.ped);
+    auto r = tvxtest::runprogram({"seven.inp"}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    const std::size_t at = r.out.find(ownancestorreport);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string rest = r.out.substr(at + ownancestorreport.size());
+    EXPECT_EQ(screenrecord(rest, " "), c.found);  // joins every line left: nothing follows it
+    EXPECT_EQ(reportfiles(dir), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
