@@ -15,7 +15,8 @@
 namespace tvx {
 
 // Gives every individual its generation number; prints one line per pass. An individual
-// that is its own ancestor stops the run with the own-ancestor report (exit status 1).
+// that is its own ancestor stops the run with the own-ancestor report and a record that
+// names a loop by pedigree IDs, or the deepest animal when there is none (exit status 1).
 void calcgenerationnumber(typeindividuals& individuals, std::int32_t nindiv);
 
 // Stores every individual's Q row (needs the generation numbers); prints two lines.

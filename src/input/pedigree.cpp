@@ -317,7 +317,8 @@ void readpedigreefile(std::int32_t iunit, typefile& pedigreefile, typeindividual
   for (;;) {
     batch.clear();
     pedrecord rec;
-    while (batch.size() < batchsize && readpedrecord(pedchannel, irec + static_cast<std::int64_t>(batch.size()) + 1, rec))
+    while (batch.size() < batchsize &&
+           readpedrecord(pedchannel, irec + static_cast<std::int64_t>(batch.size()) + 1, rec))
       batch.push_back(rec);
     for (const pedrecord& r : batch) coderecord(st, ++irec, r);
     if (batch.size() < batchsize) break;

@@ -89,7 +89,8 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
       {"last record cut short", replaced("7 2 4\n", "7 2\n"), 2,
        failed + "the file ends inside record 7, after 2 of its 3 values\n"},
       {"repeated animal", seven + "4 3 -3\n", 1,
-       " ERROR in pedigree file ped.txt, record 8 (animal 4, sire 3, dam -3): animal 4 has an earlier record, record 4"},
+       " ERROR in pedigree file ped.txt, record 8 (animal 4, sire 3, dam -3): "
+       "animal 4 has an earlier record, record 4"},
       {"byte-order mark", "\xEF\xBB\xBF" + seven, 0, ""},
       {"blank lines around the records", "\n\n" + replaced("3 1 2\n", "3 1 2\n\n   \n") + "\n", 0, ""},
   };
