@@ -64,6 +64,8 @@ TEST(DataFile, PresenceFlags) {
       {"IDs without a pedigree record or out of range pass", "", "5000 -3 h 1 1\n2147483647 0 h 1 1\n", {}},
       {"commas and CR LF", "", "11,12,h,1,0\r\n", {"11:1", "12:2"}},
       {"empty file", "", "", {}},
+      {"Fortran exponents in the values and in the missing-value code", "-9.9D1",
+       "11 12 h 1.05D+01 -99\n13 0 h -9.9d+1 0D0\n14 0 h 5d-1 -990d-1\n", {"11:1", "12:2", "13:3", "14:1"}},
       {"a long value is read whole, not cut at 25 characters", "1",
        "11 0 h 1.00000000000000000000000E+05 1\n000000000000000000000000013 0 h 5 5\n", {"11:1", "13:1", "13:3"}},
   };
@@ -86,6 +88,14 @@ TEST(DataFile, UnreadableValuesAreInputOutputFailures) {
       {"11,0,h,,1\n", "record 1 holds the unreadable value '' in column 4"},
       {"5000 0 h 1 x\n", "record 1 holds the unreadable value 'x' in column 5"},
       {"11 0 h / 1\n", "record 1 holds the unreadable value '/' in column 4"},
+      {"11 0 h 1 " + std::string(100000, '2') + "x\n",
+       "record 1 holds the unreadable value '" + std::string(40, '2') + "... (100001 characters)' in column 5"},
+      {std::string(41, '1') + " 0 h 1 1\n", "record 1 holds the unreadable value '" + std::string(40, '1') +
+                                                 "... (41 characters)' in column 1"},
+      {"11 0 h 1.5d 1\n", "record 1 holds the unreadable value '1.5d' in column 4"},
+      // With two faults in a record, the first effect's ID and then its traits are read first.
+      {"11 x h NA 1\n", "record 1 holds the unreadable value 'NA' in column 4"},
+      {"0 x h NA 1\n", "record 1 holds the unreadable value 'x' in column 2"},
   };
   std::string dir = scratchdir("datafail");
   for (const auto& c : cases) {
