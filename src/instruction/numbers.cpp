@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "driver/textfmt.h"
@@ -128,7 +127,17 @@ void boundedrealtext(std::string_view token, char (&out)[rewrittensize]) {
     scale += negative ? -exponent : exponent;
   }
   scale = std::clamp(scale, -exponentlimit, exponentlimit);
-  std::snprintf(out + n, rewrittensize - n, "e%lld", static_cast<long long>(scale));
+  out[n++] = 'e';
+  if (scale < 0) out[n++] = '-';
+  char digits[20];
+  std::size_t ndigitsexp = 0;
+  std::int64_t magnitude = scale < 0 ? -scale : scale;
+  do {
+    digits[ndigitsexp++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  while (ndigitsexp > 0) out[n++] = digits[--ndigitsexp];
+  out[n] = '\0';
 }
 
 }  // namespace
@@ -159,8 +168,15 @@ numread readreal(std::string_view text, float& value) {
   numread got = valuetoken(text, token);
   if (got != numread::value) return got;
   if (!isrealform(token)) return numread::bad;
+  // A token that fits is copied as it is, with 'e' for a Fortran exponent letter; a longer
+  // one is rewritten in a bounded form of the same value.
   char bounded[rewrittensize];
-  boundedrealtext(token, bounded);
+  if (token.size() < rewrittensize) {
+    for (std::size_t k = 0; k < token.size(); ++k) bounded[k] = isexponentletter(token[k]) ? 'e' : token[k];
+    bounded[token.size()] = '\0';
+  } else {
+    boundedrealtext(token, bounded);
+  }
   float v = std::strtof(bounded, nullptr);
   if (std::isinf(v)) return numread::bad;
   value = v;
