@@ -7,7 +7,8 @@
 // flag of the pair's effect-trait code for that animal. Flags are only ever set. An ID that
 // is out of range or has no pedigree record sets nothing. The reading ends silently at the
 // end of the file; an ID or a trait value that is read and is not a number is an
-// input/output failure.
+// input/output failure whose message quotes the value (cut when long). A trait value may
+// carry a Fortran 'D' exponent. The file is read front to back once, so a pipe serves.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,10 +22,38 @@ namespace tvx {
 
 namespace {
 
-// Ends the run: record irec holds a value in column that is no number.
-[[noreturn]] void unreadable(const inreader& r, std::int64_t irec, std::int32_t column, std::string_view value) {
-  infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + std::string(value) +
-                "' in column " + inttextshort(column));
+// One column of the current record as the reader keeps it: the value read as the column's
+// role asks (an ID of a genetic effect as an integer, a trait value as a real) and, only
+// when a read failed, the value as a message quotes it. The text itself is not kept, so a
+// record costs no copy of its values.
+struct columnvalue {
+  bool isid = false;      // the ID column of a genetic effect
+  bool istrait = false;   // the value column of a trait
+  numread idread = numread::bad;
+  std::int32_t id = 0;
+  numread traitread = numread::bad;
+  float trait = 0.0f;
+  std::string shown;      // the value as quoted in a message, when a read failed
+};
+
+// Reads text as the roles of column c ask and keeps the outcome in c.
+void readcolumn(std::string_view text, columnvalue& c) {
+  bool failed = false;
+  if (c.isid) {
+    c.idread = readinteger(text, c.id);
+    failed = c.idread != numread::value;
+  }
+  if (c.istrait) {
+    c.traitread = readreal(text, c.trait);
+    failed = failed || c.traitread != numread::value;
+  }
+  if (failed) c.shown = quotedvalue(text);
+}
+
+// Ends the run: record irec holds a value in column that is no number (shown as quoted).
+[[noreturn]] void unreadable(const inreader& r, std::int64_t irec, std::int32_t column, std::string_view shown) {
+  infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + std::string(shown) + "' in column " +
+                inttextshort(column));
 }
 
 }  // namespace
@@ -40,22 +69,20 @@ void readdatafile(typefile& datfile, typeindividuals& individuals, const typeeff
     return;
   }
 
-  // Only the columns of the genetic effects and the traits are kept from a record.
-  std::vector<std::uint8_t> used(static_cast<std::size_t>(nfields) + 1, 0);
+  // Only the columns of the genetic effects and the traits are read from a record.
   if (datfile.fieldsgen.size() != static_cast<std::size_t>(datfile.nfieldsgen) + 1 ||
       datfile.fieldstr.size() != static_cast<std::size_t>(datfile.nfieldstr) + 1)
     internalerror("data-file columns not set");
-  std::vector<std::int32_t> columns(datfile.fieldsgen.begin() + 1, datfile.fieldsgen.end());
-  columns.insert(columns.end(), datfile.fieldstr.begin() + 1, datfile.fieldstr.end());
-  for (std::int32_t column : columns) {
-    if (column < 1 || column > nfields)
-      internalerror("data-file column " + inttextshort(column) + " outside 1.." + inttextshort(nfields));
-    used[static_cast<std::size_t>(column)] = 1;
-  }
+  std::vector<columnvalue> fields(static_cast<std::size_t>(nfields) + 1);
+  auto column = [&](std::int32_t col) -> columnvalue& {
+    if (col < 1 || col > nfields)
+      internalerror("data-file column " + inttextshort(col) + " outside 1.." + inttextshort(nfields));
+    return fields[static_cast<std::size_t>(col)];
+  };
+  for (std::int32_t e = 1; e <= datfile.nfieldsgen; ++e) column(datfile.fieldsgen[static_cast<std::size_t>(e)]).isid = true;
+  for (std::int32_t t = 1; t <= datfile.nfieldstr; ++t) column(datfile.fieldstr[static_cast<std::size_t>(t)]).istrait = true;
 
   const float missingvalue = dirinformation.missingvalue;
-  std::vector<std::string> fields(static_cast<std::size_t>(nfields) + 1);
-  std::vector<float> traitval(static_cast<std::size_t>(datfile.nfieldstr) + 1, 0.0f);
   std::int64_t irec = 0;
   for (;;) {
     bool complete = true;
@@ -65,32 +92,34 @@ void readdatafile(typefile& datfile, typeindividuals& individuals, const typeeff
         complete = false;
         break;
       }
-      if (used[static_cast<std::size_t>(col)] != 0) fields[static_cast<std::size_t>(col)].assign(text);
+      columnvalue& c = fields[static_cast<std::size_t>(col)];
+      if (c.isid || c.istrait) readcolumn(text, c);
     }
     if (!complete) break;
     endrecord(r);
     ++irec;
 
+    // The checks follow the order of the effects, and the trait values count only for a
+    // record with an animal.
     bool traitsread = false;
     for (std::int32_t e = 1; e <= datfile.nfieldsgen; ++e) {
       const std::int32_t idcol = datfile.fieldsgen[static_cast<std::size_t>(e)];
-      std::int32_t iorig = 0;
-      if (readinteger(fields[static_cast<std::size_t>(idcol)], iorig) != numread::value)
-        unreadable(r, irec, idcol, fields[static_cast<std::size_t>(idcol)]);
-      if (iorig == 0) continue;
-      // The trait values are read once per record, and only for a record with an animal.
+      const columnvalue& idfield = fields[static_cast<std::size_t>(idcol)];
+      if (idfield.idread != numread::value) unreadable(r, irec, idcol, idfield.shown);
+      if (idfield.id == 0) continue;
       if (!traitsread) {
         for (std::int32_t t = 1; t <= datfile.nfieldstr; ++t) {
           const std::int32_t col = datfile.fieldstr[static_cast<std::size_t>(t)];
-          if (readreal(fields[static_cast<std::size_t>(col)], traitval[static_cast<std::size_t>(t)]) != numread::value)
-            unreadable(r, irec, col, fields[static_cast<std::size_t>(col)]);
+          if (fields[static_cast<std::size_t>(col)].traitread != numread::value)
+            unreadable(r, irec, col, fields[static_cast<std::size_t>(col)].shown);
         }
         traitsread = true;
       }
-      const std::int32_t animal = idmapget(origid2code, iorig);
+      const std::int32_t animal = idmapget(origid2code, idfield.id);
       if (animal == 0) continue;
       for (std::int32_t t = 1; t <= datfile.nfieldstr; ++t) {
-        const float diff = traitval[static_cast<std::size_t>(t)] - missingvalue;
+        const float traitval = fields[static_cast<std::size_t>(datfile.fieldstr[static_cast<std::size_t>(t)])].trait;
+        const float diff = traitval - missingvalue;
         if (std::fabs(diff) < 1.0e-6f) continue;
         const std::int32_t icode = efftrait.efftr2code(e, t);
         if (icode != 0) individuals.effecttrait[etindex(individuals, animal, icode)] = 1;

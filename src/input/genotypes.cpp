@@ -7,7 +7,8 @@
 // it contains "stream"; otherwise a plain text file. The text forms without a count take
 // the first value of each record; the counted forms take a count, a second number that is
 // not used, then that many IDs, read and marked one at a time (the count is never trusted
-// for memory). An ID that is out of range or has no pedigree record is passed over.
+// for memory). An ID that is out of range or has no pedigree record is passed over. The
+// file is read front to back once, so a pipe serves in every form.
 #include <string>
 
 #include "driver/infiles.h"
@@ -27,9 +28,9 @@ void markgenotyped(typeindividuals& individuals, const typeidmap& origid2code, s
   if (code > 0) individuals.genotyped[static_cast<std::size_t>(code)] = 1;
 }
 
-// Ends the run: record irec holds a value that is no integer.
+// Ends the run: record irec holds a value that is no integer (quoted, cut when long).
 [[noreturn]] void unreadable(const inreader& r, std::int64_t irec, std::string_view value) {
-  infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + std::string(value) + "'");
+  infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + quotedvalue(value) + "'");
 }
 
 // Ends the run: the file ends after nread of its ngeno counted IDs.

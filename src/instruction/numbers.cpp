@@ -1,9 +1,9 @@
 // Reading one number from a word; see numbers.h.
 #include "instruction/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 
 #include "driver/textfmt.h"
 
@@ -36,6 +36,10 @@ std::size_t digitrun(std::string_view s) {
   return k;
 }
 
+// True for the letters that open an exponent: 'e' and 'E', and 'd' and 'D' as Fortran
+// programs write them.
+bool isexponentletter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
+
 // True when token is a real in the decimal form of numbers.h.
 bool isrealform(std::string_view token) {
   std::size_t k = 0;
@@ -49,7 +53,7 @@ bool isrealform(std::string_view token) {
     k += fracdigits;
   }
   if (intdigits + fracdigits == 0) return false;
-  if (k < token.size() && (token[k] == 'e' || token[k] == 'E')) {
+  if (k < token.size() && isexponentletter(token[k])) {
     ++k;
     if (k < token.size() && (token[k] == '+' || token[k] == '-')) ++k;
     std::size_t expdigits = digitrun(token.substr(k));
@@ -57,6 +61,83 @@ bool isrealform(std::string_view token) {
     k += expdigits;
   }
   return k == token.size();
+}
+
+// Significant digits kept when a real is rewritten. A 32-bit real, and every point halfway
+// between two of them, has at most 113 significant decimal digits, so the digits after the
+// first 200 only matter through whether any of them is nonzero.
+constexpr std::size_t keptdigits = 200;
+
+// Exponents beyond this size give 0 or an overflow whatever the digits; larger ones are
+// held at it so that no sum overflows.
+constexpr std::int64_t exponentlimit = 1000000;
+
+// The room for a rewritten real: sign, "0.", the kept digits, one more digit, "e" and an
+// exponent.
+constexpr std::size_t rewrittensize = keptdigits + 32;
+
+// Rewrites token (a real in the form isrealform accepts) into out as the same number in a
+// form of bounded length: sign, "0.", at most keptdigits significant digits, then "1" when
+// any nonzero digit was left out, and "e" with the exponent. Every number lies in the same
+// interval between 32-bit reals or halfway points as its rewritten form, so both round to
+// the same 32-bit real. Any exponent letter gives "e"; out is NUL-terminated.
+void boundedrealtext(std::string_view token, char (&out)[rewrittensize]) {
+  std::size_t n = 0;
+  std::size_t k = 0;
+  if (token[k] == '+' || token[k] == '-') out[n++] = token[k++];
+  out[n++] = '0';
+  out[n++] = '.';
+  // scale: the power of ten by which 0.<kept digits> is to be multiplied.
+  std::int64_t scale = 0;
+  std::size_t ndigits = 0;
+  bool significant = false;
+  bool inintegerpart = true;
+  bool droppednonzero = false;
+  for (; k < token.size() && !isexponentletter(token[k]); ++k) {
+    const char c = token[k];
+    if (c == '.') {
+      inintegerpart = false;
+      continue;
+    }
+    if (!significant && c == '0') {
+      if (!inintegerpart) --scale;
+      continue;
+    }
+    significant = true;
+    if (inintegerpart) ++scale;
+    if (ndigits < keptdigits) {
+      out[n++] = c;
+      ++ndigits;
+    } else if (c != '0') {
+      droppednonzero = true;
+    }
+  }
+  if (!significant) {
+    out[n++] = '0';
+    out[n] = '\0';
+    return;
+  }
+  if (droppednonzero) out[n++] = '1';
+  if (k < token.size()) {
+    ++k;  // the exponent letter
+    bool negative = false;
+    if (token[k] == '+' || token[k] == '-') negative = token[k++] == '-';
+    std::int64_t exponent = 0;
+    for (; k < token.size(); ++k) exponent = std::min(exponent * 10 + (token[k] - '0'), exponentlimit);
+    scale += negative ? -exponent : exponent;
+  }
+  scale = std::clamp(scale, -exponentlimit, exponentlimit);
+  out[n++] = 'e';
+  if (scale < 0) out[n++] = '-';
+  char digits[20];
+  std::size_t ndigitsexp = 0;
+  std::int64_t magnitude = scale < 0 ? -scale : scale;
+  do {
+    digits[ndigitsexp++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  while (ndigitsexp > 0) out[n++] = digits[--ndigitsexp];
+  out[n] = '\0';
 }
 
 }  // namespace
@@ -87,8 +168,16 @@ numread readreal(std::string_view text, float& value) {
   numread got = valuetoken(text, token);
   if (got != numread::value) return got;
   if (!isrealform(token)) return numread::bad;
-  std::string copy(token);
-  float v = std::strtof(copy.c_str(), nullptr);
+  // A token that fits is copied as it is, with 'e' for a Fortran exponent letter; a longer
+  // one is rewritten in a bounded form of the same value.
+  char bounded[rewrittensize];
+  if (token.size() < rewrittensize) {
+    for (std::size_t k = 0; k < token.size(); ++k) bounded[k] = isexponentletter(token[k]) ? 'e' : token[k];
+    bounded[token.size()] = '\0';
+  } else {
+    boundedrealtext(token, bounded);
+  }
+  float v = std::strtof(bounded, nullptr);
   if (std::isinf(v)) return numread::bad;
   value = v;
   return numread::value;

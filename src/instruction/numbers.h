@@ -5,8 +5,10 @@
 // its end); the rest is not read. The value forms:
 //   integer: optional sign and decimal digits ('12', '-3', '+007'), within 32 bits;
 //   real:    optional sign, digits with an optional decimal point (at least one digit) and an
-//            optional exponent of 'e' or 'E', an optional sign and digits ('3.0', '5.', '.5',
-//            '1e5', '2.5E-3'); an integer form is a real as well.
+//            optional exponent of 'e' or 'E' (or 'd' or 'D', as Fortran programs write it), an
+//            optional sign and digits ('3.0', '5.', '.5', '1e5', '2.5E-3', '1.0D+02'); an
+//            integer form is a real as well. Its value is the decimal text rounded once to the
+//            nearest 32-bit real, however many digits it has.
 // A text that begins (after blanks) with a slash or a comma gives no value: the reader leaves
 // its variable as it was, as a free-format read does. An empty or blank text is no number.
 //

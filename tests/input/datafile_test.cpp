@@ -1,6 +1,7 @@
 // The presence flags from the data file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "driver/textfmt.h"
@@ -64,6 +65,8 @@ TEST(DataFile, PresenceFlags) {
       {"IDs without a pedigree record or out of range pass", "", "5000 -3 h 1 1\n2147483647 0 h 1 1\n", {}},
       {"commas and CR LF", "", "11,12,h,1,0\r\n", {"11:1", "12:2"}},
       {"empty file", "", "", {}},
+      {"Fortran exponents in the values and in the missing-value code", "-9.9D1",
+       "11 12 h 1.05D+01 -99\n13 0 h -9.9d+1 0D0\n14 0 h 5d-1 -990d-1\n", {"11:1", "12:2", "13:3", "14:1"}},
       {"a long value is read whole, not cut at 25 characters", "1",
        "11 0 h 1.00000000000000000000000E+05 1\n000000000000000000000000013 0 h 5 5\n", {"11:1", "13:1", "13:3"}},
   };
@@ -86,6 +89,14 @@ TEST(DataFile, UnreadableValuesAreInputOutputFailures) {
       {"11,0,h,,1\n", "record 1 holds the unreadable value '' in column 4"},
       {"5000 0 h 1 x\n", "record 1 holds the unreadable value 'x' in column 5"},
       {"11 0 h / 1\n", "record 1 holds the unreadable value '/' in column 4"},
+      {"11 0 h 1 " + std::string(100000, '2') + "x\n",
+       "record 1 holds the unreadable value '" + std::string(40, '2') + "... (100001 characters)' in column 5"},
+      {std::string(41, '1') + " 0 h 1 1\n", "record 1 holds the unreadable value '" + std::string(40, '1') +
+                                                 "... (41 characters)' in column 1"},
+      {"11 0 h 1.5d 1\n", "record 1 holds the unreadable value '1.5d' in column 4"},
+      // With two faults in a record, the first effect's ID and then its traits are read first.
+      {"11 x h NA 1\n", "record 1 holds the unreadable value 'NA' in column 4"},
+      {"0 x h NA 1\n", "record 1 holds the unreadable value 'x' in column 2"},
   };
   std::string dir = scratchdir("datafail");
   for (const auto& c : cases) {
@@ -104,6 +115,58 @@ TEST(DataFile, MissingOrUnnamedFileIsAnInputOutputFailure) {
   auto unnamed = runchild([] { presenceflags(std::string(200, '\0'), ""); }, dir);
   EXPECT_EQ(unnamed.status, 2);
   EXPECT_EQ(unnamed.err, "Tessivondra: no data file name given\n");
+}
+
+// The whole program on the seven-animal case with its data file changed: a value with a
+// Fortran exponent gives the run of the original file; an unreadable ID or trait value
+// stops the run before any report with one line that names the file, the record, the value
+// (cut when long) and the column.
+TEST(DataFile, WholeRunOnFaultyAndFortranRows) {
+  namespace fs = std::filesystem;
+  const std::string fortran =
+      "1 1.05D+01 -99\n2 11.0d0 -9.9D+1\n3 .95D1 -99\n4 12.0D0 -990d-1\n5 -99d0 -99\n6 1.0d+1 -99\n7 -99 -99\n";
+  const std::string cannotread = "Tessivondra: cannot read data file 'data.txt': ";
+  struct testcase {
+    const char* what;
+    std::string data, err;
+  };
+  const testcase cases[] = {
+      {"Fortran exponents", fortran, ""},
+      {"unreadable trait value", "1 10.5 -99\n2 NA -99\n",
+       cannotread + "record 2 holds the unreadable value 'NA' in column 2\n"},
+      {"long trait value", "1 10.5 " + std::string(45, '9') + "z\n",
+       cannotread + "record 1 holds the unreadable value '" + std::string(40, '9') + "... (46 characters)' in column 3\n"},
+      {"unreadable ID", "1 10.5 -99\n2 11.0 -99\n3A 9.5 -99\n",
+       cannotread + "record 3 holds the unreadable value '3A' in column 1\n"},
+      {"header line", "animal bw ww\n1 10.5 -99\n", cannotread + "record 1 holds the unreadable value 'animal' in column 1\n"},
+      {"value of 100000 characters", "1 10.5 -99\n2 " + std::string(100000, 'x') + " -99\n",
+       cannotread + "record 2 holds the unreadable value '" + std::string(40, 'x') +
+           "... (100000 characters)' in column 2\n"},
+  };
+  const std::string expected = fixture("e2e/seven/expected/");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = scratchdir("datarun");
+    for (const char* input : {"seven.inp", "ped.txt", "geno.txt"})
+      fs::copy_file(fixture(std::string("e2e/seven/") + input), dir + "/" + input);
+    writefile(dir + "/data.txt", c.data);
+    auto r = tvxtest::runprogram({"seven.inp"}, dir);
+    EXPECT_EQ(r.err, c.err);
+    std::set<std::string> reports;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().rfind("TVX_", 0) == 0) reports.insert(e.path().filename().string());
+    if (c.err.empty()) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, tvxtest::readfile(expected + "stdout.txt"));
+      EXPECT_EQ(reports.size(), 4u);
+      for (const std::string& f : reports)
+        EXPECT_EQ(tvxtest::readfile(dir + "/" + f), tvxtest::readfile(expected + f)) << f;
+      EXPECT_EQ(tvxtest::readfile(dir + "/Tessivondra.log"), tvxtest::readfile(expected + "Tessivondra.log"));
+    } else {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_TRUE(reports.empty());
+    }
+  }
 }
 
 }  // namespace

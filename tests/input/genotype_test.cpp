@@ -7,6 +7,7 @@
 #include "driver/textfmt.h"
 #include "input/input.h"
 #include "input/pedsetup.h"
+#include "support/namedpipe.h"
 #include "support/run.h"
 
 namespace tvx {
@@ -58,6 +59,26 @@ TEST(Genotypes, FourFormsMarkTheSameIndividuals) {
   EXPECT_EQ(filenameof(genofile.namefile), dir + "/geno.fam");
 }
 
+// The file is read front to back once, so every form can come from a pipe.
+TEST(Genotypes, EveryFormReadsFromANamedPipe) {
+  struct testcase {
+    std::string given, piped, content;
+    bool construct;
+  };
+  const testcase cases[] = {
+      {"geno.txt", "geno.txt", readfile(fixture("input/geno.txt")), false},
+      {"geno_tri.txt", "geno_tri.txt", readfile(fixture("input/geno_tri.txt")), false},
+      {"geno.stream", "geno.stream", streamfixture, false},
+      {"geno.BED", "geno.fam", readfile(fixture("input/geno.fam")), true},
+  };
+  std::string dir = scratchdir("genopipes");
+  for (const auto& c : cases) {
+    tvxtest::pipewriter writer = tvxtest::startpipewriter(dir + "/" + c.piped, c.content);
+    EXPECT_EQ(genotypedids(dir, c.given, c.construct), (std::vector<std::int32_t>{11, 13, 1001})) << c.given;
+    EXPECT_TRUE(tvxtest::endpipewriter(writer)) << c.given;
+  }
+}
+
 TEST(Genotypes, FormFollowsKeywordsThenName) {
   std::string dir = scratchdir("genoforms");
   const std::string tri = readfile(fixture("input/geno_tri.txt"));
@@ -98,6 +119,12 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
   const testcase cases[] = {
       {"head.txt", "ID\n11\n", "cannot read genotype file 'head.txt': record 1 holds the unreadable value 'ID'"},
       {"late.txt", "11\n13\n1001.0\n", "cannot read genotype file 'late.txt': record 3 holds the unreadable value '1001.0'"},
+      {"long.txt", "11\n" + std::string(100000, '7') + "x\n",
+       "cannot read genotype file 'long.txt': record 2 holds the unreadable value '" + std::string(40, '7') +
+           "... (100001 characters)'"},
+      {"longid_tri.txt", "2 0\n11 " + std::string(50, '1') + "\n",
+       "cannot read genotype file 'longid_tri.txt': record 2 holds the unreadable value '" + std::string(40, '1') +
+           "... (50 characters)'"},
       {"lying_tri.txt", "5 0\n11 13\n1001\n", "cannot read genotype file 'lying_tri.txt': it ends after 3 of its 5 IDs"},
       {"badcount_tri.txt", "n 0\n11\n", "cannot read genotype file 'badcount_tri.txt': record 1 holds the unreadable value 'n'"},
       {"badid_tri.txt", "2 0\n11 x13\n", "cannot read genotype file 'badid_tri.txt': record 2 holds the unreadable value 'x13'"},

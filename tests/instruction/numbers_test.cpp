@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace tvx {
 namespace {
@@ -43,7 +48,16 @@ TEST(Numbers, WordClassification) {
       {"1e", 1, 0},
       {"1e+", 1, 0},
       {"e5", 1, 0},
-      {"1d5", 1, 0},
+      {"1d5", 2, 100000},     // Fortran exponent letters
+      {"1D5", 2, 100000},
+      {"1.0d+02", 2, 100},
+      {"-5d-1", 2, 0},
+      {"1d", 1, 0},
+      {"d5", 1, 0},
+      {"1d+", 1, 0},
+      {"1e5d2", 1, 0},
+      {"1de5", 1, 0},
+      {"1d50", 1, 0},
       {"1+5", 1, 0},
       {"0x1A", 1, 0},
       {"inf", 1, 0},
@@ -92,6 +106,57 @@ TEST(Numbers, ReadersKeepTheVariableWhenNoValueIsGiven) {
     EXPECT_EQ(i, c.intvalue);
     EXPECT_EQ(readreal(c.text, r), c.realresult);
     EXPECT_EQ(r, c.realvalue);
+  }
+}
+
+// Each value is the decimal text rounded once to a 32-bit real, whatever its exponent letter
+// and however many digits it has: digits far beyond those a real can show still decide a
+// value that lies next to a point halfway between two reals.
+TEST(Numbers, RealsAreTheDecimalTextRoundedOnce) {
+  const std::string halfabove1 = "1.000000059604644775390625";  // halfway between 1 and the next real
+  const std::string halfabovemax = "340282356779733661637539395458142568448";  // halfway above the largest
+  const std::string halfbelowleast =  // halfway between 0 and the least real above it
+      "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625";
+  const std::string zeros(300, '0');
+  const float above1 = std::nextafter(1.0f, 2.0f);
+  const float least = std::numeric_limits<float>::denorm_min();
+  struct realcase {
+    std::string text;
+    numread result;
+    float value;
+  };
+  const std::vector<realcase> cases = {
+      {"1.0D+02", numread::value, 100.0f},
+      {"-5d-1", numread::value, -0.5f},
+      {"+.25D1", numread::value, 2.5f},
+      {"2.5d-3", numread::value, 2.5e-3f},
+      {"7D0", numread::value, 7.0f},
+      {"-0.0d0", numread::value, -0.0f},
+      {"1D-50", numread::value, 0.0f},
+      {"1d39", numread::bad, 5.0f},
+      {halfabove1, numread::value, 1.0f},  // a tie goes to the even neighbour
+      {halfabove1 + zeros + "1", numread::value, above1},
+      {halfabove1 + zeros + "1D0", numread::value, above1},
+      {"0.1000000059604644775390625" + zeros + "1d1", numread::value, above1},
+      {halfabove1 + zeros + "e0", numread::value, 1.0f},
+      {"340282356779733661637539395458142568447." + std::string(300, '9'), numread::value, FLT_MAX},
+      {halfabovemax, numread::bad, 5.0f},
+      {halfabovemax + "." + zeros + "1", numread::bad, 5.0f},
+      {halfbelowleast + "E-46", numread::value, 0.0f},
+      {halfbelowleast + zeros + "1E-46", numread::value, least},
+      {"0." + std::string(100000, '0') + "15e100001", numread::value, 1.5f},
+      {"1" + std::string(100000, '0') + "d-100000", numread::value, 1.0f},
+      {"000" + std::string(100000, '0') + ".5", numread::value, 0.5f},
+      {"1e" + std::string(100000, '0') + "1", numread::value, 10.0f},
+      {"1e-" + std::string(100000, '9'), numread::value, 0.0f},
+      {"1e" + std::string(100000, '9'), numread::bad, 5.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60) + " (" + std::to_string(c.text.size()) + " characters)");
+    float r = 5.0f;
+    EXPECT_EQ(readreal(c.text, r), c.result);
+    EXPECT_EQ(r, c.value);
+    EXPECT_EQ(std::signbit(r), std::signbit(c.value));
   }
 }
 
