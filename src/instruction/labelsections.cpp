@@ -63,10 +63,11 @@ std::string labeltext(const qvlinstrfile& instrfile, const arguments& qvlarg, st
 }
 
 // The label number of a label text that begins with the family's prefix; a text whose rest
-// does not read as a whole number, and a number below 1, stop the run.
+// does not read as a whole number, and a number below 1, stop the run. A rest that begins
+// with a slash ("snp/", "snp/5") gives no value and so reads as label number 0.
 std::int32_t labelnumber(const labelfamily& fam, const std::string& label, std::int32_t i) {
   std::int32_t n = 0;
-  if (readinteger(trimright(std::string_view(label).substr(fam.prefix.size())), n) != numread::value)
+  if (readinteger(trimright(std::string_view(label).substr(fam.prefix.size())), n) == numread::bad)
     rerror(fam.numbermsg, fam.numberhint, label, i);
   if (n < 1) rerror(fam.formatmsg, fam.formathint, label, i);
   return n;
