@@ -30,7 +30,8 @@
 
 namespace tvx {
 
-// Loads the instruction file named infile (100 characters), types its words, runs both
+// Loads the instruction file named infile (the name whole, blank-padded to 100 characters),
+// types its words, runs both
 // passes over its sections, marks the keywords used and has the MODEL words typed, each step
 // after its progress line. An error in the instruction file (a missing MODEL section
 // included) stops the run with the input-error report; a missing file is an input/output
