@@ -2,9 +2,9 @@
 // which rules take each word, and the trait and weight field rules.
 //
 // A MODEL line reads: trait [! weight field] ~ fixed terms [random random terms]; a trait
-// written as a keyword or a number before "~" stops the run. The walk
-// visits the words in order with four flags (tilde, weighing, random, insnp), all false at
-// the start of each line; fixed and random terms go to contentfixed.cpp / contentrandom.cpp.
+// written as a keyword or a number stops the run. The walk visits the words in order with
+// four flags (tilde, weighing, random, insnp), all false at the start of each line; fixed
+// and random terms go to contentfixed.cpp / contentrandom.cpp.
 // Lists filled here: traitname (one entry per MODEL line, in line order) and weightname (each
 // weight field once, at its first line).
 #include "driver/textfmt.h"
