@@ -23,7 +23,7 @@ namespace tvx {
 
 // Layout of one input file.
 struct typefile {
-  std::string namefile = std::string(200, ' ');  // file name, 200 characters blank-padded
+  std::string namefile = std::string(200, ' ');  // file name, whole, blank-padded to 200
   std::int32_t nfieldsgen = 0;                   // datfile: number of genetic effects
   std::vector<std::int32_t> fieldsgen;           // datfile: data-file column per genetic effect, 1..nfieldsgen
   std::int32_t nfieldstr = 0;                    // datfile: number of traits

@@ -36,17 +36,18 @@ std::string promptline() {
   return line;
 }
 
-// The instruction file name: the first argument or the answer at the prompt, 100 characters.
-// A name that is still blank ends the run at once (exit status 0).
+// The instruction file name: the first argument or the answer at the prompt, whole and
+// blank-padded to 100 characters. A name that is still blank ends the run at once (exit
+// status 0).
 std::string instructionfilename(int argc, char** argv) {
-  std::string infile = fixtext(argc > 1 ? argv[1] : "", infilelength);
+  std::string infile = padtext(argc > 1 ? argv[1] : "", infilelength);
   if (!isblank(infile)) return infile;
   io::writefree(io::unit_screen,
                 {"Please note: Input file can be specified at the command line: Tessivondra.exe file.inp"});
   io::writeempty(io::unit_screen);
   io::writefree(io::unit_screen, {"Enter name of input file:"});
   std::fflush(stdout);
-  infile = fixtext(promptline(), infilelength);
+  infile = padtext(promptline(), infilelength);
   io::writeempty(io::unit_screen);
   if (isblank(infile)) endrun(exit_normal);
   return infile;
@@ -89,12 +90,12 @@ int tessivondra(int argc, char** argv) {
       io::writefree(io::unit_screen, {" Main: qualifier used: ", code, fixtext(codename[code], 30)});
   dirinformation.yostra = qualisused[code_yostra];
 
-  readmissingvalue(instrfile, qvlarg);
+  readmissingvalue(infile, instrfile, qvlarg);
   readmodel(instrfile, qvlarg, efftrait);
 
   progressblock("* Reading pedigree file ...");
   const std::int32_t iunitped = io::unit_input;
-  pedigreefile.namefile = fixtext(dirinformation.pedfile, 200);
+  pedigreefile.namefile = padtext(dirinformation.pedfile, filenamelength);
   initialisebasepop(iunitped, pedigreefile, basepop, maxindid);
   idmapinit(origid2code, maxindid, pedigreefile.nrec);
   initialiseindividuals(pedigreefile, efftrait.nefftr, basepop.npop);
@@ -102,11 +103,11 @@ int tessivondra(int argc, char** argv) {
   const std::int32_t nindiv = pedigreefile.nrec;
 
   progressblock("* Reading genotype file ...");
-  genofile.namefile = fixtext(genotypefilename(), 200);
+  genofile.namefile = padtext(genotypefilename(), filenamelength);
   readgenofile(genofile, individuals, origid2code);
 
   progressblock("* Reading data file ...");
-  datfile.namefile = fixtext(dirinformation.datafile, 200);
+  datfile.namefile = padtext(dirinformation.datafile, filenamelength);
   readdatafile(datfile, individuals, efftrait, origid2code);
 
   if (dirinformation.yostra) {

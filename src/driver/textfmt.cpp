@@ -13,6 +13,12 @@ std::string fixtext(std::string_view s, std::size_t n) {
   return out;
 }
 
+std::string padtext(std::string_view s, std::size_t n) {
+  std::string out(s);
+  if (out.size() < n) out.resize(n, ' ');
+  return out;
+}
+
 std::string_view trimright(std::string_view s) {
   std::size_t end = s.size();
   while (end > 0 && s[end - 1] == ' ') --end;

@@ -1,7 +1,8 @@
 // Fixed-width texts and number layouts shared by every step.
 //
-// Texts that the program keeps at a fixed width (file names of 200 characters, labels of
-// 25 and 38, table cells of 25) are std::string values held at their width by fixtext.
+// Texts that the program keeps at a fixed width (labels of 25 and 38, table cells of 25) are
+// std::string values held at their width by fixtext; file names are held blank-padded to
+// their field width (200 characters, 100 for the instruction file) but never cut (padtext).
 // "Blank" means the blank character only; a file-name field that holds no name is all NUL.
 // Every number that reaches a file or the screen is laid out here, so no step formats
 // numbers or pads texts on its own.
@@ -18,6 +19,10 @@ constexpr int cellwidth = 25;
 
 // s cut after n characters or blank-padded to n characters.
 std::string fixtext(std::string_view s, std::size_t n);
+
+// s blank-padded to n characters, or whole when it is longer: the field of a name that is
+// never cut, such as a file name.
+std::string padtext(std::string_view s, std::size_t n);
 
 // s without its trailing blanks (blanks only; NUL and tabs stay).
 std::string_view trimright(std::string_view s);

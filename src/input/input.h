@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "driver/idmap.h"
 #include "driver/records.h"
@@ -11,8 +12,9 @@
 
 namespace tvx {
 
-// Sets dirinformation.missingvalue from the keyword "missing" of the instruction file.
-void readmissingvalue(const qvlinstrfile& instrfile, const arguments& qvlarg);
+// Sets dirinformation.missingvalue from the keyword "missing" of the instruction file, which
+// infile names (as given, for the failure line).
+void readmissingvalue(std::string_view infile, const qvlinstrfile& instrfile, const arguments& qvlarg);
 
 // Fills efftrait and the data-file columns of datfile from the MODEL section.
 void readmodel(const qvlinstrfile& instrfile, const arguments& qvlarg, typeefftrait& efftrait);

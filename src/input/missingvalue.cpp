@@ -5,9 +5,11 @@
 // so the last line that has one sets the code. The value word is read whole, by the rules
 // of the shared number reader: a word that begins with "/" or the delimiter "," gives no
 // value (the code stays), and a "/" ends the number ("12/x" reads as 12). A word that is no
-// number, or no word at all after the keyword, is an input/output failure.
+// number, or no word at all after the keyword, is an input/output failure that names the
+// instruction file as given, the line and the reason.
 #include <string>
 
+#include "driver/infiles.h"
 #include "driver/stops.h"
 #include "driver/textfmt.h"
 #include "input/input.h"
@@ -16,24 +18,25 @@ namespace tvx {
 
 namespace {
 
-// Ends the run: the missing-value code on line iline cannot be read.
-[[noreturn]] void badmissing(std::int32_t iline, const std::string& why) {
-  iofail("cannot read the missing-value code in line " + inttextshort(iline) +
-         " of the instruction file: " + why);
+// Ends the run: the missing-value code on line iline of the instruction file infile cannot
+// be read.
+[[noreturn]] void badmissing(std::string_view infile, std::int32_t iline, const std::string& why) {
+  iofail("cannot read instruction file '" + filenameof(infile) + "': line " + inttextshort(iline) + " " + why);
 }
 
 }  // namespace
 
-void readmissingvalue(const qvlinstrfile& instrfile, const arguments& qvlarg) {
+void readmissingvalue(std::string_view infile, const qvlinstrfile& instrfile, const arguments& qvlarg) {
   for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline) {
     const std::int32_t nwords = iline < static_cast<std::int32_t>(qvlarg.n.size()) ? qvlarg.n[iline] : 0;
     for (std::int32_t k = 2; k <= nwords; ++k) {
       if (wordtype(qvlarg, k, iline) != argtype_keyword || wordvalue(qvlarg, k, iline) != kw_missing) continue;
-      if (k == nwords) badmissing(iline, "no value after the keyword missing");
+      if (k == nwords) badmissing(infile, iline, "has no value after the keyword missing");
       const std::string word = wordtext(instrfile, qvlarg, k + 1, iline);
       float value = 0.0f;
       const numread got = readreal(word, value);
-      if (got == numread::bad) badmissing(iline, "unreadable value '" + word + "'");
+      if (got == numread::bad)
+        badmissing(infile, iline, "holds the unreadable missing-value code '" + quotedvalue(word) + "'");
       if (got == numread::value) dirinformation.missingvalue = value;
       break;
     }

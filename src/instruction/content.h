@@ -25,6 +25,11 @@ namespace tvx::content {
 std::string_view wordat(std::string_view line, const arguments& qvlarg, std::int32_t k,
                         std::int32_t iline);
 
+// Word k of line iline as written in the store: a field name declared by word 1 keeps its
+// letter case there, where the line buffer has a keyword first word lower-cased.
+std::string_view writtenword(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t k,
+                             std::int32_t iline);
+
 // True when word k of line iline is the one-character text "*" in line.
 bool isstarword(std::string_view line, const arguments& qvlarg, std::int32_t k, std::int32_t iline);
 

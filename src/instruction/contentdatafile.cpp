@@ -3,7 +3,8 @@
 // only. A line without a type letter (one word, or "!" as word 2) draws a warning in each pass
 // and declares an integer field. The fields fill intname, alphaname and realname in line
 // order; a name may stand once in the three lists together (checkdubvar and the repeat stop
-// of storenamepositions).
+// of storenamepositions). Names are compared as written, also a name that is a keyword
+// (the line buffer holds such a first word lower-cased): Alpha and alpha are two names.
 #include <string>
 
 #include "driver/channels.h"
@@ -16,11 +17,13 @@ namespace tvx::content {
 
 namespace {
 
-// Stops the run when the name in columns ifirstpos..ilastpos of origline is already a field of
-// another type than srt ('i', 'a' or 'r'). Only the fields of lines above are listed yet.
+// Stops the run when the name in columns ifirstpos..ilastpos of logical line linenumber, as
+// written, is already a field of another type than srt ('i', 'a' or 'r'). Only the fields
+// of lines above are listed yet.
 void checkdubvar(char srt, const qvlinstrfile& instrfile, std::int32_t linenumber,
-                 std::string_view origline, std::int32_t ifirstpos, std::int32_t ilastpos) {
-  const std::string_view name = origline.substr(ifirstpos - 1, ilastpos - ifirstpos + 1);
+                 std::int32_t ifirstpos, std::int32_t ilastpos) {
+  const std::string_view name =
+      linetext(instrfile, linenumber).substr(ifirstpos - 1, ilastpos - ifirstpos + 1);
   const bool clash = (srt != 'i' && findnamenumber(name, instrfile, intname) > 0) ||
                      (srt != 'r' && findnamenumber(name, instrfile, realname) > 0) ||
                      (srt != 'a' && alphaname.allocated && findnamenumber(name, instrfile, alphaname) > 0);
@@ -60,7 +63,7 @@ void datafilebranch(const qvlinstrfile& instrfile, std::string_view origline, st
     return;
   }
   const std::int32_t first = wordfirstpos(qvlarg, 1, iline), last = wordlastpos(qvlarg, 1, iline);
-  checkdubvar(srt, instrfile, iline, origline, first, last);
+  checkdubvar(srt, instrfile, iline, first, last);
   storenamepositions(instrfile, list, origline, iline, first, last, true, 1);
 }
 

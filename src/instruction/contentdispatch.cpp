@@ -20,6 +20,11 @@ std::string_view wordat(std::string_view line, const arguments& qvlarg, std::int
   return line.substr(first - 1, last - first + 1);
 }
 
+std::string_view writtenword(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t k,
+                             std::int32_t iline) {
+  return wordat(linetext(instrfile, iline), qvlarg, k, iline);
+}
+
 bool isstarword(std::string_view line, const arguments& qvlarg, std::int32_t k, std::int32_t iline) {
   return wordat(line, qvlarg, k, iline) == "*";
 }

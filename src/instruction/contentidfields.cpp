@@ -6,7 +6,8 @@
 //
 // ERMFILE lines that begin with "!" declare nothing. Of an SNPFILE section only the line right
 // after the section line declares the ID field. ERMFILE and SNPFILE declare one ID field: a
-// second, different name stops the run.
+// second, different name stops the run. Names are compared as written, also a name that is
+// a keyword (the line buffer holds such a first word lower-cased).
 #include "driver/stops.h"
 #include "driver/textfmt.h"
 #include "instruction/content.h"
@@ -18,11 +19,13 @@ namespace tvx::content {
 
 namespace {
 
-// Stops the run when the name in columns ifirstpos..ilastpos of origline, declared here with
-// type letter srt ('i' or 'a'), is a DATAFILE field of the other type declared above.
+// Stops the run when the name in columns ifirstpos..ilastpos of logical line linenumber, as
+// written, declared here with type letter srt ('i' or 'a'), is a DATAFILE field of the other
+// type declared above.
 void checkdubvar2(char srt, const qvlinstrfile& instrfile, std::int32_t linenumber,
-                  std::string_view origline, std::int32_t ifirstpos, std::int32_t ilastpos) {
-  const std::string_view name = origline.substr(ifirstpos - 1, ilastpos - ifirstpos + 1);
+                  std::int32_t ifirstpos, std::int32_t ilastpos) {
+  const std::string_view name =
+      linetext(instrfile, linenumber).substr(ifirstpos - 1, ilastpos - ifirstpos + 1);
   if (srt == 'a' && findnamenumber(name, instrfile, intname) > 0)
     rerror("Animal specified in datafile with type \"I\", but in another file with \"A\":", name, "",
            linenumber);
@@ -39,11 +42,11 @@ std::int32_t checktypeword(const qvlinstrfile& instrfile, std::string_view origl
   const std::string_view typeword = wordat(origline, qvlarg, 2, iline);
   const std::int32_t first = wordfirstpos(qvlarg, 1, iline), last = wordlastpos(qvlarg, 1, iline);
   if (typeword == "I" || typeword == "i") {
-    checkdubvar2('i', instrfile, iline, origline, first, last);
+    checkdubvar2('i', instrfile, iline, first, last);
     return 1;
   }
   if (typeword == "A" || typeword == "a") {
-    checkdubvar2('a', instrfile, iline, origline, first, last);
+    checkdubvar2('a', instrfile, iline, first, last);
     return 2;
   }
   rerror(badtypemsg, typeword, origline, iline);
@@ -53,7 +56,7 @@ std::int32_t checktypeword(const qvlinstrfile& instrfile, std::string_view origl
 // stops the run with secondmsg.
 void registerid(const qvlinstrfile& instrfile, std::string_view origline, std::int32_t iline,
                 const arguments& qvlarg, nameslist& list, const char* secondmsg) {
-  const std::string_view name = wordat(origline, qvlarg, 1, iline);
+  const std::string_view name = writtenword(instrfile, qvlarg, 1, iline);
   if (secondmsg != nullptr && findnamenumber(name, instrfile, list) == 0 && list.n >= namesize(list))
     rerror(secondmsg, name, origline, iline);
   storenamepositions(instrfile, list, origline, iline, wordfirstpos(qvlarg, 1, iline),
@@ -77,7 +80,7 @@ void idfieldbranch(const qvlinstrfile& instrfile, std::string_view origline, std
       const std::int32_t code = checktypeword(instrfile, origline, iline, qvlarg,
                                               "Type of variable in pedfile section not correct (must be A or I)");
       if (code == 0) return;
-      const std::int32_t field = findnamenumber(wordat(origline, qvlarg, 1, iline), instrfile, pedname);
+      const std::int32_t field = findnamenumber(writtenword(instrfile, qvlarg, 1, iline), instrfile, pedname);
       if (field < 1 || field >= static_cast<std::int32_t>(dirinformation.pedfieldtype.size()))
         internalerror("PEDFILE field without a type slot");
       dirinformation.pedfieldtype[field] = code;

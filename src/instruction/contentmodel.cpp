@@ -1,9 +1,10 @@
 // MODEL content lines: the head that counts traits and weights, the word walk that decides
 // which rules take each word, and the trait and weight field rules.
 //
-// A MODEL line reads: trait [! weight field] ~ fixed terms [random random terms]. The walk
-// visits the words in order with four flags (tilde, weighing, random, insnp), all false at
-// the start of each line; fixed and random terms go to contentfixed.cpp / contentrandom.cpp.
+// A MODEL line reads: trait [! weight field] ~ fixed terms [random random terms]; a trait
+// written as a keyword or a number stops the run. The walk visits the words in order with
+// four flags (tilde, weighing, random, insnp), all false at the start of each line; fixed
+// and random terms go to contentfixed.cpp / contentrandom.cpp.
 // Lists filled here: traitname (one entry per MODEL line, in line order) and weightname (each
 // weight field once, at its first line).
 #include "driver/textfmt.h"
@@ -56,11 +57,30 @@ void weightword(modelline& m, std::int32_t k) {
                      wordlastpos(m.qvlarg, k, m.iline), false, k);
 }
 
+// Stops the run when the line reads "trait ~ ..." or "trait ! weight ..." with a trait word
+// that is a keyword or a number: such a word is no name, so the line would name no trait,
+// and the model reader, which ends its walk at a keyword first word, would drop this and
+// every later MODEL line. Runs first on the line in the counting pass, before anything of
+// the line is counted. Other lines keep the walk's syntax checks.
+void traitnamecheck(std::string_view origline, std::int32_t iline, const arguments& qvlarg) {
+  auto is = [&](std::int32_t k, std::int32_t type, std::int32_t value) {
+    return wordtype(qvlarg, k, iline) == type && wordvalue(qvlarg, k, iline) == value;
+  };
+  const bool traitline = is(2, argtype_delimiter, delim_tilde) ||
+                         (is(2, argtype_delimiter, delim_excl) && is(3, argtype_keyword, kw_weight));
+  if (!traitline) return;
+  const std::int32_t type = wordtype(qvlarg, 1, iline);
+  if (type == argtype_keyword || type == argtype_integer || type == argtype_real)
+    rerror("Trait name in MODEL section is a keyword or a number",
+           "Rename the trait in the DATAFILE and MODEL sections", origline, iline);
+}
+
 }  // namespace
 
 void modelbranch(const qvlinstrfile& instrfile, std::string_view origline, std::int32_t iline,
                  const arguments& qvlarg) {
   const std::int32_t nargline = haswordat(qvlarg, 1, iline) ? qvlarg.n[iline] : 0;
+  if (nargline >= 2) traitnamecheck(origline, iline, qvlarg);
   modelline m{instrfile, origline, qvlarg, iline, {}, {}};
   m.largtype.assign(static_cast<std::size_t>(nargline) + 1, 0);
   m.largvalue.assign(static_cast<std::size_t>(nargline) + 1, 0);

@@ -30,11 +30,11 @@
 
 namespace tvx {
 
-// Loads the instruction file named infile (100 characters), types its words, runs both
-// passes over its sections, marks the keywords used and has the MODEL words typed, each step
-// after its progress line. An error in the instruction file (a missing MODEL section
-// included) stops the run with the input-error report; a missing file is an input/output
-// failure.
+// Loads the instruction file named infile (the name whole, blank-padded to 100 characters),
+// types its words, runs both passes over its sections, marks the keywords used and has the
+// MODEL words typed, each step after its progress line. An error in the instruction file
+// (a missing MODEL section included) stops the run with the input-error report; a missing
+// file is an input/output failure.
 void readquorvelinstructions(const std::string& infile, qvlinstrfile& instrfile, arguments& qvlarg);
 
 // The first steps of readquorvelinstructions, each after its progress line on standard

@@ -63,10 +63,11 @@ std::string labeltext(const qvlinstrfile& instrfile, const arguments& qvlarg, st
 }
 
 // The label number of a label text that begins with the family's prefix; a text whose rest
-// does not read as a whole number, and a number below 1, stop the run.
+// does not read as a whole number, and a number below 1, stop the run. A rest that begins
+// with a slash ("snp/", "snp/5") gives no value and so reads as label number 0.
 std::int32_t labelnumber(const labelfamily& fam, const std::string& label, std::int32_t i) {
   std::int32_t n = 0;
-  if (readinteger(trimright(std::string_view(label).substr(fam.prefix.size())), n) != numread::value)
+  if (readinteger(trimright(std::string_view(label).substr(fam.prefix.size())), n) == numread::bad)
     rerror(fam.numbermsg, fam.numberhint, label, i);
   if (n < 1) rerror(fam.formatmsg, fam.formathint, label, i);
   return n;
@@ -180,7 +181,7 @@ void storefilelabels(const qvlinstrfile& instrfile, const arguments& qvlarg, con
       t.allhetero = false;
     }
     setlabelvalue(t.label, n, fixtext(fixtext(wordtext(instrfile, qvlarg, 1, i), labeltextlength), labellength));
-    setlabelvalue(t.files, n, fixtext(wordtext(instrfile, qvlarg, 2, i), filenamelength));
+    setlabelvalue(t.files, n, padtext(wordtext(instrfile, qvlarg, 2, i), filenamelength));
     setlabelvalue(t.incov, n, true);
   }
 }
@@ -196,7 +197,7 @@ void storeparlabels(const qvlinstrfile& instrfile, const arguments& qvlarg, cons
       io::writefree(io::unit_warn, {fam.warning, label, " will be ignored."});
       continue;
     }
-    setlabelvalue(t.parfiles, n, fixtext(wordtext(instrfile, qvlarg, 2, i), filenamelength));
+    setlabelvalue(t.parfiles, n, padtext(wordtext(instrfile, qvlarg, 2, i), filenamelength));
     setlabelvalue(t.inpar, n, true);
   }
 }

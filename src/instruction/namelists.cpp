@@ -95,10 +95,13 @@ std::string nametext(const qvlinstrfile& instrfile, const nameslist& names, std:
 void storenamepositions(const qvlinstrfile& instrfile, nameslist& names, std::string_view origline,
                         std::int32_t iline, std::int32_t ifirstpos, std::int32_t ilastpos, bool dbl,
                         std::int32_t /*iarg*/) {
-  if (ifirstpos < 1 || ilastpos < ifirstpos || ilastpos > static_cast<std::int32_t>(origline.size()))
+  // The name is compared as the store holds it, the text its entry will refer to: the line
+  // buffer has a keyword first word lower-cased, the store keeps it as written.
+  const std::string_view written = linetext(instrfile, iline);
+  if (ifirstpos < 1 || ilastpos < ifirstpos || ilastpos > static_cast<std::int32_t>(written.size()))
     internalerror("field name at columns " + std::to_string(ifirstpos) + " to " +
                   std::to_string(ilastpos) + " outside its line");
-  const std::string_view name = origline.substr(ifirstpos - 1, ilastpos - ifirstpos + 1);
+  const std::string_view name = written.substr(ifirstpos - 1, ilastpos - ifirstpos + 1);
   if (findnamenumber(name, instrfile, names) > 0) {
     if (dbl) rerror("Same name used more than once", name, origline, iline);
     return;

@@ -53,11 +53,13 @@ std::int32_t findnamenumber(std::string_view variablename, const qvlinstrfile& i
 // entry outside the list is an internal error.
 std::string nametext(const qvlinstrfile& instrfile, const nameslist& names, std::int32_t k);
 
-// Appends the name in columns ifirstpos..ilastpos of origline (logical line iline as the
-// caller holds it) to names, unless the list holds it already: then, with dbl set, the run
-// stops with the input error "Same name used more than once"; without dbl nothing changes.
-// iarg (the word's position) is not used. An append to an unallocated list or beyond the
-// counted size, or columns outside origline, is an internal error (exit status 2).
+// Appends the name in columns ifirstpos..ilastpos of logical line iline to names, unless the
+// list holds it already: then, with dbl set, the run stops with the input error "Same name
+// used more than once" (the name as written, and origline, the line as the caller holds it,
+// as the full information); without dbl nothing changes. The name is compared as written in
+// the store, also when origline has its first word lower-cased. iarg (the word's position)
+// is not used. An append to an unallocated list or beyond the counted size, or columns
+// outside the line, is an internal error (exit status 2).
 void storenamepositions(const qvlinstrfile& instrfile, nameslist& names, std::string_view origline,
                         std::int32_t iline, std::int32_t ifirstpos, std::int32_t ilastpos, bool dbl,
                         std::int32_t iarg);

@@ -32,9 +32,9 @@ std::string lineword(const std::string& origline, const arguments& qvlarg, std::
   return origline.substr(first - 1, last - first + 1);
 }
 
-// Word 2 of the section line as a file-name field of 200 characters.
+// Word 2 of the section line as a file-name field: the whole word, blank-padded to 200.
 std::string filenameword(const std::string& origline, const arguments& qvlarg, std::int32_t iline) {
-  return fixtext(lineword(origline, qvlarg, 2, iline), filenamelength);
+  return padtext(lineword(origline, qvlarg, 2, iline), filenamelength);
 }
 
 // Stops the run when the section line has no second word.
@@ -232,7 +232,7 @@ void cvlines(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_
     d.cvmatrixfilesallocated = true;
   }
   for (std::int32_t i = ln + 1; i <= last; ++i)
-    d.cvmatrixfiles.push_back(fixtext(wordtext(instrfile, qvlarg, 1, i), filenamelength));
+    d.cvmatrixfiles.push_back(padtext(wordtext(instrfile, qvlarg, 1, i), filenamelength));
   d.nocv += last - ln;
 }
 

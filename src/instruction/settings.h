@@ -29,7 +29,7 @@
 
 namespace tvx {
 
-constexpr std::size_t filenamelength = 200;   // file-name fields
+constexpr std::size_t filenamelength = 200;   // file-name fields: padded to it, never cut
 constexpr std::size_t qualifierlength = 19;   // entries of the qualifier table
 constexpr std::size_t labellength = 25;       // snplabel and reglabel entries
 
@@ -105,7 +105,8 @@ bool haslabel(const labeltable<T>& t, std::int32_t n) {
 }
 
 struct typedirinformation {
-  // File names, second word of their section lines as written (no name: all NUL).
+  // File names, second word of their section lines as written, whole and blank-padded to
+  // 200 characters (no name: all NUL).
   std::string pedfile = nofilename();     // PEDFILE: the pedigree file
   std::string datafile = nofilename();    // DATAFILE: the data file
   std::string ermfile = nofilename();     // ERMFILE: the genotype file unless "yssnp" is used
@@ -154,13 +155,13 @@ struct typedirinformation {
   std::int32_t nreglabel = 0;       // largest label number of the last REGFILE section scanned
 
   // SNPFILE / SNPPARFILE label tables, by label number 1..N (N: largest label number).
-  labeltable<std::string> snpfiles;      // file name of label n (200 characters)
+  labeltable<std::string> snpfiles;      // file name of label n (whole, padded to 200)
   labeltable<bool> insnpcov;             // label n has a file
   labeltable<std::string> snplabel;      // label word as written (25 characters)
   labeltable<bool> snprandom;            // type letter "r" or "h"
   labeltable<bool> snphetero;            // type letter "h"
   labeltable<std::int32_t> snpline2label;  // by label line k: its label number
-  labeltable<std::string> snpparfiles;   // parameter file of label n (200 characters)
+  labeltable<std::string> snpparfiles;   // parameter file of label n (whole, padded to 200)
   labeltable<bool> insnppar;             // label n has a parameter file
   bool snpallhetero = false;             // every label of the section has type "h"
   bool snpparneeded = false;             // some label of the section is random

@@ -10,10 +10,11 @@ namespace tvx {
 
 namespace {
 
-// The text of word k of line iline as written, in a field of 100 characters.
+// The text of word k of line iline as written, in a field of 100 characters; a longer word
+// (a long file name) is shown whole.
 std::string wordfield(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t k,
                       std::int32_t iline) {
-  return fixtext(storedtext(instrfile, iline, qvlarg.firstpos(k, iline), qvlarg.lastpos(k, iline)), 100);
+  return padtext(storedtext(instrfile, iline, qvlarg.firstpos(k, iline), qvlarg.lastpos(k, iline)), 100);
 }
 
 }  // namespace

@@ -57,13 +57,13 @@ TEST(Driver, InstructionFileThatCannotBeReadIsAFailure) {
   EXPECT_EQ(r.out.find("INPUT ERROR"), std::string::npos);
 }
 
-TEST(Driver, OnlyTheFirstHundredCharactersOfTheArgumentNameTheFile) {
+TEST(Driver, TheArgumentNamesTheFileWhole) {
   std::string dir = scratchdir("long");
   std::string name(150, 'n');
+  tvxtest::writefile(dir + "/" + name.substr(0, 100), "MODEL\nEND\n");  // never opened
   auto r = runprogram({name}, dir);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "Tessivondra: cannot open instruction file '" + name.substr(0, 100) +
-                       "': No such file or directory\n");
+  EXPECT_EQ(r.err, "Tessivondra: cannot open instruction file '" + name + "': No such file or directory\n");
 }
 
 TEST(Driver, NameFromThePromptIsUsed) {

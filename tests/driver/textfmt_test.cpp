@@ -10,6 +10,9 @@ namespace {
 TEST(TextFmt, FixedWidthTexts) {
   EXPECT_EQ(fixtext("abc", 5), "abc  ");
   EXPECT_EQ(fixtext("abcdef", 3), "abc");
+  EXPECT_EQ(padtext("abc", 5), "abc  ");
+  EXPECT_EQ(padtext("abcdef", 3), "abcdef");  // a name is never cut
+  EXPECT_EQ(padtext(std::string(2, '\0'), 3), std::string(2, '\0') + " ");
   EXPECT_EQ(trimright("  ab  "), "  ab");
   EXPECT_EQ(trimleft("  ab  "), "ab  ");
   EXPECT_TRUE(isblank("   "));

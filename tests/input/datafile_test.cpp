@@ -32,7 +32,7 @@ std::set<std::string> presenceflags(const std::string& name, const std::string& 
   qvlinstrfile instrfile;
   arguments qvlarg;
   tvxtest::buildinstructions(instructions(missing), instrfile, qvlarg);
-  readmissingvalue(instrfile, qvlarg);
+  readmissingvalue("run.inp", instrfile, qvlarg);
   typeefftrait efftrait;
   readmodel(instrfile, qvlarg, efftrait);
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false, efftrait.nefftr);

@@ -116,7 +116,7 @@ float missingof(const std::vector<std::string>& lines) {
   qvlinstrfile instrfile;
   arguments qvlarg;
   buildinstructions(lines, instrfile, qvlarg);
-  readmissingvalue(instrfile, qvlarg);
+  readmissingvalue(fixtext("run.inp", 100), instrfile, qvlarg);
   return dirinformation.missingvalue;
 }
 
@@ -147,15 +147,17 @@ TEST(MissingValue, UnreadableValueIsAnInputOutputFailure) {
     std::string err;
   };
   const testcase cases[] = {
-      {{"OPTION missing ="}, "line 1 of the instruction file: unreadable value '='"},
-      {{"OPTION x", "OPTION missing NA", "OPTION missing 5"}, "line 2 of the instruction file: unreadable value 'NA'"},
-      {{"OPTION missing nan"}, "line 1 of the instruction file: unreadable value 'nan'"},
-      {{"OPTION missing"}, "line 1 of the instruction file: no value after the keyword missing"},
+      {{"OPTION missing ="}, "line 1 holds the unreadable missing-value code '='"},
+      {{"OPTION x", "OPTION missing NA", "OPTION missing 5"}, "line 2 holds the unreadable missing-value code 'NA'"},
+      {{"OPTION missing nan"}, "line 1 holds the unreadable missing-value code 'nan'"},
+      {{"OPTION missing"}, "line 1 has no value after the keyword missing"},
+      {{"OPTION missing " + std::string(45, 'x')},
+       "line 1 holds the unreadable missing-value code '" + std::string(40, 'x') + "... (45 characters)'"},
   };
   for (const auto& c : cases) {
     auto r = runchild([&] { missingof(c.lines); });
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "Tessivondra: cannot read the missing-value code in " + c.err + "\n");
+    EXPECT_EQ(r.err, "Tessivondra: cannot read instruction file 'run.inp': " + c.err + "\n");
   }
 }
 

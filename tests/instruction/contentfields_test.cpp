@@ -31,6 +31,12 @@ TEST(DatafileFields, ListsByTypeLetter) {
   EXPECT_EQ(intname.line[2], 6);
   EXPECT_EQ(intname.firstpos[2], 1);
   EXPECT_EQ(intname.lastpos[2], 4);
+
+  // A name that is a keyword is compared as written, like any other name.
+  runcontentpasses("datafile d\nAlpha I\nalpha R\nSnp A\nend\n", instrfile, qvlarg);
+  EXPECT_EQ(names(instrfile, intname), (strings{"Alpha"}));
+  EXPECT_EQ(names(instrfile, realname), (strings{"alpha"}));
+  EXPECT_EQ(names(instrfile, alphaname), (strings{"Snp"}));
 }
 
 TEST(DatafileFields, MissingTypeLetterWarnsInEachPass) {
@@ -80,6 +86,12 @@ TEST(DatafileFields, Errors) {
       {"one name twice with one type", "datafile d\nherd I\nherd I\nend\n",
        {" INPUT ERROR on Line number:       3", " Same name used more than once", " Given: herd",
         " Full information:", " herd I"}},
+      // Keyword names: the line buffer holds the first word lower-cased, the name is as written.
+      {"a keyword name twice", "datafile d\nAlpha I\nAlpha I\nend\n",
+       {" INPUT ERROR on Line number:       3", " Same name used more than once", " Given: Alpha",
+        " Full information:", " alpha I"}},
+      {"a keyword name with two types", "datafile d\nMethod I\ny R\nMethod R\nend\n",
+       {" INPUT ERROR on Line number:       4", " Name occurs with multiple types A, I or R", " Given: Method"}},
   });
 }
 
@@ -108,6 +120,8 @@ TEST(IdFields, Declarations) {
       {"a real DATAFILE field is not checked", "datafile d\nanimal T\nermfile g\nanimal I\nend\n", &ermname,
        {"animal"}, 1},
       {"the same letter in both places", "datafile d\nb A\nermpedfile e\nb a\nend\n", &ermpedname, {"b"}, 1},
+      {"a keyword name is compared as written", "datafile d\nAlpha I\npedfile p\nAlpha I\nalpha I\nAlpha\nend\n",
+       &pedname, {"Alpha", "alpha"}, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,6 +163,9 @@ TEST(IdFields, Errors) {
       {"declared I in the data file and A here", "datafile d\nanimal I\npedfile p\nanimal A\nend\n",
        {" INPUT ERROR on Line number:       4",
         " Animal specified in datafile with type \"I\", but in another file with \"A\":", " Given: animal"}},
+      {"a keyword name declared I in the data file and A here", "datafile d\nSnp I\npedfile p\nSnp A\nend\n",
+       {" INPUT ERROR on Line number:       4",
+        " Animal specified in datafile with type \"I\", but in another file with \"A\":", " Given: Snp"}},
       {"declared A in the data file and I here", "datafile d\nb A\nermfile g\nb I\nend\n",
        {" INPUT ERROR on Line number:       4",
         " Animal specified in datafile with type \"A\", but in another file with \"I\":", " Given: b"}},

@@ -108,14 +108,35 @@ TEST(ModelLines, NoAlphanumericFieldRealColumnsFollowIntegers) {
 }
 
 TEST(ModelLines, LineWithoutTraitWordMarksNothing) {
+  // Lines of at most three words escape the walk's shape check.
   qvlinstrfile instrfile;
   arguments qvlarg;
-  runcontentpasses(modeltext("random ~ herd\n5 ~ year\n"), instrfile, qvlarg);
+  runcontentpasses(modeltext("~ random herd\n~ year\n"), instrfile, qvlarg);
   EXPECT_EQ(traitname.n, 0);
   EXPECT_EQ(names(instrfile, randomname), (strings{"herd"}));
   EXPECT_EQ(names(instrfile, fixedname), (strings{"year"}));
   EXPECT_EQ(markedcolumns(1), columns{});
   EXPECT_EQ(markedcolumns(2), columns{});
+}
+
+TEST(ModelLines, TraitNamedLikeAKeywordOrANumber) {
+  const std::string msg = " Trait name in MODEL section is a keyword or a number";
+  const std::string rename = " Given: Rename the trait in the DATAFILE and MODEL sections";
+  expectreports({
+      {"a keyword, quoted as the line buffer holds it", modeltext("Random ~ herd\n"),
+       {" INPUT ERROR on Line number:      11", msg, rename, " Full information:", " random ~ herd"}},
+      {"an integer", modeltext("y ~ herd\n305 ~ year\n"),
+       {" INPUT ERROR on Line number:      12", msg, rename, " Full information:", " 305 ~ year"}},
+      {"a real number", modeltext("1.5 ~ herd\n"),
+       {" INPUT ERROR on Line number:      11", msg, rename, " Full information:", " 1.5 ~ herd"}},
+      {"with a weight field", modeltext("dyd ! weight w ~ herd\n"),
+       {" INPUT ERROR on Line number:      11", msg, rename, " Full information:", " dyd ! weight w ~ herd"}},
+      {"found in the counting pass, before a storing-pass error on an earlier line",
+       modeltext("q ~ herd\ndyd ~ herd\n"),
+       {" INPUT ERROR on Line number:      12", msg, rename, " Full information:", " dyd ~ herd"}},
+      {"a line without the tilde keeps the trait rules", modeltext("dyd herd\n"),
+       {" INPUT ERROR", " Trait in MODEL not in datafile", " Given: herd"}},
+  });
 }
 
 TEST(ModelLines, TableNames) {

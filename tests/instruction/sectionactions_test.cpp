@@ -52,6 +52,23 @@ TEST(SectionActions, FileNamesAndSettingsOfSectionLines) {
   EXPECT_TRUE(holdsnoname(d.ermfile));
 }
 
+TEST(SectionActions, FileNamesAreKeptWhole) {
+  // Longer than the 200-character field: kept whole, never cut; a short name is padded.
+  const std::string ped = "p/" + std::string(298, 'p'), data = std::string(250, 'd');
+  const std::string erm = std::string(201, 'e'), chip = std::string(400, 'c');
+  qvlinstrfile f;
+  arguments a;
+  passtext("pedfile " + ped + "\nanimal I\ndatafile " + data + "\nanimal I\nermfile " + erm +
+               "\nanimal I\ncvrtable t\nsnpfile\nanimal I\nsnp1 " + chip + "\nend\n",
+           f, a);
+  const typedirinformation& d = dirinformation;
+  EXPECT_EQ(d.pedfile, ped);
+  EXPECT_EQ(d.datafile, data);
+  EXPECT_EQ(d.ermfile, erm);
+  EXPECT_EQ(d.tablefile, fixtext("t", 200));
+  EXPECT_EQ(labelvalue(d.snpfiles, 1), chip);
+}
+
 TEST(SectionActions, Preconditioner) {
   struct preconcase {
     const char* text;

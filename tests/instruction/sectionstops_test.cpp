@@ -121,6 +121,11 @@ TEST(SectionStops, MalformedLabels) {
       {"snpfile\nid I\nchip1 a.txt\nend\n", 3, snpformat, snpexample, "chip1"},
       {"snpfile\nid I\nsnp0 a.txt\nend\n", 3, snpformat, snpexample, "snp0"},
       {"snpfile\nid I\nsnp-2 a.txt\nend\n", 3, snpformat, snpexample, "snp-2"},
+      // A slash after the prefix gives no number: label 0.
+      {"snpfile\nid I\nsnp1 a.txt\nsnp/ b.txt\nend\n", 4, snpformat, snpexample, "snp/"},
+      {"snpparfile\nsnp/5 a.txt\nend\n", 2, snpformat, snpexample, "snp/5"},
+      {"regfile\nid I\nreg/ a.txt\nend\n", 3, "Format of label in REGFILE or REGPARFILE sections is incorrect",
+       "Format is REG<sequential number>, for example REG01", "reg/"},
       // A keyword-first content line is a label line to the label section.
       {"snpparfile\nmaxit 10\nend\n", 2, snpformat, snpexample, "maxit"},
       {"regfile\nid I\ncov1 a.txt\nend\n", 3, "Format of label in REGFILE or REGPARFILE sections is incorrect",
