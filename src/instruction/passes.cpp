@@ -57,8 +57,8 @@ void allocatelists() {
   allocatenames(covname, nreal);
   allocatenames(cvrtraitname, d.nocvrtrait);
 
-  allocate2(d.datcoltrait, nreal, nint + nalpha + nreal, 0);
-  allocate2(d.combinations, d.numcomb, ntraits + 1, 0);
+  allocatesparse(d.datcoltrait, nreal, nint + nalpha + nreal);
+  allocatesparse(d.combinations, d.numcomb, ntraits + 1);
   d.numcomb = 0;
 }
 
