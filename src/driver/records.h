@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "driver/idmap.h"
+#include "driver/sparsetable2.h"
 #include "driver/table2.h"
 
 namespace tvx {
@@ -141,7 +142,7 @@ struct typeefftrait {
   std::int32_t neffects = 0;           // number of genetic effects
   std::int32_t nefftr = 0;             // number of effect-trait codes
   table2<std::int32_t> code2efftr;     // 2 x nefftr: (1, c) genetic effect, (2, c) trait of code c
-  table2<std::int32_t> efftr2code;     // (e, t): code of genetic effect e with trait t, 0 if none
+  sparsetable2<std::int32_t> efftr2code;  // (e, t): code of genetic effect e with trait t, 0 if none
   std::vector<std::string> label;      // 1..nefftr: 38 characters, effect "_" trait
 };
 

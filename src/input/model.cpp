@@ -39,7 +39,7 @@ void readmodel(const qvlinstrfile& instrfile, const arguments& qvlarg, typeefftr
   const std::int32_t ilinedatafile = cmdline[kw_datafile];
   const std::int32_t ntraits = traitname.n;
   efftrait = typeefftrait{};
-  allocate2(efftrait.efftr2code, intname.n, realname.n, 0);
+  allocatesparse(efftrait.efftr2code, intname.n, realname.n);
 
   // Trait columns first: every trait has one, and a trait that is no DATAFILE real field
   // stops the run before anything is indexed by it.
@@ -96,7 +96,7 @@ void readmodel(const qvlinstrfile& instrfile, const arguments& qvlarg, typeefftr
       }
       const std::int32_t e = geneff[static_cast<std::size_t>(i)];
       if (efflabel[static_cast<std::size_t>(e)].empty()) efflabel[static_cast<std::size_t>(e)] = effect;
-      if (efftrait.efftr2code(e, t) == 0) efftrait.efftr2code(e, t) = ++nefftr;
+      if (efftrait.efftr2code(e, t) == 0) setsparse(efftrait.efftr2code, e, t, ++nefftr);
     }
   }
 
@@ -117,10 +117,9 @@ void readmodel(const qvlinstrfile& instrfile, const arguments& qvlarg, typeefftr
   efftrait.nefftr = nefftr;
   allocate2(efftrait.code2efftr, 2, nefftr, 0);
   efftrait.label.assign(static_cast<std::size_t>(nefftr) + 1, std::string(efftrlabelwidth, ' '));
+  // Only the pairs that have a code are held, by effect and then trait.
   for (std::int32_t e = 1; e <= neffects; ++e) {
-    for (std::int32_t t = 1; t <= ntraits; ++t) {
-      const std::int32_t c = efftrait.efftr2code(e, t);
-      if (c == 0) continue;
+    for (const auto& [t, c] : efftrait.efftr2code.rows[static_cast<std::size_t>(e)]) {
       efftrait.code2efftr(1, c) = e;
       efftrait.code2efftr(2, c) = t;
       efftrait.label[static_cast<std::size_t>(c)] =

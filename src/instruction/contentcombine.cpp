@@ -17,7 +17,7 @@ namespace tvx::content {
 void combinebranch(const qvlinstrfile& instrfile, std::string_view origline, std::int32_t iline,
                    const arguments& qvlarg) {
   ++dirinformation.numcomb;
-  table2<std::int32_t>& combinations = dirinformation.combinations;
+  sparsetable2<std::int32_t>& combinations = dirinformation.combinations;
   if (!combinations.allocated) return;
   const std::int32_t row = dirinformation.numcomb;
   const std::string_view line = trimright(origline);
@@ -30,7 +30,7 @@ void combinebranch(const qvlinstrfile& instrfile, std::string_view origline, std
     effect = i;
   else
     rerror(" Term in COMBINE not in the model of a trait.", line, "", 0);
-  combinations(row, 1) = effect;
+  setsparse(combinations, row, 1, effect);
 
   if (!(wordtype(qvlarg, 2, iline) == argtype_delimiter && wordvalue(qvlarg, 2, iline) == delim_tilde))
     rerror(" Line in COMBINE not correctly specified.", line, " <model effect> ~ <trait1> <trait2> ...",
@@ -44,7 +44,7 @@ void combinebranch(const qvlinstrfile& instrfile, std::string_view origline, std
     // A row has a column per MODEL line; only a trait written twice can need more.
     if (k - 1 > combinations.ncols)
       rerror(" More traits in COMBINE line than in the MODEL section.", line, "", iline);
-    combinations(row, k - 1) = t;
+    setsparse(combinations, row, k - 1, t);
   }
 }
 

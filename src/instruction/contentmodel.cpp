@@ -79,27 +79,27 @@ void traitnamecheck(std::string_view origline, std::int32_t iline, const argumen
 
 void modelbranch(const qvlinstrfile& instrfile, std::string_view origline, std::int32_t iline,
                  const arguments& qvlarg) {
-  const std::int32_t nargline = haswordat(qvlarg, 1, iline) ? qvlarg.n[iline] : 0;
+  const std::int32_t nargline = wordcount(qvlarg, iline);
   if (nargline >= 2) traitnamecheck(origline, iline, qvlarg);
   modelline m{instrfile, origline, qvlarg, iline, {}, {}};
   m.largtype.assign(static_cast<std::size_t>(nargline) + 1, 0);
   m.largvalue.assign(static_cast<std::size_t>(nargline) + 1, 0);
   for (std::int32_t k = 1; k <= nargline; ++k) {
-    m.largtype[k] = qvlarg.argtype(k, iline);
-    m.largvalue[k] = qvlarg.argvalue(k, iline);
+    m.largtype[k] = wordtype(qvlarg, k, iline);
+    m.largvalue[k] = wordvalue(qvlarg, k, iline);
   }
 
   // Head: room for the line's trait and for one weight field per keyword "weight".
   if (!traitname.allocated) ++traitname.n;
   if (!weightname.allocated)
     for (std::int32_t k = 1; k <= nargline; ++k)
-      if (qvlarg.argtype(k, iline) == argtype_keyword && qvlarg.argvalue(k, iline) == kw_weight)
+      if (wordtype(qvlarg, k, iline) == argtype_keyword && wordvalue(qvlarg, k, iline) == kw_weight)
         ++weightname.n;
 
   bool tilde = false, weighing = false, random = false, insnp = false, traittaken = false;
   for (std::int32_t k = 1; k <= nargline; ++k) {
-    const std::int32_t type = qvlarg.argtype(k, iline);
-    const std::int32_t value = qvlarg.argvalue(k, iline);
+    const std::int32_t type = wordtype(qvlarg, k, iline);
+    const std::int32_t value = wordvalue(qvlarg, k, iline);
     if (!tilde && value == 0) {
       if (!weighing)
         traitword(m, k, traittaken);

@@ -76,7 +76,7 @@ std::int32_t classifyterm(modelline& m, std::int32_t iarg, const char* unknownms
   }
   m.largtype[iarg] = kind;
   // A line whose first word was taken as no trait has no row to mark.
-  if (column > 0 && m.hastrait) dirinformation.datcoltrait(m.itrreal, column) = 1;
+  if (column > 0 && m.hastrait) setsparse(dirinformation.datcoltrait, m.itrreal, column, 1);
   return kind;
 }
 

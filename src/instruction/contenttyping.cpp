@@ -17,12 +17,12 @@ void cmdsetnames(const qvlinstrfile& instrfile, std::int32_t cmd, arguments& qvl
     if (!haswordat(qvlarg, 1, iline)) continue;
     getrow(iline, instrfile, chrline);
     if (iline == cmdline[cmd]) continue;
-    const std::int32_t nwords = qvlarg.n[iline];
+    const std::int32_t nwords = wordcount(qvlarg, iline);
     bool skipnext = false;
     for (std::int32_t k = 1; k <= nwords; ++k) {
       const bool skipped = skipnext;
-      skipnext = qvlarg.argtype(k, iline) == argtype_keyword && qvlarg.argvalue(k, iline) == kw_weight;
-      if (skipped || qvlarg.argtype(k, iline) != argtype_text) continue;
+      skipnext = wordtype(qvlarg, k, iline) == argtype_keyword && wordvalue(qvlarg, k, iline) == kw_weight;
+      if (skipped || wordtype(qvlarg, k, iline) != argtype_text) continue;
       const std::string_view word = content::wordat(chrline, qvlarg, k, iline);
       std::int32_t kind = 0, index = 0;
       if ((index = findnamenumber(word, instrfile, intname)) > 0)
@@ -33,15 +33,14 @@ void cmdsetnames(const qvlinstrfile& instrfile, std::int32_t cmd, arguments& qvl
                (index = findnamenumber(word, instrfile, alphaname)) > 0)
         kind = argtype_alphafield;
       if (kind == 0) continue;
-      qvlarg.argtype(k, iline) = kind;
-      qvlarg.argvalue(k, iline) = index;
+      setwordtype(qvlarg, k, iline, kind, index);
 
       // A plain covariable: a real field that is not the trait and has no "*" beside it.
       if (kind == argtype_realfield && k > 1 && findnamenumber(word, instrfile, covname) == 0 &&
           !content::isstarword(chrline, qvlarg, k - 1, iline) &&
           !(k < nwords && content::isstarword(chrline, qvlarg, k + 1, iline)))
-        storenamepositions(instrfile, covname, chrline, iline, qvlarg.firstpos(k, iline),
-                           qvlarg.lastpos(k, iline), false, k);
+        storenamepositions(instrfile, covname, chrline, iline, wordfirstpos(qvlarg, k, iline),
+                           wordlastpos(qvlarg, k, iline), false, k);
     }
   }
 }

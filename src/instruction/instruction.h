@@ -39,8 +39,8 @@ void readquorvelinstructions(const std::string& infile, qvlinstrfile& instrfile,
 
 // The first steps of readquorvelinstructions, each after its progress line on standard
 // output: fills the keyword tables, reads the file named infile once into memory, builds the
-// store of logical lines, sizes the word tables (nmax = most words on a line + 1) and types
-// every word. A missing file is an input/output failure; a logical line over 500 characters
+// store of logical lines, makes room for the words of every line (nmax = most words on a line
+// + 1) and types every word. A missing file is an input/output failure; a logical line over 500 characters
 // and a "!" before a word that is no keyword stop the run with the input-error report.
 void readinstructionwords(const std::string& infile, qvlinstrfile& instrfile, arguments& qvlarg);
 

@@ -57,8 +57,8 @@ void allocatelists() {
   allocatenames(covname, nreal);
   allocatenames(cvrtraitname, d.nocvrtrait);
 
-  allocate2(d.datcoltrait, nreal, nint + nalpha + nreal, 0);
-  allocate2(d.combinations, d.numcomb, ntraits + 1, 0);
+  allocatesparse(d.datcoltrait, nreal, nint + nalpha + nreal);
+  allocatesparse(d.combinations, d.numcomb, ntraits + 1);
   d.numcomb = 0;
 }
 
@@ -81,7 +81,7 @@ void getpar(const qvlinstrfile& instrfile, const arguments& qvlarg) {
 void storeusequalifiers(const qvlinstrfile& instrfile, const arguments& qvlarg) {
   qualisused.assign(qualisused.size(), false);
   for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline)
-    for (std::int32_t k = 2; k <= qvlarg.n[iline]; ++k)
+    for (std::int32_t k = 2; k <= wordcount(qvlarg, iline); ++k)
       if (wordtype(qvlarg, k, iline) == argtype_keyword) {
         std::int32_t code = wordvalue(qvlarg, k, iline);
         if (code >= 1 && code <= ncodes) qualisused[code] = true;

@@ -1,8 +1,8 @@
 // The instruction reader driver (readquorvelinstructions, readinstructionwords; see
 // instruction.h) and setnames (sections.h): the steps of reading the instruction file in
 // their order, each after its progress line on standard output.
-#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "driver/channels.h"
 #include "instruction/instruction.h"
@@ -33,14 +33,14 @@ void readinstructionwords(const std::string& infile, qvlinstrfile& instrfile, ar
   // so it fits the line buffer.
   std::string inputline(maxlinelength, ' ');
   progressline(" Getting number of arguments per line ...");
-  std::int32_t nmaxarg = 0;
+  std::vector<std::int32_t> wordsperline(static_cast<std::size_t>(instrfile.nlines) + 1, 0);
   for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline) {
     std::string lineoftext = inputline.substr(0, getrow(iline, instrfile, inputline));
-    nmaxarg = std::max(nmaxarg, getdimarguments(lineoftext));
+    wordsperline[static_cast<std::size_t>(iline)] = getdimarguments(lineoftext);
   }
 
   progressline(" Allocating memory for storing argument details ...");
-  allocatearguments(qvlarg, nmaxarg + 1, instrfile.nlines);
+  allocatearguments(qvlarg, wordsperline);
 
   progressline(" Storing argument details ...");
   for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline) {

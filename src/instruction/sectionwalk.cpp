@@ -37,7 +37,7 @@ bool isword(const arguments& qvlarg, std::int32_t k, std::int32_t iline, std::in
 // the shape check needs word slots up to 5, so it runs only when some line has four words.
 void weightchecks(const arguments& qvlarg, std::int32_t iline) {
   const std::string given(trimright(chrline));
-  for (std::int32_t j = 1; j <= qvlarg.n[iline]; ++j)
+  for (std::int32_t j = 1; j <= wordcount(qvlarg, iline); ++j)
     if (j != 3 && isword(qvlarg, j, iline, argtype_keyword, kw_weight))
       rerror("!WEIGHT not in correct place in MODEL section ", given,
              "Specify !WEIGHT after trait name in MODEL section ", iline);
@@ -98,7 +98,7 @@ void getmaxnumbervariables(const qvlinstrfile& instrfile, const arguments& qvlar
   labelscan snp{kw_snpfile, "snp", d.nsnplabel};
   labelscan reg{kw_regfile, "reg", d.nreglabel};
   for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline) {
-    d.maxnumberargm = std::max(d.maxnumberargm, qvlarg.n[iline]);
+    d.maxnumberargm = std::max(d.maxnumberargm, wordcount(qvlarg, iline));
     scanline(snp, instrfile, qvlarg, iline);
     scanline(reg, instrfile, qvlarg, iline);
   }

@@ -10,8 +10,9 @@
 //
 // Dynamic lists are indexed from 1 (element 0 unused); a list that may be tested for existence
 // carries an "allocated" flag, since allocated with no entries differs from not allocated.
-// The qualifier table and the label tables are sparse: their extents follow the largest
-// label number, their memory only the entries set.
+// The qualifier table, the label tables and the tables of the content lines are sparse: their
+// extents follow the largest label number or the counts of fields, traits and lines, their
+// memory only the entries set.
 //
 // Entry points: nofilename, allocatequalifiers, qualifiervalue, setqualifiervalue, and for the
 // label tables allocatelabels, clearlabels, labelvalue, setlabelvalue, haslabel.
@@ -25,7 +26,7 @@
 #include <vector>
 
 #include "driver/stops.h"
-#include "driver/table2.h"
+#include "driver/sparsetable2.h"
 
 namespace tvx {
 
@@ -138,8 +139,8 @@ struct typedirinformation {
 
   // Counts and tables of the content lines.
   std::int32_t numcomb = 0;               // COMBINE content lines (row of the current one)
-  table2<std::int32_t> combinations;      // numcomb x (traits + 1): effect number, trait numbers
-  table2<std::int32_t> datcoltrait;       // traits x data columns: column is a term of the trait
+  sparsetable2<std::int32_t> combinations;  // numcomb x (traits + 1): effect number, trait numbers
+  sparsetable2<std::int32_t> datcoltrait;   // traits x data columns: column is a term of the trait
   std::vector<std::int32_t> pedfieldtype;  // 1..nlines: PEDFILE field type (1 integer, 2 alpha)
   std::int32_t nocvrtrait = 0;            // TRAITEBV content lines (counting pass)
   std::int32_t no_and = 0;                // keywords "and" on MODEL content lines (counting pass)

@@ -14,7 +14,7 @@ namespace {
 // (a long file name) is shown whole.
 std::string wordfield(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t k,
                       std::int32_t iline) {
-  return padtext(storedtext(instrfile, iline, qvlarg.firstpos(k, iline), qvlarg.lastpos(k, iline)), 100);
+  return padtext(wordtext(instrfile, qvlarg, k, iline), 100);
 }
 
 }  // namespace
@@ -29,14 +29,12 @@ void writearguments(const arguments& qvlarg, const qvlinstrfile& instrfile) {
       head += "; new section " + wordfield(instrfile, qvlarg, 1, i);
     io::writerecord(io::unit_screen, head);
     io::writefree(io::unit_screen, {"    Argument  Type    Value    From     To     Content"});
-    for (std::int32_t k = 1; k <= qvlarg.nmax; ++k) {
-      if (qvlarg.firstpos(k, i) == 0) continue;
+    for (std::int32_t k = 1; k <= wordcount(qvlarg, i); ++k)
       io::writerecord(io::unit_screen,
-                      std::string(6, ' ') + inttext(k, 4) + gap + inttext(qvlarg.argtype(k, i), 4) + gap +
-                          inttext(qvlarg.argvalue(k, i), 4) + gap + inttext(qvlarg.firstpos(k, i), 4) + gap +
-                          inttext(qvlarg.lastpos(k, i), 4) + gap +
+                      std::string(6, ' ') + inttext(k, 4) + gap + inttext(wordtype(qvlarg, k, i), 4) + gap +
+                          inttext(wordvalue(qvlarg, k, i), 4) + gap + inttext(wordfirstpos(qvlarg, k, i), 4) +
+                          gap + inttext(wordlastpos(qvlarg, k, i), 4) + gap +
                           std::string(trimright(wordfield(instrfile, qvlarg, k, i))));
-    }
   }
 }
 

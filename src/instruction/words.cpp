@@ -1,6 +1,9 @@
 // Splitting logical lines into typed words; see words.h.
 #include "instruction/words.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "driver/stops.h"
 #include "instruction/keywords.h"
 #include "instruction/numbers.h"
@@ -14,7 +17,18 @@ bool isseparator(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // True when word k of line iline is the delimiter "!".
 bool isexclamation(const arguments& qvlarg, std::int32_t k, std::int32_t iline) {
-  return qvlarg.argtype(k, iline) == argtype_delimiter && qvlarg.argvalue(k, iline) == delim_excl;
+  return wordtype(qvlarg, k, iline) == argtype_delimiter && wordvalue(qvlarg, k, iline) == delim_excl;
+}
+
+// The number of words line iline has room for; 0 for a line outside the tables.
+std::int32_t room(const arguments& qvlarg, std::int32_t iline) {
+  if (iline < 1 || iline + 1 >= static_cast<std::int32_t>(qvlarg.start.size())) return 0;
+  return qvlarg.start[iline + 1] - qvlarg.start[iline];
+}
+
+// Word k of line iline, which the line has (haswordat).
+const wordrecord& storedword(const arguments& qvlarg, std::int32_t k, std::int32_t iline) {
+  return qvlarg.words[static_cast<std::size_t>(qvlarg.start[iline] + k - 1)];
 }
 
 }  // namespace
@@ -56,13 +70,38 @@ std::int32_t getdimarguments(std::string& lineoftext) {
   }
 }
 
-void allocatearguments(arguments& qvlarg, std::int32_t nmax, std::int32_t nlines) {
-  qvlarg.nmax = nmax;
-  qvlarg.n.assign(static_cast<std::size_t>(nlines > 0 ? nlines : 0) + 1, 0);
-  allocate2(qvlarg.argtype, nmax, nlines, 0);
-  allocate2(qvlarg.argvalue, nmax, nlines, 0);
-  allocate2(qvlarg.firstpos, nmax, nlines, 0);
-  allocate2(qvlarg.lastpos, nmax, nlines, 0);
+void allocatearguments(arguments& qvlarg, const std::vector<std::int32_t>& wordsperline) {
+  const std::size_t nlines = wordsperline.empty() ? 0 : wordsperline.size() - 1;
+  std::int32_t most = 0;
+  std::int64_t total = 0;
+  qvlarg.start.assign(nlines + 2, 0);
+  for (std::size_t i = 1; i <= nlines; ++i) {
+    const std::int32_t count = wordsperline[i];
+    if (count < 0) internalerror("negative word count for logical line " + std::to_string(i));
+    qvlarg.start[i] = static_cast<std::int32_t>(total);
+    total += count;
+    if (total > INT32_MAX) internalerror("too many words in the instruction file");
+    most = std::max(most, count);
+  }
+  qvlarg.start[nlines + 1] = static_cast<std::int32_t>(total);
+  qvlarg.nmax = most + 1;
+  qvlarg.n.assign(nlines + 1, 0);
+  qvlarg.words.assign(static_cast<std::size_t>(total), wordrecord{});
+}
+
+void storeword(arguments& qvlarg, std::int32_t k, std::int32_t iline, const wordrecord& word) {
+  if (k < 1 || k > room(qvlarg, iline))
+    internalerror("logical line " + std::to_string(iline) + " has more words than counted");
+  qvlarg.words[static_cast<std::size_t>(qvlarg.start[iline] + k - 1)] = word;
+  qvlarg.n[iline] = std::max(qvlarg.n[iline], k);
+}
+
+void setwordtype(arguments& qvlarg, std::int32_t k, std::int32_t iline, std::int32_t type, std::int32_t value) {
+  if (!haswordat(qvlarg, k, iline))
+    internalerror("word " + std::to_string(k) + " of logical line " + std::to_string(iline) + " is not stored");
+  wordrecord& w = qvlarg.words[static_cast<std::size_t>(qvlarg.start[iline] + k - 1)];
+  w.argtype = type;
+  w.argvalue = value;
 }
 
 void doargumenttyping(std::int32_t iarg, std::int32_t iline, std::string_view word, arguments& qvlarg) {
@@ -90,8 +129,7 @@ void doargumenttyping(std::int32_t iarg, std::int32_t iline, std::string_view wo
     type = argtype_text;
     value = 0;
   }
-  qvlarg.argtype(iarg, iline) = type;
-  qvlarg.argvalue(iarg, iline) = value;
+  setwordtype(qvlarg, iarg, iline, type, value);
 }
 
 std::int32_t storearguments(std::int32_t iline, std::string& lineoftext, arguments& qvlarg) {
@@ -103,23 +141,17 @@ std::int32_t storearguments(std::int32_t iline, std::string& lineoftext, argumen
     getnextword(lineoftext, fst, last);
     if (last < fst) break;
     ++k;
-    if (k >= qvlarg.nmax)
-      internalerror("logical line " + std::to_string(iline) + " has more words than counted");
-    qvlarg.firstpos(k, iline) = fst;
-    qvlarg.lastpos(k, iline) = last;
+    storeword(qvlarg, k, iline, {0, 0, fst, last});
     const std::string_view word = std::string_view(lineoftext).substr(fst - 1, last - fst + 1);
-    if (intitlesection) {
-      qvlarg.argtype(k, iline) = argtype_text;
-      qvlarg.argvalue(k, iline) = 0;
-    } else {
+    if (intitlesection)
+      setwordtype(qvlarg, k, iline, argtype_text, 0);
+    else
       doargumenttyping(k, iline, word, qvlarg);
-    }
-    if (k == 1 && qvlarg.argtype(1, iline) == argtype_keyword && qvlarg.argvalue(1, iline) == kw_title)
+    if (k == 1 && wordtype(qvlarg, 1, iline) == argtype_keyword && wordvalue(qvlarg, 1, iline) == kw_title)
       intitlesection = true;
-    if (k > 1 && isexclamation(qvlarg, k - 1, iline) && qvlarg.argtype(k, iline) != argtype_keyword)
+    if (k > 1 && isexclamation(qvlarg, k - 1, iline) && wordtype(qvlarg, k, iline) != argtype_keyword)
       rerror("StoreArguments: Unknown qualifier option !", word, "", iline);
   }
-  qvlarg.n[iline] = k;
   return k;
 }
 
@@ -133,25 +165,26 @@ std::int32_t wordcount(const arguments& qvlarg, std::int32_t iline) {
 }
 
 std::int32_t wordtype(const arguments& qvlarg, std::int32_t k, std::int32_t iline) {
-  return haswordat(qvlarg, k, iline) ? qvlarg.argtype(k, iline) : 0;
+  return haswordat(qvlarg, k, iline) ? storedword(qvlarg, k, iline).argtype : 0;
 }
 
 std::int32_t wordvalue(const arguments& qvlarg, std::int32_t k, std::int32_t iline) {
-  return haswordat(qvlarg, k, iline) ? qvlarg.argvalue(k, iline) : 0;
+  return haswordat(qvlarg, k, iline) ? storedword(qvlarg, k, iline).argvalue : 0;
 }
 
 std::int32_t wordfirstpos(const arguments& qvlarg, std::int32_t k, std::int32_t iline) {
-  return haswordat(qvlarg, k, iline) ? qvlarg.firstpos(k, iline) : 0;
+  return haswordat(qvlarg, k, iline) ? storedword(qvlarg, k, iline).firstpos : 0;
 }
 
 std::int32_t wordlastpos(const arguments& qvlarg, std::int32_t k, std::int32_t iline) {
-  return haswordat(qvlarg, k, iline) ? qvlarg.lastpos(k, iline) : 0;
+  return haswordat(qvlarg, k, iline) ? storedword(qvlarg, k, iline).lastpos : 0;
 }
 
 std::string wordtext(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t k,
                      std::int32_t iline) {
   if (!haswordat(qvlarg, k, iline)) return "";
-  return storedtext(instrfile, iline, qvlarg.firstpos(k, iline), qvlarg.lastpos(k, iline));
+  const wordrecord& w = storedword(qvlarg, k, iline);
+  return storedtext(instrfile, iline, w.firstpos, w.lastpos);
 }
 
 }  // namespace tvx

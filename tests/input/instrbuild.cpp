@@ -89,33 +89,23 @@ void buildinstructions(const std::vector<std::string>& lines, qvlinstrfile& inst
   instrfile.nlines = nlines;
   instrfile.startpos.assign(static_cast<std::size_t>(nlines) + 2, 0);
   std::vector<std::vector<word>> words(static_cast<std::size_t>(nlines) + 1);
-  std::int32_t nmax = 0;
+  std::vector<std::int32_t> wordsperline(static_cast<std::size_t>(nlines) + 1, 0);
   for (std::int32_t i = 1; i <= nlines; ++i) {
     instrfile.startpos[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(instrfile.data.size());
     instrfile.data += lines[static_cast<std::size_t>(i - 1)];
     words[static_cast<std::size_t>(i)] = splitwords(lines[static_cast<std::size_t>(i - 1)]);
-    nmax = std::max(nmax, static_cast<std::int32_t>(words[static_cast<std::size_t>(i)].size()));
+    wordsperline[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(words[static_cast<std::size_t>(i)].size());
   }
   instrfile.startpos[static_cast<std::size_t>(nlines) + 1] = static_cast<std::int32_t>(instrfile.data.size());
 
   qvlarg = arguments{};
-  qvlarg.nmax = nmax + 1;
-  qvlarg.n.assign(static_cast<std::size_t>(nlines) + 1, 0);
-  allocate2(qvlarg.argtype, qvlarg.nmax, nlines, 0);
-  allocate2(qvlarg.argvalue, qvlarg.nmax, nlines, 0);
-  allocate2(qvlarg.firstpos, qvlarg.nmax, nlines, 0);
-  allocate2(qvlarg.lastpos, qvlarg.nmax, nlines, 0);
+  allocatearguments(qvlarg, wordsperline);
 
   std::int32_t section = 0;
   for (std::int32_t i = 1; i <= nlines; ++i) {
     const std::vector<word>& ws = words[static_cast<std::size_t>(i)];
-    qvlarg.n[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(ws.size());
     for (std::size_t k = 0; k < ws.size(); ++k) {
-      const std::int32_t kk = static_cast<std::int32_t>(k + 1);
-      qvlarg.argtype(kk, i) = ws[k].type;
-      qvlarg.argvalue(kk, i) = ws[k].value;
-      qvlarg.firstpos(kk, i) = ws[k].first;
-      qvlarg.lastpos(kk, i) = ws[k].last;
+      storeword(qvlarg, static_cast<std::int32_t>(k + 1), i, {ws[k].type, ws[k].value, ws[k].first, ws[k].last});
       if (k > 0 && ws[k].type == argtype_keyword) qualisused[static_cast<std::size_t>(ws[k].value)] = true;
     }
     if (ws.empty()) continue;
@@ -147,21 +137,19 @@ void buildinstructions(const std::vector<std::string>& lines, qvlinstrfile& inst
 
   // Term kinds of the MODEL words.
   for (std::int32_t i = cmdline[kw_model] + 1; cmdline[kw_model] > 0 && i <= nlines; ++i) {
-    if (qvlarg.n[static_cast<std::size_t>(i)] > 0 && qvlarg.argtype(1, i) == argtype_keyword &&
-        qvlarg.argvalue(1, i) == kw_end)
-      break;
-    for (std::int32_t k = 1; k <= qvlarg.n[static_cast<std::size_t>(i)]; ++k) {
-      if (qvlarg.argtype(k, i) != argtype_text) continue;
+    if (wordtype(qvlarg, 1, i) == argtype_keyword && wordvalue(qvlarg, 1, i) == kw_end) break;
+    for (std::int32_t k = 1; k <= wordcount(qvlarg, i); ++k) {
+      if (wordtype(qvlarg, k, i) != argtype_text) continue;
       std::string text = wordtext(instrfile, qvlarg, k, i);
-      std::int32_t idx = 0;
+      std::int32_t idx = 0, kind = 0;
       if ((idx = findnamenumber(text, instrfile, intname)) != 0) {
-        qvlarg.argtype(k, i) = argtype_intfield;
+        kind = argtype_intfield;
       } else if ((idx = findnamenumber(text, instrfile, realname)) != 0) {
-        qvlarg.argtype(k, i) = argtype_realfield;
+        kind = argtype_realfield;
       } else if ((idx = findnamenumber(text, instrfile, alphaname)) != 0) {
-        qvlarg.argtype(k, i) = argtype_alphafield;
+        kind = argtype_alphafield;
       }
-      if (idx != 0) qvlarg.argvalue(k, i) = idx;
+      if (idx != 0) setwordtype(qvlarg, k, i, kind, idx);
     }
   }
 }

@@ -40,7 +40,10 @@ TEST(Model, WorkedExample) {
   EXPECT_EQ(et.code2efftr.v, (std::vector<std::int32_t>{1, 1, 2, 1, 1, 2}));
   ASSERT_EQ(et.efftr2code.nrows, 3);
   ASSERT_EQ(et.efftr2code.ncols, 2);
-  EXPECT_EQ(et.efftr2code.v, (std::vector<std::int32_t>{1, 2, 0, 3, 0, 0}));
+  std::vector<std::int32_t> codes;  // by trait, then by effect
+  for (std::int32_t t = 1; t <= 2; ++t)
+    for (std::int32_t e = 1; e <= 3; ++e) codes.push_back(et.efftr2code(e, t));
+  EXPECT_EQ(codes, (std::vector<std::int32_t>{1, 2, 0, 3, 0, 0}));
   EXPECT_EQ(datfile.nfieldsgen, 2);
   EXPECT_EQ(datfile.fieldsgen, (std::vector<std::int32_t>{0, 1, 2}));
   EXPECT_EQ(datfile.nfieldstr, 2);

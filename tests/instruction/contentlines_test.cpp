@@ -28,8 +28,8 @@ void PrintTo(const kindvalue& kv, std::ostream* os) { *os << "{" << kv.type << "
 
 std::vector<kindvalue> linekinds(const arguments& qvlarg, std::int32_t iline) {
   std::vector<kindvalue> out;
-  for (std::int32_t k = 1; k <= qvlarg.n[iline]; ++k)
-    out.push_back({qvlarg.argtype(k, iline), qvlarg.argvalue(k, iline)});
+  for (std::int32_t k = 1; k <= wordcount(qvlarg, iline); ++k)
+    out.push_back({wordtype(qvlarg, k, iline), wordvalue(qvlarg, k, iline)});
   return out;
 }
 

@@ -29,7 +29,7 @@ std::ostream& operator<<(std::ostream& os, const word& w) {
 
 std::vector<word> wordsof(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t iline) {
   std::vector<word> out;
-  for (std::int32_t k = 1; k <= qvlarg.n[iline]; ++k)
+  for (std::int32_t k = 1; k <= wordcount(qvlarg, iline); ++k)
     out.push_back({wordtext(instrfile, qvlarg, k, iline), wordtype(qvlarg, k, iline),
                    wordvalue(qvlarg, k, iline), wordfirstpos(qvlarg, k, iline), wordlastpos(qvlarg, k, iline)});
   return out;
@@ -83,13 +83,14 @@ TEST(Words, WordsBeyondTheLineAreEmpty) {
   arguments qvlarg;
   loadtext("a b c d e f g\nmodel\n\f\n", instrfile, qvlarg);
   EXPECT_EQ(qvlarg.nmax, 8);
-  EXPECT_EQ(qvlarg.n[3], 0);
+  EXPECT_EQ(wordcount(qvlarg, 1), 7);
+  EXPECT_EQ(wordcount(qvlarg, 3), 0);
   for (std::int32_t iline = 1; iline <= 3; ++iline)
-    for (std::int32_t k = qvlarg.n[iline] + 1; k <= qvlarg.nmax; ++k) {
-      EXPECT_EQ(qvlarg.argtype(k, iline), 0);
-      EXPECT_EQ(qvlarg.argvalue(k, iline), 0);
-      EXPECT_EQ(qvlarg.firstpos(k, iline), 0);
-      EXPECT_EQ(qvlarg.lastpos(k, iline), 0);
+    for (std::int32_t k = wordcount(qvlarg, iline) + 1; k <= qvlarg.nmax; ++k) {
+      EXPECT_EQ(wordtype(qvlarg, k, iline), 0);
+      EXPECT_EQ(wordvalue(qvlarg, k, iline), 0);
+      EXPECT_EQ(wordfirstpos(qvlarg, k, iline), 0);
+      EXPECT_EQ(wordlastpos(qvlarg, k, iline), 0);
     }
   // One helper answers for every word a line does not have, also past the tables.
   for (auto [k, iline] : std::vector<std::pair<int, int>>{{2, 2}, {1, 3}, {9, 1}, {0, 1}, {1, 0}, {1, 4}}) {
@@ -108,11 +109,25 @@ TEST(Words, CountingAndStoringFindTheSameWords) {
     std::string copy = line;
     std::int32_t counted = getdimarguments(copy);
     arguments qvlarg;
-    allocatearguments(qvlarg, counted + 1, 1);
+    allocatearguments(qvlarg, {0, counted});
     copy = line;
     EXPECT_EQ(storearguments(1, copy, qvlarg), counted);
-    EXPECT_EQ(qvlarg.n[1], counted);
+    EXPECT_EQ(wordcount(qvlarg, 1), counted);
   }
+}
+
+// Lines share one array of words, so a line with more words than its room would overwrite the
+// next line's words: that stops the run as an internal error instead.
+TEST(Words, MoreWordsThanCountedIsAnInternalError) {
+  assignkeywords();
+  auto r = runchild([] {
+    arguments qvlarg;
+    allocatearguments(qvlarg, {0, 2, 1});
+    std::string line = "a b c";
+    storearguments(1, line, qvlarg);
+  });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("logical line 1 has more words than counted"), std::string::npos) << r.err;
 }
 
 TEST(Words, NextWordAndLowerCase) {

@@ -2,6 +2,7 @@
 #include "support/run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,8 +57,9 @@ runresult runchild(const std::function<void()>& fn, const std::string& workdir) 
     tvx::endrun(0);
   }
   int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  return {decodestatus(wstatus), readfile(cap.outpath), readfile(cap.errpath)};
+  struct rusage usage {};
+  ::wait4(pid, &wstatus, 0, &usage);
+  return {decodestatus(wstatus), readfile(cap.outpath), readfile(cap.errpath), usage.ru_maxrss};
 }
 
 runresult runprogram(const std::vector<std::string>& args, const std::string& workdir,
@@ -85,8 +87,9 @@ runresult runprogram(const std::vector<std::string>& args, const std::string& wo
     std::_Exit(123);
   }
   int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  return {decodestatus(wstatus), readfile(cap.outpath), readfile(cap.errpath)};
+  struct rusage usage {};
+  ::wait4(pid, &wstatus, 0, &usage);
+  return {decodestatus(wstatus), readfile(cap.outpath), readfile(cap.errpath), usage.ru_maxrss};
 }
 
 std::string scratchdir(const std::string& name) {

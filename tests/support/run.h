@@ -13,6 +13,7 @@ struct runresult {
   int status = -1;   // exit status, or 128 + signal number
   std::string out;   // standard output
   std::string err;   // standard error
+  long maxrsskb = 0; // the child's peak resident memory in kilobytes
 };
 
 // Runs fn in a forked child whose working directory is workdir (unless empty) and whose
