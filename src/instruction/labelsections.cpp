@@ -181,7 +181,7 @@ void storefilelabels(const qvlinstrfile& instrfile, const arguments& qvlarg, con
       t.allhetero = false;
     }
     setlabelvalue(t.label, n, fixtext(fixtext(wordtext(instrfile, qvlarg, 1, i), labeltextlength), labellength));
-    setlabelvalue(t.files, n, padtext(wordtext(instrfile, qvlarg, 2, i), filenamelength));
+    setlabelvalue(t.files, n, wordtext(instrfile, qvlarg, 2, i));
     setlabelvalue(t.incov, n, true);
   }
 }
@@ -197,7 +197,7 @@ void storeparlabels(const qvlinstrfile& instrfile, const arguments& qvlarg, cons
       io::writefree(io::unit_warn, {fam.warning, label, " will be ignored."});
       continue;
     }
-    setlabelvalue(t.parfiles, n, padtext(wordtext(instrfile, qvlarg, 2, i), filenamelength));
+    setlabelvalue(t.parfiles, n, wordtext(instrfile, qvlarg, 2, i));
     setlabelvalue(t.inpar, n, true);
   }
 }

@@ -232,7 +232,7 @@ void cvlines(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_
     d.cvmatrixfilesallocated = true;
   }
   for (std::int32_t i = ln + 1; i <= last; ++i)
-    d.cvmatrixfiles.push_back(padtext(wordtext(instrfile, qvlarg, 1, i), filenamelength));
+    d.cvmatrixfiles.push_back(wordtext(instrfile, qvlarg, 1, i));
   d.nocv += last - ln;
 }
 

@@ -156,13 +156,13 @@ struct typedirinformation {
   std::int32_t nreglabel = 0;       // largest label number of the last REGFILE section scanned
 
   // SNPFILE / SNPPARFILE label tables, by label number 1..N (N: largest label number).
-  labeltable<std::string> snpfiles;      // file name of label n (whole, padded to 200)
+  labeltable<std::string> snpfiles;      // file name of label n as written (blank when none)
   labeltable<bool> insnpcov;             // label n has a file
   labeltable<std::string> snplabel;      // label word as written (25 characters)
   labeltable<bool> snprandom;            // type letter "r" or "h"
   labeltable<bool> snphetero;            // type letter "h"
   labeltable<std::int32_t> snpline2label;  // by label line k: its label number
-  labeltable<std::string> snpparfiles;   // parameter file of label n (whole, padded to 200)
+  labeltable<std::string> snpparfiles;   // parameter file of label n as written (blank when none)
   labeltable<bool> insnppar;             // label n has a parameter file
   bool snpallhetero = false;             // every label of the section has type "h"
   bool snpparneeded = false;             // some label of the section is random

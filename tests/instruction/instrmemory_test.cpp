@@ -1,6 +1,7 @@
 // Peak memory of whole runs on instruction files whose shapes once made tables grow with a
 // product of counts (the widest line times the number of lines, real fields times all
-// fields, traits times COMBINE lines, integer fields times real fields): the program's peak
+// fields, traits times COMBINE lines, integer fields times real fields) or kept every short
+// name at the width of a file-name field (CVMATRIX lines, SNPFILE labels): the program's peak
 // resident memory must stay within 50 times the instruction file's size plus 20 MB.
 //
 // Each file is the seven-animal case with the shape added, so every run ends normally.
@@ -81,6 +82,16 @@ std::vector<shape> shapes() {
     s.datafields = repeatlines(5000, [](int i) { return numbered("i", i) + " I"; }) +
                    repeatlines(5000, [](int i) { return numbered("r", i) + " R"; });
     s.extracolumns = 10000;
+    out.push_back(s);
+  }
+  {
+    shape s{"a CVMATRIX section of 300000 short lines"};
+    s.beforeend = "CVMATRIX\n" + repeatlines(300000, [](int) { return "a"; });
+    out.push_back(s);
+  }
+  {
+    shape s{"an SNPFILE section of 100000 labels"};
+    s.beforeend = "SNPFILE\nanimal I\n" + repeatlines(100000, [](int i) { return "snp" + std::to_string(i) + " c"; });
     out.push_back(s);
   }
   return out;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/tessivondra.h"
+#include "driver/infiles.h"
 #include "driver/textfmt.h"
 #include "instruction/instruction.h"
 #include "instruction/instrtest.h"
@@ -190,11 +191,10 @@ TEST(LabelSections, GenotypeFileName) {
     arguments a;
     passtext(c.text, f, a);
     const std::string name = genotypefilename();
-    EXPECT_EQ(name.size(), 200u) << c.text;
     if (c.name == nullptr)
       EXPECT_TRUE(holdsnoname(name)) << c.text;
     else
-      EXPECT_EQ(name, fixtext(c.name, 200)) << c.text;
+      EXPECT_EQ(filenameof(name), c.name) << c.text;
   }
 }
 

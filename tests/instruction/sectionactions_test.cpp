@@ -129,7 +129,7 @@ TEST(SectionActions, CovarianceMatrixFiles) {
   passtext("cvmatrix\nA.txt\n/data/b.TXT\nc.txt\nend\n", f, a);
   EXPECT_EQ(dirinformation.nocv, 3);
   EXPECT_EQ(dirinformation.cvmatrixfiles,
-            (std::vector<std::string>{"", fixtext("A.txt", 200), fixtext("/data/b.TXT", 200), fixtext("c.txt", 200)}));
+            (std::vector<std::string>{"", "A.txt", "/data/b.TXT", "c.txt"}));
 
   passtext("cvmatrix\nend\n", f, a);
   EXPECT_EQ(dirinformation.nocv, 0);
@@ -140,7 +140,7 @@ TEST(SectionActions, CovarianceMatrixFiles) {
   passtext("cvmatrix\na.txt\nb.txt\nend\ncvmatrix\nc.txt\nend\n", f, a);
   EXPECT_EQ(dirinformation.nocv, 3);
   EXPECT_EQ(dirinformation.cvmatrixfiles,
-            (std::vector<std::string>{"", fixtext("a.txt", 200), fixtext("b.txt", 200), fixtext("c.txt", 200)}));
+            (std::vector<std::string>{"", "a.txt", "b.txt", "c.txt"}));
 }
 
 TEST(SectionActions, LongNamesInPedigreeAndDataSectionsAreWarnedOf) {
