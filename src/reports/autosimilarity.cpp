@@ -245,19 +245,26 @@ void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a) {
   if (a < s.first || a > s.last || m.npop != s.npop ||
       m.v.size() != static_cast<std::size_t>(s.npop) * static_cast<std::size_t>(s.npop))
     internalerror("auto-similarity matrix of analysis " + std::to_string(a) + " not in its pass");
-  const double* sums;
+  // The sums of analysis a lie at column, column + stride, ... of its kind's sums, pair
+  // after pair. They are indexed, not pointed to: with fewer than two base populations the
+  // sums are empty and there is nothing to point into.
+  const pairsums* sums;
+  std::size_t column;
   std::size_t stride;
   const std::vector<float>* denom;
   if (a == 0) {
-    sums = s.genotype.data();
+    sums = &s.genotype;
+    column = 0;
     stride = 1;
     denom = &s.sumgenomicbase;
   } else if (a <= s.nefftr) {
-    sums = s.phen.data() + (a - s.phenfirst);
+    sums = &s.phen;
+    column = static_cast<std::size_t>(a - s.phenfirst);
     stride = static_cast<std::size_t>(s.nphen);
     denom = &s.sumall;
   } else {
-    sums = s.genphen.data() + (a - s.nefftr - s.genphenfirst);
+    sums = &s.genphen;
+    column = static_cast<std::size_t>(a - s.nefftr - s.genphenfirst);
     stride = static_cast<std::size_t>(s.ngenphen);
     denom = &s.sumgenotyped;
   }
@@ -267,7 +274,7 @@ void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a) {
     const std::ptrdiff_t base = s.pairbase[static_cast<std::size_t>(i)];
     for (std::int32_t j = i + 1; j <= m.npop; ++j) {
       const float sumautosim =
-          static_cast<float>(sums[static_cast<std::size_t>(base + j - 2) * stride]);
+          static_cast<float>((*sums)[static_cast<std::size_t>(base + j - 2) * stride + column]);
       const float dj = (*denom)[static_cast<std::size_t>(j)];
       if (di != 0.0f) autosimat(m, i, j) = sumautosim / di;
       if (dj != 0.0f) autosimat(m, j, i) = sumautosim / dj;

@@ -9,6 +9,20 @@
 
 namespace tvxtest {
 
+// True in a build with AddressSanitizer (gcc announces it with __SANITIZE_ADDRESS__, clang
+// through __has_feature): its allocator takes the place of the program's operator new,
+// reserves a large address space and ends the process on a request it cannot serve.
+#if defined(__has_feature)
+#define TVXTEST_HAS_FEATURE(x) __has_feature(x)
+#else
+#define TVXTEST_HAS_FEATURE(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || TVXTEST_HAS_FEATURE(address_sanitizer)
+constexpr bool sanitizedbuild = true;
+#else
+constexpr bool sanitizedbuild = false;
+#endif
+
 struct runresult {
   int status = -1;   // exit status, or 128 + signal number
   std::string out;   // standard output
