@@ -50,6 +50,23 @@ std::string temporaryname(const std::string& name) { return name + ".tmp"; }
 // Removes the file name; true when it is gone or never was.
 bool removefile(const std::string& name) { return ::unlink(name.c_str()) == 0 || errno == ENOENT; }
 
+// Connects unit to a new file written under writtenas; name is the file's name in messages
+// and, for a report file (writtenas differs), the name it takes when it is closed.
+void connectfile(int unit, const std::string& name, const std::string& writtenas, int reclen,
+                 std::string_view role) {
+  closeunit(unit);
+  std::FILE* f = std::fopen(writtenas.c_str(), "w");
+  if (f == nullptr) iofailfile("create", role, name, errno);
+  channel& ch = channels()[unit];
+  ch.file = f;
+  ch.name = name;
+  ch.tempname = writtenas == name ? "" : writtenas;
+  ch.role = std::string(role);
+  ch.reclen = reclen;
+  ch.linewidth = reclen;
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+}
+
 bool isstandard(const channel& ch) { return ch.file == stdout || ch.file == stderr; }
 
 channel& unitfor(int unit) {
@@ -106,27 +123,6 @@ std::string buildfree(std::initializer_list<item> items, bool spaced) {
 
 }  // namespace
 
-namespace {
-
-// Connects unit to a new file written under writtenas; name is the file's name in messages
-// and, for a report file (writtenas differs), the name it takes when it is closed.
-void connectfile(int unit, const std::string& name, const std::string& writtenas, int reclen,
-             std::string_view role) {
-  closeunit(unit);
-  std::FILE* f = std::fopen(writtenas.c_str(), "w");
-  if (f == nullptr) iofailfile("create", role, name, errno);
-  channel& ch = channels()[unit];
-  ch.file = f;
-  ch.name = name;
-  ch.tempname = writtenas == name ? "" : writtenas;
-  ch.role = std::string(role);
-  ch.reclen = reclen;
-  ch.linewidth = reclen;
-  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
-}
-
-}  // namespace
-
 void openoutput(int unit, std::string_view name, int reclen, std::string_view role) {
   std::string fname(trimright(name));
   connectfile(unit, fname, fname, reclen, role);
@@ -134,7 +130,10 @@ void openoutput(int unit, std::string_view name, int reclen, std::string_view ro
 
 void openreport(int unit) {
   for (const reportfile& r : reportfiles)
-    if (r.unit == unit) return connectfile(unit, r.name, temporaryname(r.name), reclen_report, r.role);
+    if (r.unit == unit) {
+      connectfile(unit, r.name, temporaryname(r.name), reclen_report, r.role);
+      return;
+    }
   internalerror("channel " + std::to_string(unit) + " is not a report file");
 }
 
