@@ -33,4 +33,4 @@ regen-examples: build
 	sh tools/regen-examples.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan out
+	rm -rf $(BUILD) build-asan build-clang-asan out

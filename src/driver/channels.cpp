@@ -1,8 +1,10 @@
 // Output channels and record writers; see channels.h.
 #include "driver/channels.h"
 
-#include <cerrno>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 
@@ -16,6 +18,7 @@ namespace {
 struct channel {
   std::FILE* file = nullptr;
   std::string name;
+  std::string tempname;  // a report file: the name it is written under until it is closed
   std::string role;
   int reclen = 0;
   int linewidth = 0;  // where free-format records are divided
@@ -27,6 +30,42 @@ std::map<int, channel>& channels() {
 }
 
 constexpr const char* warnfilename = "fort.9";
+
+// The report files: channel, file name, and the role that names the file in a message.
+struct reportfile {
+  int unit;
+  const char* name;
+  const char* role;
+};
+constexpr reportfile reportfiles[] = {
+    {unit_descr, "TVX_DescriptiveStats.log", "descriptive statistics report"},
+    {unit_autosim, "TVX_AutoSimilarity.log", "auto-similarity report"},
+    {unit_wgen, "TVX_WeightedNrGenerations.log", "weighted generations report"},
+    {unit_equiv, "TVX_EquivalentNrBaseIndiv", "equivalent numbers report"},
+};
+
+// The name a report file is written under until it is complete.
+std::string temporaryname(const std::string& name) { return name + ".tmp"; }
+
+// Removes the file name; true when it is gone or never was.
+bool removefile(const std::string& name) { return ::unlink(name.c_str()) == 0 || errno == ENOENT; }
+
+// Connects unit to a new file written under writtenas; name is the file's name in messages
+// and, for a report file (writtenas differs), the name it takes when it is closed.
+void connectfile(int unit, const std::string& name, const std::string& writtenas, int reclen,
+                 std::string_view role) {
+  closeunit(unit);
+  std::FILE* f = std::fopen(writtenas.c_str(), "w");
+  if (f == nullptr) iofailfile("create", role, name, errno);
+  channel& ch = channels()[unit];
+  ch.file = f;
+  ch.name = name;
+  ch.tempname = writtenas == name ? "" : writtenas;
+  ch.role = std::string(role);
+  ch.reclen = reclen;
+  ch.linewidth = reclen;
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+}
 
 bool isstandard(const channel& ch) { return ch.file == stdout || ch.file == stderr; }
 
@@ -85,17 +124,23 @@ std::string buildfree(std::initializer_list<item> items, bool spaced) {
 }  // namespace
 
 void openoutput(int unit, std::string_view name, int reclen, std::string_view role) {
-  closeunit(unit);
   std::string fname(trimright(name));
-  std::FILE* f = std::fopen(fname.c_str(), "w");
-  if (f == nullptr) iofailfile("create", role, fname, errno);
-  channel& ch = channels()[unit];
-  ch.file = f;
-  ch.name = fname;
-  ch.role = std::string(role);
-  ch.reclen = reclen;
-  ch.linewidth = reclen;
-  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+  connectfile(unit, fname, fname, reclen, role);
+}
+
+void openreport(int unit) {
+  for (const reportfile& r : reportfiles)
+    if (r.unit == unit) {
+      connectfile(unit, r.name, temporaryname(r.name), reclen_report, r.role);
+      return;
+    }
+  internalerror("channel " + std::to_string(unit) + " is not a report file");
+}
+
+void removereports() {
+  for (const reportfile& r : reportfiles)
+    for (const std::string& name : {std::string(r.name), temporaryname(r.name)})
+      if (!removefile(name)) iofailfile("remove", r.role, name, errno);
 }
 
 void closeunit(int unit) {
@@ -114,16 +159,30 @@ void closeunit(int unit) {
     failed = true;
     err = errno;
   }
-  if (failed) iofailfile("write", ch.role, ch.name, err);
+  if (ch.tempname.empty()) {
+    if (failed) iofailfile("write", ch.role, ch.name, err);
+    return;
+  }
+  if (failed) {
+    removefile(ch.tempname);
+    iofailfile("write", ch.role, ch.name, err);
+  }
+  if (std::rename(ch.tempname.c_str(), ch.name.c_str()) != 0) {
+    err = errno;
+    removefile(ch.tempname);
+    iofailfile("create", ch.role, ch.name, err);
+  }
 }
 
 void closeall() {
   for (auto& [unit, ch] : channels()) {
     if (ch.file == nullptr) continue;
-    if (isstandard(ch))
+    if (isstandard(ch)) {
       std::fflush(ch.file);
-    else
+    } else {
       std::fclose(ch.file);
+      if (!ch.tempname.empty()) removefile(ch.tempname);
+    }
     ch.file = nullptr;
   }
 }

@@ -15,6 +15,12 @@
 //    ("Generation ", 1, ": ", 0, " individuals") gives a line of 52 characters.
 // The warning file "fort.9" is created in the working directory by the first record
 // written to it; a run without warnings creates none.
+//
+// The four report files are whole or absent: each is written under a temporary name in the
+// working directory (its own name with ".tmp" added) and takes its own name only when it
+// has been written and closed without error. A run that stops, fails or is killed in the
+// middle of a report leaves no file under the report's name; on the way out of a stop or a
+// failure the temporary file is removed.
 #pragma once
 
 #include <cstdint>
@@ -57,10 +63,25 @@ struct item {
 // failure message ("run log"). A file that cannot be created is an input/output failure.
 void openoutput(int unit, std::string_view name, int reclen, std::string_view role);
 
-// Flushes and closes unit; a write that failed on it is an input/output failure.
+// Creates the report file of unit (unit_descr, unit_equiv, unit_autosim or unit_wgen; any
+// other is an internal error) under its temporary name and connects it to unit with the
+// record length of the reports. A file that cannot be created is an input/output failure.
+void openreport(int unit);
+
+// Removes the report files and their temporary files that an earlier run left in the
+// working directory, so that the run log of a run that stops has none of another run's
+// reports beside it. A file that cannot be removed (other than one that does not exist) is
+// an input/output failure.
+void removereports();
+
+// Flushes and closes unit; a write that failed on it is an input/output failure. A report
+// file then takes its own name; when its write, close or renaming fails, its temporary
+// file is removed before the failure ends the run.
 void closeunit(int unit);
 
-// Flushes and closes every open channel, ignoring errors (used on the way out of a run).
+// Flushes and closes every open channel, ignoring errors, and removes the temporary file of
+// every report still open (used on the way out of a run, where a report still open is
+// incomplete).
 void closeall();
 
 // Writes rec as one record. Used for records laid out exactly (table rows, report lines).

@@ -4,7 +4,8 @@
 // message (input-error report, own-ancestor report, a missing trait, a broken pedigree),
 // 2 for a failure of the input/output layer or an internal error, which write one line on
 // standard error beginning with "Tessivondra: ". Every open file is flushed and closed
-// first, so lines already written to the run log and report files stay.
+// first, so lines already written to the run log stay; a report file still being written
+// is incomplete and is removed (channels.h).
 #pragma once
 
 #include <string_view>

@@ -3,12 +3,12 @@
 
 #include <cstdio>
 #include <iostream>
-#include <new>
 
 #include "analysis/analysis.h"
 #include "driver/channels.h"
 #include "driver/idmap.h"
 #include "driver/records.h"
+#include "driver/startup.h"
 #include "driver/stops.h"
 #include "driver/textfmt.h"
 #include "input/input.h"
@@ -25,8 +25,6 @@ constexpr const char* runlogname = "Tessivondra.log";
 // Keyword codes the run sequence tests (keep in step with the keyword table).
 constexpr int code_yostra = 161;
 constexpr int code_yssnp = 168;
-
-void nomemory() { iofail("cannot allocate memory"); }
 
 // Reads one line of standard input; end of input is an input/output failure.
 std::string promptline() {
@@ -70,7 +68,8 @@ void progressblock(const std::string& heading) {
 }
 
 int tessivondra(int argc, char** argv) {
-  std::set_new_handler(nomemory);
+  guardstandardstreams();
+  endfailedallocations();
 
   qvlinstrfile instrfile;
   arguments qvlarg;
@@ -81,6 +80,7 @@ int tessivondra(int argc, char** argv) {
 
   std::string infile = instructionfilename(argc, argv);
   io::openoutput(io::unit_log, runlogname, io::reclen_log, "run log");
+  io::removereports();
 
   progressblock("* Reading Quorvel instruction file ...");
   readquorvelinstructions(infile, instrfile, qvlarg);
@@ -101,6 +101,7 @@ int tessivondra(int argc, char** argv) {
   initialiseindividuals(pedigreefile, efftrait.nefftr, basepop.npop);
   readpedigreefile(iunitped, pedigreefile, individuals, basepop, origid2code);
   const std::int32_t nindiv = pedigreefile.nrec;
+  checkreportmemory(basepop.npop, efftrait.nefftr);
 
   progressblock("* Reading genotype file ...");
   genofile.namefile = padtext(genotypefilename(), filenamelength);

@@ -241,23 +241,47 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   return s;
 }
 
+std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr) {
+  const std::size_t npairs = autosimpairs(npop);
+  return static_cast<std::int32_t>(
+      std::clamp<std::size_t>(autosimpassbytes / (std::max<std::size_t>(npairs, 1) * sizeof(double)), 1,
+                              static_cast<std::size_t>(1 + 2 * std::max(nefftr, 0))));
+}
+
+double autosimbytes(std::int32_t npop, std::int32_t nefftr) {
+  const double n = std::max(npop, 0);
+  const double matrix = n * n * sizeof(float);
+  const double pairsums = static_cast<double>(autosimpairs(npop)) * sizeof(double) *
+                          autosimgroupsize(npop, nefftr);
+  const double perpop = (n + 1) * (sizeof(std::ptrdiff_t) + 3 * (sizeof(double) + sizeof(float)) +
+                                   2 * sizeof(pairentry));
+  return matrix + pairsums + perpop;
+}
+
 void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a) {
   if (a < s.first || a > s.last || m.npop != s.npop ||
       m.v.size() != static_cast<std::size_t>(s.npop) * static_cast<std::size_t>(s.npop))
     internalerror("auto-similarity matrix of analysis " + std::to_string(a) + " not in its pass");
-  const double* sums;
+  // The sums of analysis a lie at column, column + stride, ... of its kind's sums, pair
+  // after pair. They are indexed, not pointed to: with fewer than two base populations the
+  // sums are empty and there is nothing to point into.
+  const pairsums* sums;
+  std::size_t column;
   std::size_t stride;
   const std::vector<float>* denom;
   if (a == 0) {
-    sums = s.genotype.data();
+    sums = &s.genotype;
+    column = 0;
     stride = 1;
     denom = &s.sumgenomicbase;
   } else if (a <= s.nefftr) {
-    sums = s.phen.data() + (a - s.phenfirst);
+    sums = &s.phen;
+    column = static_cast<std::size_t>(a - s.phenfirst);
     stride = static_cast<std::size_t>(s.nphen);
     denom = &s.sumall;
   } else {
-    sums = s.genphen.data() + (a - s.nefftr - s.genphenfirst);
+    sums = &s.genphen;
+    column = static_cast<std::size_t>(a - s.nefftr - s.genphenfirst);
     stride = static_cast<std::size_t>(s.ngenphen);
     denom = &s.sumgenotyped;
   }
@@ -267,7 +291,7 @@ void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a) {
     const std::ptrdiff_t base = s.pairbase[static_cast<std::size_t>(i)];
     for (std::int32_t j = i + 1; j <= m.npop; ++j) {
       const float sumautosim =
-          static_cast<float>(sums[static_cast<std::size_t>(base + j - 2) * stride]);
+          static_cast<float>((*sums)[static_cast<std::size_t>(base + j - 2) * stride + column]);
       const float dj = (*denom)[static_cast<std::size_t>(j)];
       if (di != 0.0f) autosimat(m, i, j) = sumautosim / di;
       if (dj != 0.0f) autosimat(m, j, i) = sumautosim / dj;
@@ -333,11 +357,7 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
   const std::int32_t nanalyses = 1 + 2 * nefftr;
 
   try {
-    const std::size_t npairs =
-        static_cast<std::size_t>(npop) * static_cast<std::size_t>(std::max(npop - 1, 0)) / 2;
-    const std::int32_t pergroup = static_cast<std::int32_t>(std::clamp<std::size_t>(
-        autosimpassbytes / (std::max<std::size_t>(npairs, 1) * sizeof(double)), 1,
-        static_cast<std::size_t>(nanalyses)));
+    const std::int32_t pergroup = autosimgroupsize(npop, nefftr);
 
     tablelines statstablelines(static_cast<std::size_t>(nanalyses) + 1,
                                std::vector<std::string>(nstatscells, std::string(cellwidth, ' ')));
@@ -348,8 +368,7 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
     autosim.v.assign(static_cast<std::size_t>(npop) * static_cast<std::size_t>(npop),
                      noinformation);
 
-    io::openoutput(io::unit_autosim, "TVX_AutoSimilarity.log", io::reclen_report,
-                   "auto-similarity report");
+    io::openreport(io::unit_autosim);
     for (std::int32_t first = 0; first < nanalyses; first += pergroup) {
       const std::int32_t last = std::min(first + pergroup, nanalyses) - 1;
       const typeautosimpass pass = sumautosimpass(individuals, nindiv, nefftr, npop, first, last);

@@ -50,6 +50,23 @@ inline float autosimat(const typeautosim& m, std::int32_t i, std::int32_t j) {
 // results do not depend on it; tests lower it to run several passes.
 extern std::size_t autosimpassbytes;
 
+// Number of pairs a < b of npop base populations (0 for fewer than two).
+inline std::size_t autosimpairs(std::int32_t npop) {
+  const std::size_t n = static_cast<std::size_t>(npop > 0 ? npop : 0);
+  return n * (n > 0 ? n - 1 : 0) / 2;
+}
+
+// Number of analyses that one pass over the individuals sums, for npop base populations
+// and nefftr effect-trait codes: as many as autosimpassbytes allows, at least one, at most
+// all 1 + 2 nefftr.
+std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr);
+
+// Bytes that computeautosimilarity holds at its peak for npop base populations and nefftr
+// effect-trait codes: the matrix, the pair sums of one pass and the per-population work
+// arrays (the tables that grow with npop squared, and those beside them). A double, as the
+// count can exceed 64 bits.
+double autosimbytes(std::int32_t npop, std::int32_t nefftr);
+
 // Allocator of vectors that start on a 64-byte boundary (a cache line), so that the sums of
 // one pair lie in one cache line when a pair has one, two, four or eight of them.
 template <class T>

@@ -50,8 +50,7 @@ void writesizetable(std::int32_t npop, std::int32_t nbaseindiv, const std::vecto
 
 // Writes "TVX_DescriptiveStats.log": its title line and Table 1.1 from the record-type counts.
 void writedetailfile(std::int32_t nindiv, const typebasepop& basepop, const table2<std::int32_t>& gengroups) {
-  io::openoutput(io::unit_descr, "TVX_DescriptiveStats.log", io::reclen_report,
-                 "descriptive statistics report");
+  io::openreport(io::unit_descr);
   io::writefreespaced(io::unit_descr,
                       {" Table 1.1. Number of base individuals in pedigree by base population and record type"});
   io::writeempty(io::unit_descr);

@@ -177,7 +177,7 @@ void computeeffectivenumbers(const typeindividuals& individuals, std::int32_t ni
                              const typeefftrait& efftrait, const typebasepop& basepop) {
   const std::int32_t npop = basepop.npop;
   const std::int32_t nefftr = efftrait.nefftr;
-  io::openoutput(io::unit_equiv, "TVX_EquivalentNrBaseIndiv", io::reclen_report, "equivalent numbers report");
+  io::openreport(io::unit_equiv);
   std::vector<float> sums = sumeffectivenumbers(individuals, nindiv, nefftr, npop);
   const std::size_t width = static_cast<std::size_t>(npop);
 

@@ -11,6 +11,16 @@
 
 namespace tvx {
 
+// Ends the run with the memory failure "cannot allocate memory for auto-similarity of
+// <npop> base populations (<size> GB)" when the auto-similarity tables of npop base
+// populations and nefftr effect-trait codes would not fit in this machine's physical
+// memory beside what the run holds already. A machine that does not tell its memory size
+// is not checked.
+void checkreportmemory(std::int32_t npop, std::int32_t nefftr);
+
+// The same check against room bytes.
+void checkautosimroom(std::int32_t npop, std::int32_t nefftr, double room);
+
 void computedescrstatistics(const typeindividuals& individuals, std::int32_t nindiv,
                             const typebasepop& basepop);
 void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,

@@ -174,8 +174,7 @@ void countweightedgenerations(avggenstate& st) {
 // an input/output failure.
 void computeavggenerationno(const typeindividuals& individuals, std::int32_t nindiv,
                             const typebasepop& basepop) {
-  io::openoutput(io::unit_wgen, "TVX_WeightedNrGenerations.log", io::reclen_report,
-                 "weighted generations report");
+  io::openreport(io::unit_wgen);
   avggenstate st;
   st.basepop = &basepop;
   sumgenomicbase(individuals, nindiv, st);

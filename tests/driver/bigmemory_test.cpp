@@ -7,13 +7,11 @@
 #include <new>
 #include <vector>
 
+#include "support/run.h"
+
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool ownoperatornew = false;
-#else
-constexpr bool ownoperatornew = true;
-#endif
+constexpr bool ownoperatornew = !tvxtest::sanitizedbuild;
 
 TEST(BigMemory, LargeBlocksStartOnTwoMegabyteBoundaries) {
   if (!ownoperatornew) GTEST_SKIP() << "sanitizer build";

@@ -1,6 +1,12 @@
 #include "driver/channels.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
 
 #include "driver/stops.h"
 #include "support/run.h"
@@ -109,6 +115,107 @@ TEST(Channels, UnitOpenFollowsOpenAndClose) {
       dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "oo-- oooo ooo-\n");
+}
+
+// What a test child sees of the auto-similarity report: "name" for its own name,
+// "temporary" for its temporary name, "-" for neither.
+std::string reportstate() {
+  std::string seen;
+  if (tvxtest::fileexists("TVX_AutoSimilarity.log")) seen += "name";
+  if (tvxtest::fileexists("TVX_AutoSimilarity.log.tmp")) seen += "temporary";
+  return seen.empty() ? "-" : seen;
+}
+
+TEST(Reports, ReportTakesItsNameWhenClosed) {
+  std::string dir = scratchdir("reportname");
+  auto r = runchild(
+      [] {
+        openreport(unit_autosim);
+        writerecord(unit_autosim, "row");
+        std::string seen = reportstate();
+        closeunit(unit_autosim);
+        writerecord(unit_screen, seen + " " + reportstate());
+      },
+      dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "temporary name\n");
+  EXPECT_EQ(readfile(dir + "/TVX_AutoSimilarity.log"), "row\n");
+}
+
+TEST(Reports, ReportThatEndsBadlyLeavesNoFile) {
+  // The file-size limit makes the writes fail: within the records (beyond the buffer) or
+  // when the buffer is written at the close.
+  auto writebeyondlimit = [](std::size_t bytes) {
+    struct rlimit l {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &l);
+    std::signal(SIGXFSZ, SIG_IGN);
+    openreport(unit_autosim);
+    for (std::size_t n = 0; n < bytes; n += 100) writerecord(unit_autosim, std::string(99, 'x'));
+    closeunit(unit_autosim);
+  };
+  const std::string toolarge =
+      "Tessivondra: cannot write auto-similarity report 'TVX_AutoSimilarity.log': File too large\n";
+  struct tcase {
+    std::string what;
+    std::function<void()> fn;
+    int status;
+    std::string err;
+  };
+  const tcase cases[] = {
+      {"write fails", [&] { writebeyondlimit(200000); }, 2, toolarge},
+      {"close fails", [&] { writebeyondlimit(10000); }, 2, toolarge},
+      {"stop mid-report",
+       [] {
+         openreport(unit_autosim);
+         writerecord(unit_autosim, "row");
+         stoprun();
+       },
+       1, ""},
+      {"failure elsewhere mid-report",
+       [] {
+         openreport(unit_autosim);
+         writerecord(unit_autosim, "row");
+         iofail("cannot read somewhere");
+       },
+       2, "Tessivondra: cannot read somewhere\n"},
+      {"name taken by a folder",
+       [] {
+         ::mkdir("TVX_AutoSimilarity.log", 0755);
+         openreport(unit_autosim);
+         writerecord(unit_autosim, "row");
+         closeunit(unit_autosim);
+       },
+       2, "Tessivondra: cannot create auto-similarity report 'TVX_AutoSimilarity.log': Is a directory\n"},
+  };
+  for (const tcase& c : cases) {
+    std::string dir = scratchdir("reportfails");
+    auto r = runchild(c.fn, dir);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_FALSE(tvxtest::fileexists(dir + "/TVX_AutoSimilarity.log.tmp")) << c.what;
+    EXPECT_TRUE(readfile(dir + "/TVX_AutoSimilarity.log") == "<missing>" ||
+                std::filesystem::is_directory(dir + "/TVX_AutoSimilarity.log"))
+        << c.what;
+  }
+}
+
+TEST(Reports, EarlierReportsAreRemoved) {
+  const char* names[] = {"TVX_DescriptiveStats.log", "TVX_AutoSimilarity.log", "TVX_WeightedNrGenerations.log",
+                         "TVX_EquivalentNrBaseIndiv", "TVX_AutoSimilarity.log.tmp"};
+  std::string dir = scratchdir("removereports");
+  for (const char* name : names) tvxtest::writefile(dir + "/" + name, "old\n");
+  tvxtest::writefile(dir + "/fort.9", "old\n");
+  auto r = runchild([] { removereports(); }, dir);
+  EXPECT_EQ(r.status, 0);
+  for (const char* name : names) EXPECT_FALSE(tvxtest::fileexists(dir + "/" + name)) << name;
+  EXPECT_EQ(readfile(dir + "/fort.9"), "old\n");
+
+  // A folder under a report's name cannot be removed: better said now than after the analyses.
+  ASSERT_EQ(::mkdir((dir + "/TVX_EquivalentNrBaseIndiv").c_str(), 0755), 0);
+  auto folder = runchild([] { removereports(); }, dir);
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_EQ(folder.err,
+            "Tessivondra: cannot remove equivalent numbers report 'TVX_EquivalentNrBaseIndiv': Is a directory\n");
 }
 
 TEST(Stops, ExitStatusesAndMessages) {

@@ -269,7 +269,7 @@ TEST(Pedigree, MissingOrUnnamedFileIsAnInputOutputFailure) {
   for (const auto& [field, err] : std::vector<std::pair<std::string, std::string>>{
            {fixtext("none.txt", 200), "Tessivondra: cannot open pedigree file 'none.txt': No such file or directory\n"},
            {std::string(200, '\0'), "Tessivondra: no pedigree file name given\n"}}) {
-    auto r = runchild([&] {
+    auto r = runchild([&field = field] {
       pedigreefile.namefile = field;
       typebasepop basepop;
       std::int32_t maxindid = 0;

@@ -17,18 +17,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitizerbuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitizerbuild = true;
-#else
-constexpr bool sanitizerbuild = false;
-#endif
-#else
-constexpr bool sanitizerbuild = false;
-#endif
-
 using tvxtest::readfile;
 using tvxtest::writefile;
 
@@ -121,7 +109,7 @@ std::size_t writecase(const shape& s, const std::string& dir) {
 }
 
 TEST(InstructionMemory, PeakStaysWithinFiftyTimesTheFileSize) {
-  if (sanitizerbuild) GTEST_SKIP() << "sanitizer build";
+  if (tvxtest::sanitizedbuild) GTEST_SKIP() << "sanitizer build";
   for (const shape& s : shapes()) {
     SCOPED_TRACE(s.name);
     const std::string dir = tvxtest::scratchdir("instrmemory");
@@ -129,8 +117,8 @@ TEST(InstructionMemory, PeakStaysWithinFiftyTimesTheFileSize) {
     const tvxtest::runresult r = tvxtest::runprogram({"run.inp"}, dir);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const long boundkb = static_cast<long>((50 * bytes + (std::size_t{20} << 20)) / 1024);
-    EXPECT_LE(r.maxrsskb, boundkb) << "instruction file of " << bytes << " bytes";
-    EXPECT_GT(r.maxrsskb, 0);
+    EXPECT_LE(r.peakkb, boundkb) << "instruction file of " << bytes << " bytes";
+    EXPECT_GT(r.peakkb, 0);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +37,24 @@ capture makecapture() {
   return {base + ".out", base + ".err"};
 }
 
+// Waits for the child pid; its exit status and largest resident size.
+runresult reap(pid_t pid) {
+  int wstatus = 0;
+  struct rusage usage {};
+  ::wait4(pid, &wstatus, 0, &usage);
+  runresult r;
+  r.status = decodestatus(wstatus);
+  r.peakkb = usage.ru_maxrss;
+  return r;
+}
+
+// Sets the soft and hard limit of resource to bytes (unless it is -1).
+void limit(int resource, long long bytes) {
+  if (bytes < 0) return;
+  struct rlimit l {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  if (::setrlimit(resource, &l) != 0) std::_Exit(124);
+}
+
 void redirect(int fd, const std::string& path) {
   int f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (f < 0) std::_Exit(121);
@@ -56,17 +76,24 @@ runresult runchild(const std::function<void()>& fn, const std::string& workdir) 
     fn();
     tvx::endrun(0);
   }
-  int wstatus = 0;
-  struct rusage usage {};
-  ::wait4(pid, &wstatus, 0, &usage);
-  return {decodestatus(wstatus), readfile(cap.outpath), readfile(cap.errpath), usage.ru_maxrss};
+  runresult r = reap(pid);
+  r.out = readfile(cap.outpath);
+  r.err = readfile(cap.errpath);
+  return r;
 }
 
 runresult runprogram(const std::vector<std::string>& args, const std::string& workdir,
                      const std::string& stdintext, bool closedstdin) {
+  runoptions options;
+  options.stdintext = closedstdin ? "" : stdintext;
+  return runprogramwith(args, workdir, options);
+}
+
+runresult runprogramwith(const std::vector<std::string>& args, const std::string& workdir,
+                         const runoptions& options) {
   capture cap = makecapture();
   std::string inpath = cap.outpath + ".in";
-  writefile(inpath, closedstdin ? "" : stdintext);
+  writefile(inpath, options.stdintext);
   std::fflush(stdout);
   std::fflush(stderr);
   pid_t pid = ::fork();
@@ -77,6 +104,10 @@ runresult runprogram(const std::vector<std::string>& args, const std::string& wo
     ::close(in);
     redirect(1, cap.outpath);
     redirect(2, cap.errpath);
+    for (int fd : options.closed) ::close(fd);
+    limit(RLIMIT_FSIZE, options.filesizelimit);
+    limit(RLIMIT_AS, options.addresslimit);
+    if (!options.filesizesignal) std::signal(SIGXFSZ, SIG_IGN);
     std::vector<char*> argv;
     std::string program = TVX_PROGRAM;
     argv.push_back(program.data());
@@ -86,10 +117,10 @@ runresult runprogram(const std::vector<std::string>& args, const std::string& wo
     ::execv(program.c_str(), argv.data());
     std::_Exit(123);
   }
-  int wstatus = 0;
-  struct rusage usage {};
-  ::wait4(pid, &wstatus, 0, &usage);
-  return {decodestatus(wstatus), readfile(cap.outpath), readfile(cap.errpath), usage.ru_maxrss};
+  runresult r = reap(pid);
+  r.out = readfile(cap.outpath);
+  r.err = readfile(cap.errpath);
+  return r;
 }
 
 std::string scratchdir(const std::string& name) {

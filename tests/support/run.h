@@ -9,11 +9,35 @@
 
 namespace tvxtest {
 
+// True in a build with AddressSanitizer (gcc announces it with __SANITIZE_ADDRESS__, clang
+// through __has_feature): its allocator takes the place of the program's operator new,
+// reserves a large address space and ends the process on a request it cannot serve.
+#if defined(__has_feature)
+#define TVXTEST_HAS_FEATURE(x) __has_feature(x)
+#else
+#define TVXTEST_HAS_FEATURE(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || TVXTEST_HAS_FEATURE(address_sanitizer)
+constexpr bool sanitizedbuild = true;
+#else
+constexpr bool sanitizedbuild = false;
+#endif
+
 struct runresult {
   int status = -1;   // exit status, or 128 + signal number
   std::string out;   // standard output
   std::string err;   // standard error
-  long maxrsskb = 0; // the child's peak resident memory in kilobytes
+  long peakkb = 0;   // the child's largest resident size in kilobytes (counting the pages
+                     // it shared with this process before it started the program)
+};
+
+// How runprogramwith starts the program.
+struct runoptions {
+  std::string stdintext;           // fed to standard input
+  std::vector<int> closed;         // descriptors among 0, 1 and 2 closed when it starts
+  long long filesizelimit = -1;    // largest size of a file it writes, in bytes; -1 no limit
+  bool filesizesignal = true;      // false: a write beyond that size fails instead of killing it
+  long long addresslimit = -1;     // largest address space in bytes; -1 no limit
 };
 
 // Runs fn in a forked child whose working directory is workdir (unless empty) and whose
@@ -25,6 +49,10 @@ runresult runchild(const std::function<void()>& fn, const std::string& workdir =
 // closedstdin standard input is at end of file from the start.
 runresult runprogram(const std::vector<std::string>& args, const std::string& workdir,
                      const std::string& stdintext = "", bool closedstdin = false);
+
+// Runs the built program with args in workdir, started as options say.
+runresult runprogramwith(const std::vector<std::string>& args, const std::string& workdir,
+                         const runoptions& options);
 
 // A new empty directory for one test, below the system's temporary directory.
 std::string scratchdir(const std::string& name);

@@ -1,0 +1,148 @@
+// What a run leaves in its folder however it ends, and what it does with too little memory:
+// the seven-animal case run whole, with a standard stream closed, with a report write that
+// fails, after an earlier run; a yostra pedigree with a stray parent ID.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "reports/autosimilarity.h"
+#include "support/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvxtest::fileexists;
+using tvxtest::fixture;
+using tvxtest::readfile;
+
+const char* const inputs[] = {"seven.inp", "ped.txt", "geno.txt", "data.txt"};
+const char* const outputs[] = {"Tessivondra.log", "TVX_DescriptiveStats.log", "TVX_AutoSimilarity.log",
+                               "TVX_WeightedNrGenerations.log", "TVX_EquivalentNrBaseIndiv"};
+
+// A new folder holding the inputs of the seven-animal case.
+std::string sevenfolder(const std::string& name) {
+  const std::string dir = tvxtest::scratchdir(name);
+  for (const char* input : inputs) fs::copy_file(fixture(std::string("e2e/seven/") + input), dir + "/" + input);
+  return dir;
+}
+
+std::string expected(const std::string& output) { return readfile(fixture("e2e/seven/expected/" + output)); }
+
+// Names of the files in dir that are not inputs of the seven-animal case.
+std::set<std::string> written(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  for (const char* input : inputs) names.erase(input);
+  return names;
+}
+
+TEST(RunFolder, ClosedStandardStreamChangesNoOutput) {
+  for (int fd : {0, 1, 2}) {
+    SCOPED_TRACE("descriptor " + std::to_string(fd) + " closed");
+    const std::string dir = sevenfolder("closed");
+    tvxtest::runoptions options;
+    options.closed = {fd};
+    auto r = tvxtest::runprogramwith({"seven.inp"}, dir, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, fd == 1 ? "" : expected("stdout.txt"));
+    for (const char* output : outputs) EXPECT_EQ(readfile(dir + "/" + output), expected(output)) << output;
+    EXPECT_EQ(written(dir), std::set<std::string>(std::begin(outputs), std::end(outputs)));
+  }
+}
+
+TEST(RunFolder, FailedReportWriteLeavesNoFileUnderItsName) {
+  // The auto-similarity report (14 kB) is the first file to pass a limit of 12 kB; the run
+  // log, the screen and the descriptive statistics stay below it.
+  struct tcase {
+    bool signal;  // the signal of a write beyond the limit ends the program
+    int status;
+    std::string err;
+  };
+  const tcase cases[] = {
+      {false, 2, "Tessivondra: cannot write auto-similarity report 'TVX_AutoSimilarity.log': File too large\n"},
+      {true, 128 + SIGXFSZ, ""},
+  };
+  for (const tcase& c : cases) {
+    SCOPED_TRACE(c.signal ? "killed" : "failed");
+    const std::string dir = sevenfolder("fsize");
+    tvxtest::runoptions options;
+    options.filesizelimit = 12000;
+    options.filesizesignal = c.signal;
+    auto r = tvxtest::runprogramwith({"seven.inp"}, dir, options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(readfile(dir + "/TVX_DescriptiveStats.log"), expected("TVX_DescriptiveStats.log"));
+    std::set<std::string> want{"Tessivondra.log", "TVX_DescriptiveStats.log"};
+    // A killed run has no chance to remove what it was writing, but only under another name.
+    if (c.signal) want.insert("TVX_AutoSimilarity.log.tmp");
+    EXPECT_EQ(written(dir), want);
+  }
+}
+
+TEST(RunFolder, StoppedRunLeavesNoEarlierReport) {
+  struct tcase {
+    std::string what;
+    void (*spoil)(const std::string& dir);
+    int status;
+  };
+  const tcase cases[] = {
+      {"input error", [](const std::string& dir) { tvxtest::writefile(dir + "/seven.inp", "TITLE none\nEND\n"); }, 1},
+      {"missing pedigree file", [](const std::string& dir) { fs::remove(dir + "/ped.txt"); }, 2},
+  };
+  for (const tcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = sevenfolder("rerun");
+    ASSERT_EQ(tvxtest::runprogram({"seven.inp"}, dir).status, 0);
+    c.spoil(dir);
+    auto r = tvxtest::runprogram({"seven.inp"}, dir);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(written(dir), std::set<std::string>{"Tessivondra.log"});
+    EXPECT_NE(readfile(dir + "/Tessivondra.log"), expected("Tessivondra.log"));
+  }
+}
+
+// A yostra pedigree of one animal whose parent ID lies far above it: every ID between them
+// is a base population.
+std::string strayidfolder(std::int32_t parent) {
+  const std::string dir = tvxtest::scratchdir("strayid");
+  tvxtest::writefile(dir + "/run.inp",
+                     "DATAFILE data.txt\nanimal I\nbw T\nPEDFILE ped.txt !yostra\nanimal I\nsire I\ndam I\n"
+                     "ERMFILE geno.txt\nanimal I\nMODEL\nbw ~ g(animal)\nEND\n");
+  const std::string p = std::to_string(parent);
+  tvxtest::writefile(dir + "/ped.txt", "1 " + p + " " + p + "\n");
+  tvxtest::writefile(dir + "/data.txt", "1 3.5\n");
+  tvxtest::writefile(dir + "/geno.txt", "1\n");
+  return dir;
+}
+
+TEST(RunFolder, TooManyBasePopulationsStopBeforeTheAnalyses) {
+  const double physical = static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGE_SIZE);
+  if (tvx::autosimbytes(60000, 1) <= physical) GTEST_SKIP() << "this machine holds the auto-similarity tables";
+  const std::string dir = strayidfolder(60001);
+  auto r = tvxtest::runprogram({"run.inp"}, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Tessivondra: cannot allocate memory for auto-similarity of 60000 base populations (28.8 GB)\n");
+  EXPECT_NE(r.out.find("* Reading pedigree file ..."), std::string::npos);
+  EXPECT_EQ(r.out.find("* Reading genotype file ..."), std::string::npos);
+  EXPECT_LT(r.peakkb, 100 * 1024);
+}
+
+TEST(RunFolder, FailedAllocationNamesItsTable) {
+  // An address-space limit makes the 100 MB auto-similarity matrix fail; the sanitizers'
+  // allocator ends the process on such a failure instead of reporting it.
+  if (tvxtest::sanitizedbuild) GTEST_SKIP() << "sanitizer build";
+  const std::string dir = strayidfolder(5001);
+  tvxtest::runoptions options;
+  options.addresslimit = 64 << 20;
+  auto r = tvxtest::runprogramwith({"run.inp"}, dir, options);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Tessivondra: cannot allocate memory for the auto-similarity analyses\n");
+  EXPECT_FALSE(fileexists(dir + "/TVX_AutoSimilarity.log"));
+}
+
+}  // namespace
