@@ -46,19 +46,22 @@ std::string repeatlines(int count, const std::function<std::string(int)>& line) 
 std::vector<shape> shapes() {
   std::vector<shape> out;
   {
-    shape s{"one line of 499 words and 50000 short lines"};
+    shape s;
+    s.name = "one line of 499 words and 50000 short lines";
     s.beforetitle = std::string(499, '(') + "\n" +
                     repeatlines(50000, [](int i) { return numbered("note ", i) + " here"; });
     out.push_back(s);
   }
   {
-    shape s{"20000 real DATAFILE fields"};
+    shape s;
+    s.name = "20000 real DATAFILE fields";
     s.datafields = repeatlines(20000, [](int i) { return numbered("f", i) + " R"; });
     s.extracolumns = 20000;
     out.push_back(s);
   }
   {
-    shape s{"3000 traits, each in a COMBINE line"};
+    shape s;
+    s.name = "3000 traits, each in a COMBINE line";
     s.datafields = repeatlines(3000, [](int i) { return numbered("t", i) + " R"; });
     s.extracolumns = 3000;
     s.modellines = repeatlines(3000, [](int i) { return numbered("t", i) + " ~ g(animal)"; });
@@ -66,19 +69,22 @@ std::vector<shape> shapes() {
     out.push_back(s);
   }
   {
-    shape s{"5000 integer and 5000 real DATAFILE fields"};
+    shape s;
+    s.name = "5000 integer and 5000 real DATAFILE fields";
     s.datafields = repeatlines(5000, [](int i) { return numbered("i", i) + " I"; }) +
                    repeatlines(5000, [](int i) { return numbered("r", i) + " R"; });
     s.extracolumns = 10000;
     out.push_back(s);
   }
   {
-    shape s{"a CVMATRIX section of 300000 short lines"};
+    shape s;
+    s.name = "a CVMATRIX section of 300000 short lines";
     s.beforeend = "CVMATRIX\n" + repeatlines(300000, [](int) { return "a"; });
     out.push_back(s);
   }
   {
-    shape s{"an SNPFILE section of 100000 labels"};
+    shape s;
+    s.name = "an SNPFILE section of 100000 labels";
     s.beforeend = "SNPFILE\nanimal I\n" + repeatlines(100000, [](int i) { return "snp" + std::to_string(i) + " c"; });
     out.push_back(s);
   }
