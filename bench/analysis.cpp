@@ -25,8 +25,8 @@
 #include <unistd.h>
 
 #include "analysis/analysis.h"
-#include "driver/channels.h"
-#include "driver/records.h"
+#include "platform/channels.h"
+#include "records/records.h"
 
 namespace {
 

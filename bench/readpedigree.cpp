@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/records.h"
-#include "driver/textfmt.h"
+#include "records/records.h"
+#include "platform/textfmt.h"
 #include "input/input.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/channels.h"
-#include "driver/records.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "records/records.h"
+#include "platform/textfmt.h"
 #include "reports/reports.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "driver/records.h"
+#include "records/records.h"
 
 namespace tvx {
 

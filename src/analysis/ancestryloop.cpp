@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "driver/stops.h"
+#include "platform/stops.h"
 
 namespace tvx {
 

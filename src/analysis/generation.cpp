@@ -35,9 +35,9 @@
 #include "analysis/analysis.h"
 #include "analysis/ancestryloop.h"
 #include "analysis/pedigree.h"
-#include "driver/channels.h"
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 
 namespace tvx {
 

@@ -16,8 +16,8 @@
 
 #include "analysis/analysis.h"
 #include "analysis/pedigree.h"
-#include "driver/channels.h"
-#include "driver/stops.h"
+#include "platform/channels.h"
+#include "platform/stops.h"
 
 namespace tvx {
 

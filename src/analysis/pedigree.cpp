@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "driver/stops.h"
+#include "platform/stops.h"
 
 namespace tvx {
 

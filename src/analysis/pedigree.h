@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "driver/records.h"
+#include "records/records.h"
 
 namespace tvx {
 

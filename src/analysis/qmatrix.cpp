@@ -25,7 +25,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/pedigree.h"
-#include "driver/channels.h"
+#include "platform/channels.h"
 
 namespace tvx {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 #include "input/inreader.h"
 #include "input/input.h"
 

@@ -11,8 +11,8 @@
 // file is read front to back once, so a pipe serves in every form.
 #include <string>
 
-#include "driver/infiles.h"
-#include "driver/textfmt.h"
+#include "platform/infiles.h"
+#include "platform/textfmt.h"
 #include "input/inreader.h"
 #include "input/input.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/idmap.h"
-#include "driver/records.h"
+#include "records/idmap.h"
+#include "records/records.h"
 #include "instruction/instruction.h"
 
 namespace tvx {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "driver/infiles.h"
-#include "driver/stops.h"
+#include "platform/infiles.h"
+#include "platform/stops.h"
 
 namespace tvx {
 

@@ -9,9 +9,9 @@
 // instruction file as given, the line and the reason.
 #include <string>
 
-#include "driver/infiles.h"
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/infiles.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 #include "input/input.h"
 
 namespace tvx {

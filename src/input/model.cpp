@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/channels.h"
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 #include "input/input.h"
 
 namespace tvx {

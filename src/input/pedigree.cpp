@@ -27,9 +27,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "driver/channels.h"
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 #include "input/inreader.h"
 #include "input/input.h"
 

@@ -7,7 +7,7 @@
 // cvrtraitname; a name may stand once.
 #include <string>
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 #include "instruction/content.h"
 #include "instruction/rerror.h"
 #include "instruction/settings.h"

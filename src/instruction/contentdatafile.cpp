@@ -7,8 +7,8 @@
 // (the line buffer holds such a first word lower-cased): Alpha and alpha are two names.
 #include <string>
 
-#include "driver/channels.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/textfmt.h"
 #include "instruction/content.h"
 #include "instruction/rerror.h"
 #include "instruction/settings.h"

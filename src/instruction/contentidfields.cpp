@@ -8,8 +8,8 @@
 // after the section line declares the ID field. ERMFILE and SNPFILE declare one ID field: a
 // second, different name stops the run. Names are compared as written, also a name that is
 // a keyword (the line buffer holds such a first word lower-cased).
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 #include "instruction/content.h"
 #include "instruction/keywords.h"
 #include "instruction/rerror.h"

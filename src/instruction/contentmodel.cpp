@@ -7,7 +7,7 @@
 // and random terms go to contentfixed.cpp / contentrandom.cpp.
 // Lists filled here: traitname (one entry per MODEL line, in line order) and weightname (each
 // weight field once, at its first line).
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 #include "instruction/content.h"
 #include "instruction/keywords.h"
 #include "instruction/rerror.h"

@@ -7,8 +7,8 @@
 // fields, each by its index, with the counts of the lists as the MODEL line is stored.
 // A pair's entry is its written span, first column of the first word to last column of the
 // second, blanks and "*" as written.
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 #include "instruction/content.h"
 #include "instruction/rerror.h"
 #include "instruction/settings.h"

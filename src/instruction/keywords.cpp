@@ -1,7 +1,7 @@
 // The keyword vocabulary and the section bookkeeping tables; see keywords.h.
 #include "instruction/keywords.h"
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 
 namespace tvx {
 

@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/channels.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/textfmt.h"
 #include "instruction/keywords.h"
 #include "instruction/numbers.h"
 #include "instruction/rerror.h"

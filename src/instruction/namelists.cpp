@@ -1,8 +1,8 @@
 // The field-name registry; see namelists.h.
 #include "instruction/namelists.h"
 
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 #include "instruction/rerror.h"
 
 namespace tvx {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 
 namespace tvx {
 

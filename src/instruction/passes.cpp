@@ -8,7 +8,7 @@
 // counting pass found an alphanumeric field).
 #include <string>
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 #include "instruction/keywords.h"
 #include "instruction/namelists.h"
 #include "instruction/sections.h"

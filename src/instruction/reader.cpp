@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/channels.h"
+#include "platform/channels.h"
 #include "instruction/instruction.h"
 #include "instruction/sections.h"
 

@@ -11,8 +11,8 @@
 // keyword-first line.
 #include <string>
 
-#include "driver/channels.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/textfmt.h"
 #include "instruction/keywords.h"
 #include "instruction/rerror.h"
 #include "instruction/sections.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 #include "instruction/contentlines.h"
 #include "instruction/keywords.h"
 #include "instruction/namelists.h"

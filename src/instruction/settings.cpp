@@ -1,8 +1,8 @@
 // The settings record and its qualifier table; see settings.h.
 #include "instruction/settings.h"
 
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 
 namespace tvx {
 

@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/stops.h"
-#include "driver/sparsetable2.h"
+#include "platform/stops.h"
+#include "records/sparsetable2.h"
 
 namespace tvx {
 

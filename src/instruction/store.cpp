@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/infiles.h"
-#include "driver/stops.h"
+#include "platform/infiles.h"
+#include "platform/stops.h"
 #include "instruction/rerror.h"
 
 namespace tvx {

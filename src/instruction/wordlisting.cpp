@@ -2,8 +2,8 @@
 // to see how the reader split and typed an instruction file; no step of the run calls it.
 #include <string>
 
-#include "driver/channels.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/textfmt.h"
 #include "instruction/words.h"
 
 namespace tvx {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "driver/stops.h"
+#include "platform/stops.h"
 #include "instruction/keywords.h"
 #include "instruction/numbers.h"
 #include "instruction/rerror.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/records.h"
+#include "records/records.h"
 
 namespace tvx {
 

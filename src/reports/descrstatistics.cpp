@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/channels.h"
-#include "driver/tablewriter.h"
-#include "driver/textfmt.h"
-#include "driver/table2.h"
+#include "platform/channels.h"
+#include "platform/tablewriter.h"
+#include "platform/textfmt.h"
+#include "records/table2.h"
 #include "reports/basepoptables.h"
 #include "reports/reports.h"
 

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/channels.h"
-#include "driver/stops.h"
-#include "driver/tablewriter.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/stops.h"
+#include "platform/tablewriter.h"
+#include "platform/textfmt.h"
 #include "reports/basepoptables.h"
 #include "reports/reports.h"
 

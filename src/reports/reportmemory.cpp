@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/stops.h"
+#include "platform/stops.h"
 #include "reports/autosimilarity.h"
 #include "reports/reports.h"
 

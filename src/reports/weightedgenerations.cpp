@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/channels.h"
-#include "driver/tablewriter.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/tablewriter.h"
+#include "platform/textfmt.h"
 #include "reports/basepoptables.h"
 #include "reports/reports.h"
 

@@ -10,7 +10,7 @@
 
 #include "analysis/ancestryloop.h"
 #include "analysis/pedtable.h"
-#include "driver/stops.h"
+#include "platform/stops.h"
 
 namespace tvxtest {
 namespace {

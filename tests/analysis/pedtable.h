@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "driver/channels.h"
-#include "driver/records.h"
+#include "platform/channels.h"
+#include "records/records.h"
 #include "support/run.h"
 
 namespace tvxtest {

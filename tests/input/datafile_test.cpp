@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 #include "input/input.h"
 #include "input/instrbuild.h"
 #include "input/pedsetup.h"

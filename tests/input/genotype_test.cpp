@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "driver/infiles.h"
-#include "driver/textfmt.h"
+#include "platform/infiles.h"
+#include "platform/textfmt.h"
 #include "input/input.h"
 #include "input/pedsetup.h"
 #include "support/namedpipe.h"

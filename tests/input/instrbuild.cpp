@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 
 namespace tvxtest {
 

@@ -2,7 +2,7 @@
 // and the missing-value code.
 #include <gtest/gtest.h>
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 #include "input/input.h"
 #include "input/instrbuild.h"
 #include "support/run.h"

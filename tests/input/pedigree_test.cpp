@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 #include "input/input.h"
 #include "input/pedsetup.h"
 #include "support/run.h"

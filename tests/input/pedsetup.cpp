@@ -1,7 +1,7 @@
 // Test helper: both pedigree passes; see pedsetup.h.
 #include "input/pedsetup.h"
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 #include "input/input.h"
 #include "support/run.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/idmap.h"
-#include "driver/records.h"
+#include "records/idmap.h"
+#include "records/records.h"
 
 namespace tvxtest {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 #include "input/input.h"
 #include "input/instrbuild.h"
 #include "input/pedsetup.h"

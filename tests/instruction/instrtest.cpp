@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 #include "support/run.h"
 
 namespace tvxtest {

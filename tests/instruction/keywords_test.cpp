@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 
 namespace tvx {
 namespace {

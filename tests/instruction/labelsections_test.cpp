@@ -2,9 +2,9 @@
 // warning, and the genotype file name that "yssnp" takes from label SNP1.
 #include <gtest/gtest.h>
 
-#include "driver/tessivondra.h"
-#include "driver/infiles.h"
-#include "driver/textfmt.h"
+#include "run/tessivondra.h"
+#include "platform/infiles.h"
+#include "platform/textfmt.h"
 #include "instruction/instruction.h"
 #include "instruction/instrtest.h"
 #include "support/run.h"

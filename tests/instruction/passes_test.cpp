@@ -2,8 +2,8 @@
 // the passes, the keywords used, and a file that ends in a content line.
 #include <gtest/gtest.h>
 
-#include "driver/infiles.h"
-#include "driver/textfmt.h"
+#include "platform/infiles.h"
+#include "platform/textfmt.h"
 #include "instruction/instruction.h"
 #include "instruction/instrtest.h"
 

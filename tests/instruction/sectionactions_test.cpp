@@ -2,9 +2,9 @@
 // warnings of the name-length pre-scan on standard output and in the warning file.
 #include <gtest/gtest.h>
 
-#include "driver/channels.h"
-#include "driver/infiles.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/infiles.h"
+#include "platform/textfmt.h"
 #include "instruction/instruction.h"
 #include "instruction/instrtest.h"
 #include "support/run.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 #include "support/run.h"
 
 namespace tvx {

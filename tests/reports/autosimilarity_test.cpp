@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/channels.h"
-#include "driver/records.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "records/records.h"
+#include "platform/textfmt.h"
 #include "reports/reportrun.h"
 #include "reports/reports.h"
 #include "support/run.h"

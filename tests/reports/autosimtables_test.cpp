@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/channels.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/textfmt.h"
 #include "reports/autosimilarity.h"
 #include "support/run.h"
 

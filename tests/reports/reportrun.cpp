@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "driver/channels.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/textfmt.h"
 
 namespace tvxtest {
 

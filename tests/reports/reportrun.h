@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/records.h"
+#include "records/records.h"
 #include "support/run.h"
 
 namespace tvxtest {

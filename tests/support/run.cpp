@@ -15,7 +15,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/stops.h"
+#include "platform/stops.h"
 
 namespace tvxtest {
 

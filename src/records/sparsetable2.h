@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/stops.h"
+#include "platform/stops.h"
 
 namespace tvx {
 

@@ -1,4 +1,4 @@
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Fixed-width texts and number layouts; see textfmt.h.
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 
 #include <cmath>
 #include <cstdio>

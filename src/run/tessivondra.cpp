@@ -1,16 +1,16 @@
 // The main program and its run sequence; see tessivondra.h.
-#include "driver/tessivondra.h"
+#include "run/tessivondra.h"
 
 #include <cstdio>
 #include <iostream>
 
 #include "analysis/analysis.h"
-#include "driver/channels.h"
-#include "driver/idmap.h"
-#include "driver/records.h"
-#include "driver/startup.h"
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "records/idmap.h"
+#include "records/records.h"
+#include "run/startup.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 #include "input/input.h"
 #include "instruction/instruction.h"
 #include "reports/reports.h"

@@ -1,4 +1,4 @@
-#include "driver/keyedtable.h"
+#include "keyedtable/keyedtable.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/textfmt.h"
+#include "platform/textfmt.h"
 #include "support/run.h"
 
 namespace tvx {

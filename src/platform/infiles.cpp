@@ -1,10 +1,10 @@
 // Opening the input files; see infiles.h.
-#include "driver/infiles.h"
+#include "platform/infiles.h"
 
 #include <cerrno>
 
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 
 namespace tvx {
 

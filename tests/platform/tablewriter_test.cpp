@@ -1,8 +1,8 @@
-#include "driver/tablewriter.h"
+#include "platform/tablewriter.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/channels.h"
+#include "platform/channels.h"
 #include "support/run.h"
 
 namespace tvx {

@@ -1,11 +1,11 @@
 // Run records and the table of individuals; see records.h.
-#include "driver/records.h"
+#include "records/records.h"
 
 #include <algorithm>
 #include <new>
 #include <utility>
 
-#include "driver/stops.h"
+#include "platform/stops.h"
 
 namespace tvx {
 

@@ -1,5 +1,5 @@
 // The end of an allocation that no step catches.
-#include "driver/startup.h"
+#include "run/startup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Report table writer; see tablewriter.h.
-#include "driver/tablewriter.h"
+#include "platform/tablewriter.h"
 
-#include "driver/channels.h"
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 
 namespace tvx {
 

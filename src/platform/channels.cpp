@@ -1,5 +1,5 @@
 // Output channels and record writers; see channels.h.
-#include "driver/channels.h"
+#include "platform/channels.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <map>
 
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 
 namespace tvx::io {
 

@@ -1,5 +1,5 @@
 // Entry of the process: runs the program and ends with its exit status.
-#include "driver/stops.h"
-#include "driver/tessivondra.h"
+#include "platform/stops.h"
+#include "run/tessivondra.h"
 
 int main(int argc, char** argv) { tvx::endrun(tvx::tessivondra(argc, argv)); }

@@ -1,12 +1,12 @@
 // The ways a run ends early; see stops.h.
-#include "driver/stops.h"
+#include "platform/stops.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "driver/channels.h"
+#include "platform/channels.h"
 
 namespace tvx {
 

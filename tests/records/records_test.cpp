@@ -1,10 +1,10 @@
-#include "driver/records.h"
+#include "records/records.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "driver/idmap.h"
+#include "records/idmap.h"
 
 namespace tvx {
 namespace {

@@ -1,14 +1,14 @@
 // Keyed text table; see keyedtable.h.
-#include "driver/keyedtable.h"
+#include "keyedtable/keyedtable.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "driver/channels.h"
-#include "driver/exitutils.h"
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "keyedtable/exitutils.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 
 namespace tvx {
 

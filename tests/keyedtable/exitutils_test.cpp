@@ -1,4 +1,4 @@
-#include "driver/exitutils.h"
+#include "keyedtable/exitutils.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/channels.h"
+#include "platform/channels.h"
 #include "support/run.h"
 
 namespace tvx {

@@ -1,4 +1,4 @@
-#include "driver/channels.h"
+#include "platform/channels.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "driver/stops.h"
+#include "platform/stops.h"
 #include "support/run.h"
 
 namespace tvx::io {

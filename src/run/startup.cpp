@@ -1,5 +1,5 @@
 // What the process puts in place before the run begins; see startup.h.
-#include "driver/startup.h"
+#include "run/startup.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <exception>
 #include <new>
 
-#include "driver/stops.h"
+#include "platform/stops.h"
 
 namespace tvx {
 

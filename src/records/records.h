@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/idmap.h"
-#include "driver/sparsetable2.h"
-#include "driver/table2.h"
+#include "records/idmap.h"
+#include "records/sparsetable2.h"
+#include "records/table2.h"
 
 namespace tvx {
 

@@ -1,10 +1,10 @@
 // ID-to-code map; see idmap.h.
-#include "driver/idmap.h"
+#include "records/idmap.h"
 
 #include <new>
 #include <string>
 
-#include "driver/stops.h"
+#include "platform/stops.h"
 
 namespace tvx {
 

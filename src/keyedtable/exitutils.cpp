@@ -1,13 +1,13 @@
 // Final-message and abort utilities; see exitutils.h.
-#include "driver/exitutils.h"
+#include "keyedtable/exitutils.h"
 
 #include <cerrno>
 #include <cmath>
 #include <string>
 
-#include "driver/channels.h"
-#include "driver/stops.h"
-#include "driver/textfmt.h"
+#include "platform/channels.h"
+#include "platform/stops.h"
+#include "platform/textfmt.h"
 
 namespace tvx {
 

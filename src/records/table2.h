@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/stops.h"
+#include "platform/stops.h"
 
 namespace tvx {
 
