@@ -28,7 +28,7 @@ void rerror(std::string_view msg, std::string_view given, std::string_view theli
   }
   io::writefree(io::unit_screen, {"Program aborted at " + datetime24()});
   io::writeempty(io::unit_screen);
-  stoprun();
+  stopafterreport();
 }
 
 }  // namespace tvx

@@ -50,7 +50,7 @@ void exit_info(std::string_view txt, std::int64_t exitcode, const std::vector<fl
   std::string_view name = trimright(program_invocation_name != nullptr ? program_invocation_name : "");
   if (!name.empty()) io::writerecord(io::unit_error, "Hoofdprogramma: " + std::string(name));
   io::writerecord(io::unit_error, " Hoofdprogramma wordt nu afgesloten met exitcode:" + inttext(code, 5));
-  endrun(static_cast<int>(code & 0xff));
+  stopwithstatus(static_cast<int>(code & 0xff));
 }
 
 void virhemessu(std::string_view errormsg, std::string_view specificmsg) {

@@ -2,8 +2,8 @@
 #include "platform/stops.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/channels.h"
@@ -12,39 +12,52 @@ namespace tvx {
 
 namespace {
 
-[[noreturn]] void failline(const std::string& line) {
-  io::closeall();
-  std::fflush(stdout);
-  std::fprintf(stderr, "Tessivondra: %s\n", line.c_str());
-  std::fflush(stderr);
-  std::_Exit(exit_failure);
-}
+[[noreturn]] void fail(stopkind kind, std::string line) { throw runstop(kind, exit_failure, std::move(line)); }
 
 }  // namespace
 
-void endrun(int status) {
-  io::closeall();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::_Exit(status);
-}
+void stoprun() { throw runstop(stopkind::programstop, exit_stop, ""); }
 
-void stoprun() { endrun(exit_stop); }
+void stopafterreport() { throw runstop(stopkind::inputerror, exit_stop, ""); }
 
-void iofail(std::string_view what) { failline(std::string(what)); }
+void iofail(std::string_view what) { fail(stopkind::iofailure, std::string(what)); }
 
 void iofailfile(std::string_view action, std::string_view role, std::string_view name, int err) {
   std::string line = "cannot " + std::string(action) + " " + std::string(role) + " '" + std::string(name) + "'";
   if (err != 0) line += std::string(": ") + std::strerror(err);
-  failline(line);
+  fail(stopkind::iofailure, line);
 }
 
-void iofailnoname(std::string_view role) { failline("no " + std::string(role) + " name given"); }
+void iofailnoname(std::string_view role) { fail(stopkind::iofailure, "no " + std::string(role) + " name given"); }
 
 void outofmemory(std::string_view what) {
-  failline("cannot allocate memory for " + std::string(what));
+  fail(stopkind::nomemory, "cannot allocate memory for " + std::string(what));
 }
 
-void internalerror(std::string_view what) { failline("internal error: " + std::string(what)); }
+void internalerror(std::string_view what) { fail(stopkind::internal, "internal error: " + std::string(what)); }
+
+void stopwithstatus(int status) { throw runstop(stopkind::exitcode, status, ""); }
+
+int finishstop(const runstop& stop) {
+  io::closeall();
+  std::fflush(stdout);
+  if (!stop.line.empty()) std::fprintf(stderr, "Tessivondra: %s\n", stop.line.c_str());
+  std::fflush(stderr);
+  return stop.status;
+}
+
+runstop unexpectedstop(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const runstop& stop) {
+    return stop;
+  } catch (const std::bad_alloc&) {
+    return runstop(stopkind::nomemory, exit_failure, "cannot allocate memory");
+  } catch (const std::exception& other) {
+    return runstop(stopkind::internal, exit_failure, std::string("internal error: ") + other.what());
+  } catch (...) {
+    return runstop(stopkind::internal, exit_failure, "internal error: an unknown exception");
+  }
+}
 
 }  // namespace tvx

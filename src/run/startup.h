@@ -1,5 +1,4 @@
-// What the process puts in place before the run begins: standard streams that are open, and
-// a clean end for a failed allocation that no step catches.
+// What the process puts in place before the run begins: standard streams that are open.
 #pragma once
 
 namespace tvx {
@@ -9,11 +8,5 @@ namespace tvx {
 // run log would otherwise become standard output). A null device that cannot be opened is
 // an input/output failure.
 void guardstandardstreams();
-
-// Makes a std::bad_alloc that no step catches (or that leaves a function that may not
-// throw) end the run as the memory failure "Tessivondra: cannot allocate memory" (exit
-// status 2). The steps that know which table they were allocating catch it first and name
-// the table. Every other exception that ends the program ends it as before.
-void endfailedallocations();
 
 }  // namespace tvx

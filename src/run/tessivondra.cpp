@@ -35,8 +35,7 @@ std::string promptline() {
 }
 
 // The instruction file name: the first argument or the answer at the prompt, whole and
-// blank-padded to 100 characters. A name that is still blank ends the run at once (exit
-// status 0).
+// blank-padded to 100 characters; blank when the answer at the prompt is blank too.
 std::string instructionfilename(int argc, char** argv) {
   std::string infile = padtext(argc > 1 ? argv[1] : "", infilelength);
   if (!isblank(infile)) return infile;
@@ -47,7 +46,6 @@ std::string instructionfilename(int argc, char** argv) {
   std::fflush(stdout);
   infile = padtext(promptline(), infilelength);
   io::writeempty(io::unit_screen);
-  if (isblank(infile)) endrun(exit_normal);
   return infile;
 }
 
@@ -69,7 +67,6 @@ void progressblock(const std::string& heading) {
 
 int tessivondra(int argc, char** argv) {
   guardstandardstreams();
-  endfailedallocations();
 
   qvlinstrfile instrfile;
   arguments qvlarg;
@@ -79,6 +76,11 @@ int tessivondra(int argc, char** argv) {
   std::int32_t maxindid = 0;
 
   std::string infile = instructionfilename(argc, argv);
+  if (isblank(infile)) {
+    // A blank name at the prompt ends the run at once, as a normal end.
+    std::fflush(stdout);
+    return exit_normal;
+  }
   io::openoutput(io::unit_log, runlogname, io::reclen_log, "run log");
   io::removereports();
 

@@ -6,8 +6,9 @@
 
 namespace tvx {
 
-// Runs the whole program; returns the exit status of a normal end (0). Stops of the
-// program's own and failures end the process inside the step that finds them.
+// Runs the whole program; returns the exit status of a normal end (0), also for a blank name
+// at the prompt. Stops of the program's own and failures are raised as a runstop
+// (platform/stops.h) for main to end the process with.
 int tessivondra(int argc, char** argv);
 
 // Writes a progress block to standard output: an empty line, the heading, 38 asterisks.

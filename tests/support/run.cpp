@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/channels.h"
 #include "platform/stops.h"
 
 namespace tvxtest {
@@ -73,8 +74,18 @@ runresult runchild(const std::function<void()>& fn, const std::string& workdir) 
     if (!workdir.empty() && ::chdir(workdir.c_str()) != 0) std::_Exit(122);
     redirect(1, cap.outpath);
     redirect(2, cap.errpath);
-    fn();
-    tvx::endrun(0);
+    // The child ends as the program's main does: a stop with its message and status, a
+    // normal end with every channel closed and status 0.
+    int status = tvx::exit_normal;
+    try {
+      fn();
+      tvx::io::closeall();
+    } catch (...) {
+      status = tvx::finishstop(tvx::unexpectedstop(std::current_exception()));
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
   }
   runresult r = reap(pid);
   r.out = readfile(cap.outpath);
