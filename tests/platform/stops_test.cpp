@@ -75,17 +75,22 @@ TEST(Stops, ExceptionsNoStepTurnedIntoAStop) {
   EXPECT_EQ(passed.line, "as raised");
 }
 
-TEST(Stops, FinishWritesTheLineOnStandardErrorAndGivesTheStatus) {
-  auto r = tvxtest::runchild([] {
+TEST(Stops, ARunThatStopsEndsWithItsLineOnStandardErrorAndItsStatus) {
+  auto failed = tvxtest::runinprocess([] {
     std::printf("before\n");
-    std::_Exit(finishstop(runstop(stopkind::iofailure, 2, "cannot read x")));
+    iofail("cannot read x");
   });
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "before\n");
-  EXPECT_EQ(r.err, "Tessivondra: cannot read x\n");
-  auto quiet = tvxtest::runchild([] { std::_Exit(finishstop(runstop(stopkind::programstop, 1, ""))); });
-  EXPECT_EQ(quiet.status, 1);
-  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.kind, stopkind::iofailure);
+  EXPECT_EQ(failed.out, "before\n");
+  EXPECT_EQ(failed.err, "Tessivondra: cannot read x\n");
+  auto stopped = tvxtest::runinprocess([] { stoprun(); });
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.err, "");
+  auto normal = tvxtest::runinprocess([] { std::printf("done\n"); });
+  EXPECT_EQ(normal.status, 0);
+  EXPECT_FALSE(normal.kind.has_value());
+  EXPECT_EQ(normal.out, "done\n");
 }
 
 }  // namespace

@@ -65,6 +65,51 @@ void redirect(int fd, const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Points descriptor fd at the file path until the guard ends, then back where it was.
+struct redirectguard {
+  int fd;
+  int saved;
+  redirectguard(int f, const std::string& path) : fd(f), saved(::dup(f)) {
+    std::fflush(nullptr);
+    int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(file, fd);
+    ::close(file);
+  }
+  ~redirectguard() {
+    std::fflush(nullptr);
+    ::dup2(saved, fd);
+    ::close(saved);
+  }
+};
+
+}  // namespace
+
+stageresult runinprocess(const std::function<void()>& fn, const std::string& workdir) {
+  capture cap = makecapture();
+  stageresult r;
+  const std::filesystem::path home = std::filesystem::current_path();
+  {
+    redirectguard out(1, cap.outpath);
+    redirectguard err(2, cap.errpath);
+    if (!workdir.empty()) std::filesystem::current_path(workdir);
+    try {
+      fn();
+      tvx::io::closeall();
+      r.status = tvx::exit_normal;
+    } catch (...) {
+      const tvx::runstop stop = tvx::unexpectedstop(std::current_exception());
+      r.kind = stop.kind;
+      r.status = tvx::finishstop(stop);
+    }
+    std::filesystem::current_path(home);
+  }
+  r.out = readfile(cap.outpath);
+  r.err = readfile(cap.errpath);
+  return r;
+}
+
 runresult runchild(const std::function<void()>& fn, const std::string& workdir) {
   capture cap = makecapture();
   std::fflush(stdout);

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/stops.h"
 
 namespace tvxtest {
 
@@ -39,6 +42,19 @@ struct runoptions {
   bool filesizesignal = true;      // false: a write beyond that size fails instead of killing it
   long long addresslimit = -1;     // largest address space in bytes; -1 no limit
 };
+
+// Runs fn in this process, as main runs the program, with standard output and standard
+// error captured and workdir (unless empty) as the working directory: a stop raised by fn
+// ends as main ends it (its standard-error line, every channel closed, its exit status in
+// status; kind set), a normal return closes every channel and gives status 0. The working
+// directory and the standard streams are restored afterwards.
+struct stageresult {
+  int status = -1;                      // exit status the program would end with
+  std::string out;                      // standard output written by fn
+  std::string err;                      // standard error, the stop's line included
+  std::optional<tvx::stopkind> kind;    // the kind of stop, when fn raised one
+};
+stageresult runinprocess(const std::function<void()>& fn, const std::string& workdir = "");
 
 // Runs fn in a forked child whose working directory is workdir (unless empty) and whose
 // standard output and error are captured. When fn returns, the child ends through the
