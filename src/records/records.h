@@ -18,6 +18,7 @@
 
 #include "records/idmap.h"
 #include "records/sparsetable2.h"
+#include "records/table1.h"
 #include "records/table2.h"
 
 namespace tvx {
@@ -30,6 +31,15 @@ struct typefile {
   std::int32_t nfieldstr = 0;                    // datfile: number of traits
   std::vector<std::int32_t> fieldstr;            // datfile: data-file column per trait, 1..nfieldstr
   std::int32_t nrec = 0;                         // records read; pedigreefile: records, then individuals
+};
+
+// Where the data file holds what the presence flags need: per genetic effect the column of
+// its animal ID, per trait the column of its value (columns 1..nfields, in the order the
+// DATAFILE section declares its fields), and the number of values in one data record.
+struct datacolumns {
+  std::int32_t nfields = 0;         // values in one data record (all DATAFILE fields)
+  table1<std::int32_t> effect;      // 1..neffects: column of genetic effect e's animal ID
+  table1<std::int32_t> trait;       // 1..ntraits: column of trait t's value
 };
 
 // One nonzero fraction of a Q-matrix row.
