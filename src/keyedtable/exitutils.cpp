@@ -34,8 +34,8 @@ std::int64_t exitcodeof(std::int64_t exitcode) {
   return (exitcode & 0xff) == 0 ? 1 : exitcode;
 }
 
-std::string exitinfoline(std::string_view txt, const std::vector<float>& values) {
-  std::string line(txt);
+std::string exitmessageline(std::string_view text, const std::vector<float>& values) {
+  std::string line(text);
   for (float v : values) {
     line.resize(trimright(line).size());
     line += ' ';
@@ -44,29 +44,29 @@ std::string exitinfoline(std::string_view txt, const std::vector<float>& values)
   return line;
 }
 
-void exit_info(std::string_view txt, std::int64_t exitcode, const std::vector<float>& values) {
+void exitwithmessage(std::string_view text, std::int64_t exitcode, const std::vector<float>& values) {
   std::int64_t code = exitcodeof(exitcode);
-  io::writerecord(io::unit_error, trimright(exitinfoline(txt, values)));
+  io::writerecord(io::unit_error, trimright(exitmessageline(text, values)));
   std::string_view name = trimright(program_invocation_name != nullptr ? program_invocation_name : "");
   if (!name.empty()) io::writerecord(io::unit_error, "Hoofdprogramma: " + std::string(name));
   io::writerecord(io::unit_error, " Hoofdprogramma wordt nu afgesloten met exitcode:" + inttext(code, 5));
   stopwithstatus(static_cast<int>(code & 0xff));
 }
 
-void virhemessu(std::string_view errormsg, std::string_view specificmsg) {
+void abortwithmessage(std::string_view errortext, std::string_view detailtext) {
   std::string aborted = "Program aborted at " + datetime24();
   for (int unit : {io::unit_screen, io::unit_warn}) {
-    io::writefree(unit, {errormsg});
-    io::writefree(unit, {specificmsg});
+    io::writefree(unit, {errortext});
+    io::writefree(unit, {detailtext});
     io::writefree(unit, {aborted});
   }
   stoprun();
 }
 
-int new_unit() {
+int freechannel() {
   for (int unit = 10; unit <= 100; ++unit)
     if (!io::unitopen(unit)) return unit;
-  virhemessu("ERROR(new_unit)", "No valid unit number from 10-100 available");
+  abortwithmessage("ERROR(new_unit)", "No valid unit number from 10-100 available");
 }
 
 }  // namespace tvx

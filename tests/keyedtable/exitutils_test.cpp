@@ -1,3 +1,6 @@
+// The exit utilities: the message line and its exit status, the abort message on the screen
+// and in the warning file, and the search for a free channel; every stop watched in this
+// process.
 #include "keyedtable/exitutils.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +16,11 @@ namespace tvx {
 namespace {
 
 using tvxtest::readfile;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 
-TEST(ExitInfo, MessageLineWithValues) {
-  struct row { std::string txt; std::vector<float> values; std::string line; };
+TEST(ExitMessage, LineWithValues) {
+  struct row { std::string text; std::vector<float> values; std::string line; };
   const row rows[] = {
       {"done", {2.5f, 7.0f}, "done       2.5000  7"},
       {"done", {}, "done"},
@@ -31,11 +34,11 @@ TEST(ExitInfo, MessageLineWithValues) {
       {std::string(1100, 'a'), {7.0f}, std::string(1100, 'a') + "  7"},  // no length limit
   };
   for (const row& r : rows) {
-    EXPECT_EQ(exitinfoline(r.txt, r.values), r.line) << r.txt.substr(0, 10);
+    EXPECT_EQ(exitmessageline(r.text, r.values), r.line) << r.text.substr(0, 10);
   }
 }
 
-TEST(ExitInfo, WritesThreeLinesAndEndsWithTheCode) {
+TEST(ExitMessage, WritesThreeLinesAndEndsWithTheCode) {
   const std::string progline = std::string("Hoofdprogramma: ") + program_invocation_name + "\n";
   struct row { std::int64_t code; int status; const char* shown; };
   const row rows[] = {
@@ -46,17 +49,18 @@ TEST(ExitInfo, WritesThreeLinesAndEndsWithTheCode) {
       {-1, 255, "   -1"},
   };
   for (const row& r : rows) {
-    std::string dir = scratchdir("exitinfo");
+    std::string dir = scratchdir("exitmessage");
     std::int64_t code = r.code;
-    auto res = runchild(
+    auto res = runinprocess(
         [code] {
           io::openoutput(io::unit_log, "Tessivondra.log", io::reclen_log, "run log");
           io::writefree(io::unit_log, {"kept"});
           io::writefree(io::unit_screen, {"before"});
-          exit_info("done   ", code, {2.5f, 7.0f});
+          exitwithmessage("done   ", code, {2.5f, 7.0f});
         },
         dir);
     EXPECT_EQ(res.status, r.status) << r.code;
+    EXPECT_EQ(res.kind, stopkind::exitcode) << r.code;
     EXPECT_EQ(res.err, "done       2.5000  7\n" + progline +
                            " Hoofdprogramma wordt nu afgesloten met exitcode:" + r.shown + "\n")
         << r.code;
@@ -65,10 +69,11 @@ TEST(ExitInfo, WritesThreeLinesAndEndsWithTheCode) {
   }
 }
 
-TEST(Virhemessu, WritesToScreenAndWarningFileAndStops) {
-  std::string dir = scratchdir("virhemessu");
-  auto r = runchild([] { virhemessu("ERROR(x)  ", "what went wrong"); }, dir);
+TEST(AbortWithMessage, WritesToScreenAndWarningFileAndStops) {
+  std::string dir = scratchdir("abort");
+  auto r = runinprocess([] { abortwithmessage("ERROR(x)  ", "what went wrong"); }, dir);
   EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.kind, stopkind::programstop);
   EXPECT_EQ(r.err, "");
   auto out = tvxtest::lines(r.out);
   ASSERT_EQ(out.size(), 3u) << r.out;
@@ -79,18 +84,18 @@ TEST(Virhemessu, WritesToScreenAndWarningFileAndStops) {
   EXPECT_EQ(readfile(dir + "/fort.9"), r.out);
 }
 
-TEST(NewUnit, FirstChannelFromTenThatIsNotOpen) {
-  std::string dir = scratchdir("newunit");
-  auto r = runchild(
+TEST(FreeChannel, FirstChannelFromTenThatIsNotOpen) {
+  std::string dir = scratchdir("freechannel");
+  auto r = runinprocess(
       [] {
-        std::string seen = std::to_string(new_unit());
+        std::string seen = std::to_string(freechannel());
         io::openoutput(10, "ten", 0, "file");
         io::openoutput(12, "twelve", 0, "file");
-        seen += " " + std::to_string(new_unit());
+        seen += " " + std::to_string(freechannel());
         io::openoutput(11, "eleven", 0, "file");
-        seen += " " + std::to_string(new_unit());
+        seen += " " + std::to_string(freechannel());
         io::closeunit(10);
-        seen += " " + std::to_string(new_unit());
+        seen += " " + std::to_string(freechannel());
         io::writerecord(io::unit_screen, seen);
       },
       dir);
@@ -98,23 +103,27 @@ TEST(NewUnit, FirstChannelFromTenThatIsNotOpen) {
   EXPECT_EQ(r.out, "10 11 13 10\n");
 }
 
-TEST(NewUnit, AllChannelsOpenStopsTheRun) {
-  std::string dir = scratchdir("newunitfull");
-  auto r = runchild(
+TEST(FreeChannel, AllChannelsOpenStopsTheRun) {
+  std::string dir = scratchdir("freechannelfull");
+  auto r = runinprocess(
       [] {
         for (int unit = 10; unit <= 100; ++unit)
           io::openoutput(unit, "f" + std::to_string(unit), 0, "file");
-        new_unit();
+        freechannel();
         io::writerecord(io::unit_screen, "returned");
       },
       dir);
   EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.kind, stopkind::programstop);
   auto out = tvxtest::lines(r.out);
   ASSERT_EQ(out.size(), 3u) << r.out;
   EXPECT_EQ(out[0], " ERROR(new_unit)");
   EXPECT_EQ(out[1], " No valid unit number from 10-100 available");
   EXPECT_EQ(out[2].substr(0, 20), " Program aborted at ");
   EXPECT_EQ(readfile(dir + "/fort.9"), r.out);
+  // Every channel the step opened is closed on the way out: the next run finds them free.
+  EXPECT_EQ(runinprocess([] { io::writerecord(io::unit_screen, std::to_string(freechannel())); }, dir).out,
+            "10\n");
 }
 
 }  // namespace
