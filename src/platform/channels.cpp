@@ -24,6 +24,12 @@ struct channel {
   int linewidth = 0;  // where free-format records are divided
 };
 
+// The channel table: the one mutable object of the program that is not handed from step to
+// step. Every step writes through numbered channels (standard output, the warning file, the
+// run log, the report files) that live from their first write to the end of the run, and the
+// one exit point, main's end of a run that stopped, must flush and close them all (and remove
+// a report still being written) without being told which are open. Passing the table down
+// every call path would add a parameter to every writer for no gain in clarity.
 std::map<int, channel>& channels() {
   static std::map<int, channel> table;
   return table;
@@ -67,9 +73,13 @@ void connectfile(int unit, const std::string& name, const std::string& writtenas
   std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
 }
 
+// True for standard output and standard error, which are never closed or failed.
 bool isstandard(const channel& ch) { return ch.file == stdout || ch.file == stderr; }
 
-channel& unitfor(int unit) {
+// The open channel of unit: standard output and standard error connect at their first
+// record, the warning file is created by its first record; writing to any other channel that
+// is not open is an internal error.
+channel& channelfor(int unit) {
   auto& table = channels();
   if (unit == unit_screen || unit == unit_error) {
     channel& ch = table[unit];
@@ -94,6 +104,8 @@ channel& unitfor(int unit) {
   internalerror("write to channel " + std::to_string(unit) + ", which is not open");
 }
 
+// Writes line and a line end to ch; a failed write is an input/output failure, except on the
+// standard streams.
 void putline(channel& ch, std::string_view line) {
   if (std::fwrite(line.data(), 1, line.size(), ch.file) != line.size() ||
       std::fputc('\n', ch.file) == EOF) {
@@ -102,7 +114,8 @@ void putline(channel& ch, std::string_view line) {
   }
 }
 
-std::string buildfree(std::initializer_list<item> items, bool spaced) {
+// The text of a free-format record in the tight (spaced false) or spaced layout (channels.h).
+std::string freerecordtext(std::initializer_list<item> items, bool spaced) {
   std::string out;
   bool first = true;
   bool afterint = false;
@@ -188,7 +201,7 @@ void closeall() {
 }
 
 void writerecord(int unit, std::string_view rec) {
-  channel& ch = unitfor(unit);
+  channel& ch = channelfor(unit);
   if (ch.reclen > 0 && static_cast<int>(rec.size()) > ch.reclen)
     iofail("cannot write " + ch.role + " '" + ch.name + "': a record of " +
            std::to_string(rec.size()) + " characters exceeds the record length " +
@@ -198,12 +211,12 @@ void writerecord(int unit, std::string_view rec) {
 
 void writeempty(int unit) { writerecord(unit, ""); }
 
-std::string freetext(std::initializer_list<item> items) { return buildfree(items, false); }
+std::string freetext(std::initializer_list<item> items) { return freerecordtext(items, false); }
 
-std::string freetextspaced(std::initializer_list<item> items) { return buildfree(items, true); }
+std::string freetextspaced(std::initializer_list<item> items) { return freerecordtext(items, true); }
 
 void writefreetext(int unit, std::string_view text) {
-  channel& ch = unitfor(unit);
+  channel& ch = channelfor(unit);
   std::size_t width = ch.linewidth > 0 ? static_cast<std::size_t>(ch.linewidth) : text.size();
   if (text.size() <= width || width < 2) {
     putline(ch, text);
@@ -219,11 +232,11 @@ void writefreetext(int unit, std::string_view text) {
 }
 
 void writefree(int unit, std::initializer_list<item> items) {
-  writefreetext(unit, buildfree(items, false));
+  writefreetext(unit, freerecordtext(items, false));
 }
 
 void writefreespaced(int unit, std::initializer_list<item> items) {
-  writefreetext(unit, buildfree(items, true));
+  writefreetext(unit, freerecordtext(items, true));
 }
 
 bool warningfileopen() {

@@ -11,14 +11,16 @@
 
 namespace tvx {
 
-// Bar row, the ntlines title rows, bar row. Title row l is titles[(l-1)*ncols .. l*ncols-1].
-void writetableheader(int ntlines, int ncols, const std::vector<std::string>& titles, int iunit);
+// Writes to channel unit a bar row, the ntitlerows title rows and a bar row. Title row l is
+// titles[(l-1)*ncols .. l*ncols-1]. Too few titles, or ncols outside 1..999, is an internal
+// error; a row longer than the channel's record length an input/output failure.
+void writetableheader(int ntitlerows, int ncols, const std::vector<std::string>& titles, int unit);
 
-// One body row of the first ncols cells of tableline.
-void writetablebodyline(int ncols, const std::vector<std::string>& tableline, int iunit);
+// Writes one body row of the first ncols cells of tableline to channel unit; fails as above.
+void writetablebodyline(int ncols, const std::vector<std::string>& tableline, int unit);
 
-// Closing bar row and three empty records.
-void writetableclose(int ncols, int iunit);
+// Writes the closing bar row and three empty records to channel unit; fails as above.
+void writetableclose(int ncols, int unit);
 
 // The record of one row: the cells, each cut or padded to 25 characters, joined by blanks.
 std::string tablerow(const std::string* cells, int ncols);

@@ -1,10 +1,12 @@
+// The output channels: the two free-format layouts and their division into lines, the
+// record length of each file, the warning file made by the first warning, reports that are
+// whole or absent, and what a stop leaves of the files; every step runs in this process.
 #include "platform/channels.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -15,7 +17,7 @@ namespace tvx::io {
 namespace {
 
 using tvxtest::readfile;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 
 TEST(FreeFormat, TightLayoutPutsItemsBackToBack) {
@@ -37,7 +39,7 @@ TEST(FreeFormat, SpacedLayoutPutsABlankBeforeATextAfterAnInteger) {
 }
 
 TEST(FreeFormat, ScreenDividesLongRecordsAtEighty) {
-  auto r = runchild([] {
+  auto r = runinprocess([] {
     writefree(unit_screen, {std::string(100, 'a')});
     writefree(unit_screen, {std::string(79, 'b')});
   });
@@ -45,9 +47,34 @@ TEST(FreeFormat, ScreenDividesLongRecordsAtEighty) {
                        std::string(79, 'b') + "\n");
 }
 
+// A record of 250 characters goes on in three further lines, on the screen and in the
+// warning file alike: the first line takes 80 characters of the record, each further line
+// one blank and the next 79.
+TEST(FreeFormat, LongRecordContinuesInLinesOfEighty) {
+  std::string text;  // 249 characters: "abcdefghij" 24 times and "abcdefghi"
+  for (int k = 0; k < 25; ++k) text += "abcdefghij";
+  text.pop_back();
+  std::string groups;  // seven whole groups
+  for (int k = 0; k < 7; ++k) groups += "abcdefghij";
+  const std::string want = " " + groups + "abcdefghi\n" +  // record characters 1-80
+                           " j" + groups + "abcdefgh\n" +   // 81-159
+                           " ij" + groups + "abcdefg\n" +   // 160-238
+                           " hijabcdefghi\n";               // 239-250
+  for (const std::string& line : tvxtest::lines(want)) EXPECT_LE(line.size(), 80u) << line;
+  std::string dir = scratchdir("longrecord");
+  auto r = runinprocess(
+      [&] {
+        writefree(unit_screen, {text});
+        writefree(unit_warn, {text});
+      },
+      dir);
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(readfile(dir + "/fort.9"), want);
+}
+
 TEST(Channels, RunLogKeepsLongRecordsWhole) {
   std::string dir = scratchdir("log");
-  auto r = runchild(
+  auto r = runinprocess(
       [] {
         openoutput(unit_log, "Tessivondra.log", reclen_log, "run log");
         writefree(unit_log, {std::string(300, 'x')});
@@ -61,7 +88,7 @@ TEST(Channels, RunLogKeepsLongRecordsWhole) {
 
 TEST(Channels, RecordLongerThanTheRecordLengthIsAFailure) {
   std::string dir = scratchdir("reclen");
-  auto r = runchild(
+  auto r = runinprocess(
       [] {
         openoutput(unit_descr, "report.log", reclen_report, "descriptive statistics report");
         writerecord(unit_descr, std::string(500, 'x'));
@@ -78,16 +105,16 @@ TEST(Channels, RecordLongerThanTheRecordLengthIsAFailure) {
 TEST(Channels, WarningFileIsCreatedByTheFirstWarningOnly) {
   std::string dir = scratchdir("warn");
   tvxtest::writefile(dir + "/fort.9", "old\n");
-  auto quiet = runchild([] { writefree(unit_screen, {"no warning"}); }, dir);
+  auto quiet = runinprocess([] { writefree(unit_screen, {"no warning"}); }, dir);
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(readfile(dir + "/fort.9"), "old\n");
-  auto warned = runchild([] { writefree(unit_warn, {std::string(90, 'w')}); }, dir);
+  auto warned = runinprocess([] { writefree(unit_warn, {std::string(90, 'w')}); }, dir);
   EXPECT_EQ(warned.status, 0);
   EXPECT_EQ(readfile(dir + "/fort.9"), " " + std::string(79, 'w') + "\n " + std::string(11, 'w') + "\n");
 }
 
 TEST(Channels, StandardErrorTakesWholeRecordsAndStaysUsableAfterClosing) {
-  auto r = runchild([] {
+  auto r = runinprocess([] {
     writerecord(unit_error, std::string(100, 'e'));
     closeall();
     iofail("late");
@@ -98,7 +125,7 @@ TEST(Channels, StandardErrorTakesWholeRecordsAndStaysUsableAfterClosing) {
 
 TEST(Channels, UnitOpenFollowsOpenAndClose) {
   std::string dir = scratchdir("unitopen");
-  auto r = runchild(
+  auto r = runinprocess(
       [] {
         auto flags = [] {
           return std::string{unitopen(unit_screen) ? 'o' : '-', unitopen(unit_error) ? 'o' : '-',
@@ -128,7 +155,7 @@ std::string reportstate() {
 
 TEST(Reports, ReportTakesItsNameWhenClosed) {
   std::string dir = scratchdir("reportname");
-  auto r = runchild(
+  auto r = runinprocess(
       [] {
         openreport(unit_autosim);
         writerecord(unit_autosim, "row");
@@ -143,18 +170,17 @@ TEST(Reports, ReportTakesItsNameWhenClosed) {
 }
 
 TEST(Reports, ReportThatEndsBadlyLeavesNoFile) {
-  // The file-size limit makes the writes fail: within the records (beyond the buffer) or
-  // when the buffer is written at the close.
-  auto writebeyondlimit = [](std::size_t bytes) {
-    struct rlimit l {4096, 4096};
-    ::setrlimit(RLIMIT_FSIZE, &l);
-    std::signal(SIGXFSZ, SIG_IGN);
+  // The report's temporary name leads to a device on which every write fails: within the
+  // records (beyond the buffer) or when the buffer is written at the close.
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  auto writetofull = [](std::size_t bytes) {
+    ::symlink("/dev/full", "TVX_AutoSimilarity.log.tmp");
     openreport(unit_autosim);
     for (std::size_t n = 0; n < bytes; n += 100) writerecord(unit_autosim, std::string(99, 'x'));
     closeunit(unit_autosim);
   };
-  const std::string toolarge =
-      "Tessivondra: cannot write auto-similarity report 'TVX_AutoSimilarity.log': File too large\n";
+  const std::string nospace =
+      "Tessivondra: cannot write auto-similarity report 'TVX_AutoSimilarity.log': No space left on device\n";
   struct tcase {
     std::string what;
     std::function<void()> fn;
@@ -162,8 +188,8 @@ TEST(Reports, ReportThatEndsBadlyLeavesNoFile) {
     std::string err;
   };
   const tcase cases[] = {
-      {"write fails", [&] { writebeyondlimit(200000); }, 2, toolarge},
-      {"close fails", [&] { writebeyondlimit(10000); }, 2, toolarge},
+      {"write fails", [&] { writetofull(200000); }, 2, nospace},
+      {"close fails", [&] { writetofull(10000); }, 2, nospace},
       {"stop mid-report",
        [] {
          openreport(unit_autosim);
@@ -189,10 +215,12 @@ TEST(Reports, ReportThatEndsBadlyLeavesNoFile) {
   };
   for (const tcase& c : cases) {
     std::string dir = scratchdir("reportfails");
-    auto r = runchild(c.fn, dir);
+    auto r = runinprocess(c.fn, dir);
     EXPECT_EQ(r.status, c.status) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what;
-    EXPECT_FALSE(tvxtest::fileexists(dir + "/TVX_AutoSimilarity.log.tmp")) << c.what;
+    EXPECT_FALSE(std::filesystem::is_symlink(dir + "/TVX_AutoSimilarity.log.tmp") ||
+                 tvxtest::fileexists(dir + "/TVX_AutoSimilarity.log.tmp"))
+        << c.what;
     EXPECT_TRUE(readfile(dir + "/TVX_AutoSimilarity.log") == "<missing>" ||
                 std::filesystem::is_directory(dir + "/TVX_AutoSimilarity.log"))
         << c.what;
@@ -205,43 +233,22 @@ TEST(Reports, EarlierReportsAreRemoved) {
   std::string dir = scratchdir("removereports");
   for (const char* name : names) tvxtest::writefile(dir + "/" + name, "old\n");
   tvxtest::writefile(dir + "/fort.9", "old\n");
-  auto r = runchild([] { removereports(); }, dir);
+  auto r = runinprocess([] { removereports(); }, dir);
   EXPECT_EQ(r.status, 0);
   for (const char* name : names) EXPECT_FALSE(tvxtest::fileexists(dir + "/" + name)) << name;
   EXPECT_EQ(readfile(dir + "/fort.9"), "old\n");
 
   // A folder under a report's name cannot be removed: better said now than after the analyses.
   ASSERT_EQ(::mkdir((dir + "/TVX_EquivalentNrBaseIndiv").c_str(), 0755), 0);
-  auto folder = runchild([] { removereports(); }, dir);
+  auto folder = runinprocess([] { removereports(); }, dir);
   EXPECT_EQ(folder.status, 2);
   EXPECT_EQ(folder.err,
             "Tessivondra: cannot remove equivalent numbers report 'TVX_EquivalentNrBaseIndiv': Is a directory\n");
 }
 
-TEST(Stops, ExitStatusesAndMessages) {
-  struct row {
-    std::function<void()> fn;
-    int status;
-    std::string err;
-  };
-  const row rows[] = {
-      {[] { stoprun(); }, 1, ""},
-      {[] { iofailfile("open", "pedigree file", "ped.txt", ENOENT); }, 2,
-       "Tessivondra: cannot open pedigree file 'ped.txt': No such file or directory\n"},
-      {[] { iofailnoname("genotype file"); }, 2, "Tessivondra: no genotype file name given\n"},
-      {[] { internalerror("broken"); }, 2, "Tessivondra: internal error: broken\n"},
-      {[] { outofmemory("the Q matrix"); }, 2, "Tessivondra: cannot allocate memory for the Q matrix\n"},
-  };
-  for (const row& r : rows) {
-    auto res = runchild(r.fn);
-    EXPECT_EQ(res.status, r.status);
-    EXPECT_EQ(res.err, r.err);
-  }
-}
-
-TEST(Stops, OpenFilesKeepWhatWasWrittenBeforeAStop) {
+TEST(Channels, OpenFilesKeepWhatWasWrittenBeforeAStop) {
   std::string dir = scratchdir("stop");
-  auto r = runchild(
+  auto r = runinprocess(
       [] {
         openoutput(unit_log, "Tessivondra.log", reclen_log, "run log");
         writefree(unit_log, {"kept"});

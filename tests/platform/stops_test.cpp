@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -25,7 +26,7 @@ runstop caught(const std::function<void()>& raise) {
   return runstop(stopkind::internal, -1, "");
 }
 
-TEST(Stops, EachStopCarriesItsKindStatusAndLine) {
+TEST(Stops, EachStopCarriesItsKindStatusAndLineToTheEndOfTheRun) {
   struct tcase {
     const char* what;
     std::function<void()> raise;
@@ -52,6 +53,10 @@ TEST(Stops, EachStopCarriesItsKindStatusAndLine) {
     EXPECT_EQ(stop.kind, c.kind) << c.what;
     EXPECT_EQ(stop.status, c.status) << c.what;
     EXPECT_EQ(stop.line, c.line) << c.what;
+    // The end of the run: the line, if any, on standard error after "Tessivondra: ".
+    auto run = tvxtest::runinprocess(c.raise);
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.err, c.line.empty() ? "" : "Tessivondra: " + c.line + "\n") << c.what;
   }
 }
 

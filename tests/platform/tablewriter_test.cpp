@@ -1,3 +1,5 @@
+// The report table layout: bar rows, title rows, body rows and the close, rows of 1 to 19
+// cells in a report file, and the column counts and row lengths refused.
 #include "platform/tablewriter.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,7 @@ namespace {
 
 using tvxtest::lines;
 using tvxtest::readfile;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 
 std::string bar(int ncols) {
@@ -23,7 +25,7 @@ std::string bar(int ncols) {
 // file and returns the file's contents.
 std::string writetable(int ncols, int ntitles, int nbody) {
   std::string dir = scratchdir("table");
-  auto r = runchild(
+  auto r = runinprocess(
       [=] {
         io::openoutput(io::unit_descr, "t.log", io::reclen_report, "report");
         std::vector<std::string> titles;
@@ -74,8 +76,9 @@ TEST(TableWriter, HeadWithoutBody) {
 
 TEST(TableWriter, ColumnCountOutsideItsRangeIsAnInternalError) {
   for (int ncols : {0, 1000}) {
-    auto r = runchild([=] { writetableclose(ncols, io::unit_screen); });
+    auto r = runinprocess([=] { writetableclose(ncols, io::unit_screen); });
     EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.kind, stopkind::internal);
     EXPECT_EQ(r.err.rfind("Tessivondra: internal error: table of ", 0), 0u) << r.err;
     EXPECT_EQ(r.out, "");
   }
@@ -83,7 +86,7 @@ TEST(TableWriter, ColumnCountOutsideItsRangeIsAnInternalError) {
 
 TEST(TableWriter, RowTooLongForAReportFileIsAFailure) {
   std::string dir = scratchdir("wide");
-  auto r = runchild(
+  auto r = runinprocess(
       [] {
         io::openoutput(io::unit_descr, "t.log", io::reclen_report, "report");
         writetableclose(19, io::unit_descr);
