@@ -147,6 +147,11 @@ runresult runprogram(const std::vector<std::string>& args, const std::string& wo
 
 runresult runprogramwith(const std::vector<std::string>& args, const std::string& workdir,
                          const runoptions& options) {
+  return runexecutable(TVX_PROGRAM, args, workdir, options);
+}
+
+runresult runexecutable(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& workdir, const runoptions& options) {
   capture cap = makecapture();
   std::string inpath = cap.outpath + ".in";
   writefile(inpath, options.stdintext);
@@ -165,12 +170,12 @@ runresult runprogramwith(const std::vector<std::string>& args, const std::string
     limit(RLIMIT_AS, options.addresslimit);
     if (!options.filesizesignal) std::signal(SIGXFSZ, SIG_IGN);
     std::vector<char*> argv;
-    std::string program = TVX_PROGRAM;
-    argv.push_back(program.data());
+    std::string path = program;
+    argv.push_back(path.data());
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execv(path.c_str(), argv.data());
     std::_Exit(123);
   }
   runresult r = reap(pid);

@@ -70,6 +70,11 @@ runresult runprogram(const std::vector<std::string>& args, const std::string& wo
 runresult runprogramwith(const std::vector<std::string>& args, const std::string& workdir,
                          const runoptions& options);
 
+// Runs the executable program (a path) with args in workdir (unless empty), started as
+// options say, as a user would run it from a shell.
+runresult runexecutable(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& workdir, const runoptions& options = {});
+
 // A new empty directory for one test, below the system's temporary directory.
 std::string scratchdir(const std::string& name);
 

@@ -4,8 +4,6 @@
 // options are refused before anything is written.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -21,21 +19,13 @@
 namespace {
 
 using tvxtest::readfile;
-using tvxtest::runchild;
 using tvxtest::runresult;
 using tvxtest::scratchdir;
 
 // Runs the generator with args (and --out dir).
 runresult rungen(const std::string& dir, std::vector<std::string> args) {
   args.insert(args.begin(), {"--out", dir});
-  return runchild([&] {
-    std::string program = TVX_GENERATOR;
-    std::vector<char*> argv{program.data()};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    std::_Exit(123);
-  });
+  return tvxtest::runexecutable(TVX_GENERATOR, args, "");
 }
 
 // Generates into a new scratch directory and expects success.
