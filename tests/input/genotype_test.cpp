@@ -159,5 +159,16 @@ TEST(Genotypes, NoFileNameIsAnInputOutputFailure) {
   EXPECT_EQ(r.err, "Tessivondra: no genotype file name given\n");
 }
 
+// Only "_tri" makes the counted text form: names with "_tr" or "tri" alone are plain text
+// files. Read with a count, the plain fixture would fail on its first line.
+TEST(Genotypes, NamesNearTheCountedFormAreReadAsPlainText) {
+  std::string dir = scratchdir("genonearforms");
+  const std::string plain = readfile(fixture("input/geno.txt"));
+  for (const char* name : {"geno_tr.txt", "herd_trait.txt", "genotri.txt", "geno_t_ri.txt", "GENO_TR.TXT"}) {
+    writefile(dir + "/" + name, plain);
+    EXPECT_EQ(genotypedids(dir, name, false), (std::vector<std::int32_t>{11, 13, 1001})) << name;
+  }
+}
+
 }  // namespace
 }  // namespace tvx
