@@ -120,7 +120,7 @@ TEST(AutoSimilarity, SevenIndividualsGiveTheHandWrittenReportAndTables) {
   for (std::size_t passbytes : {std::size_t{0}, std::size_t{24}, std::size_t{48}}) {
     SCOPED_TRACE(passbytes);
     runfiles got = runanalyses(seven, 3, {"animal_bw", "animal_ww"}, passbytes);
-    EXPECT_EQ(got.report, readfile(fixture("reports/autosim-seven/TVX_AutoSimilarity.log")));
+    EXPECT_EQ(got.report, readfile(fixture("e2e/seven/expected/TVX_AutoSimilarity.log")));
     EXPECT_EQ(got.log, readfile(fixture("reports/autosim-seven/Tessivondra.log")));
   }
 }

@@ -13,9 +13,10 @@ using tvxtest::fixture;
 using tvxtest::indiv;
 using tvxtest::readfile;
 
-// Runs the three reports on ind and compares every file of the run with the fixtures of dir.
-void expectfiles(const std::string& dir, const typeindividuals& ind, std::int32_t nindiv,
-                 const typeefftrait& efftrait, const typebasepop& basepop,
+// Runs the three reports on ind and compares the report files with those in the fixture
+// folder reportsdir and the run log with the fixture logfile.
+void expectfiles(const std::string& reportsdir, const std::string& logfile, const typeindividuals& ind,
+                 std::int32_t nindiv, const typeefftrait& efftrait, const typebasepop& basepop,
                  const std::map<std::string, std::string>& existing = {}) {
   auto out = tvxtest::runreports(
       [&] {
@@ -27,9 +28,9 @@ void expectfiles(const std::string& dir, const typeindividuals& ind, std::int32_
   ASSERT_EQ(out.run.status, 0) << out.run.err;
   EXPECT_EQ(out.run.out, "");
   EXPECT_EQ(out.files.size(), 4u);
-  for (const char* name : {"TVX_DescriptiveStats.log", "TVX_WeightedNrGenerations.log",
-                           "TVX_EquivalentNrBaseIndiv", "Tessivondra.log"})
-    EXPECT_EQ(out[name], readfile(fixture("reports/" + dir + "/" + name))) << dir << "/" << name;
+  for (const char* name : {"TVX_DescriptiveStats.log", "TVX_WeightedNrGenerations.log", "TVX_EquivalentNrBaseIndiv"})
+    EXPECT_EQ(out[name], readfile(fixture(reportsdir + "/" + name))) << reportsdir << "/" << name;
+  EXPECT_EQ(out["Tessivondra.log"], readfile(fixture(logfile))) << logfile;
 }
 
 // Pedigree (groups -1, -2, -3 coded 8, 9, 10): 1 -1 -2 / 2 -1 -1 / 3 1 2 / 4 3 -3 / 5 1 -1 /
@@ -46,8 +47,9 @@ TEST(HandWritten, SevenIndividuals) {
       {3, 5, 3, 1, 0.0f, {{1, 0.75f}, {2, 0.25f}}, {1, 0}},
       {2, 4, 4, 0, 0.0f, {{1, 0.6875f}, {2, 0.0625f}, {3, 0.25f}}, {0, 0}},
   };
-  // Report files left by an earlier run are replaced, not appended to.
-  expectfiles("seven", tvxtest::makeindividuals(list, 3, 2), 7,
+  // The report files are those of the whole program's run on the seven-animal case. Report
+  // files left by an earlier run are replaced, not appended to.
+  expectfiles("e2e/seven/expected", "reports/seven/Tessivondra.log", tvxtest::makeindividuals(list, 3, 2), 7,
               tvxtest::makeefftrait({"animal_bw", "animal_ww"}), tvxtest::makebasepop(3),
               {{"TVX_DescriptiveStats.log", "old\n"},
                {"TVX_WeightedNrGenerations.log", "old\n"},
@@ -61,7 +63,7 @@ TEST(HandWritten, NoBasePopulations) {
       {2, 2, 0, 1, 0.0f, {}, {1}},
       {1, 1, 0, 1, 0.0f, {}, {1}},
   };
-  expectfiles("nopop", tvxtest::makeindividuals(list, 0, 1), 2, tvxtest::makeefftrait({"animal_bw"}),
+  expectfiles("reports/nopop", "reports/nopop/Tessivondra.log", tvxtest::makeindividuals(list, 0, 1), 2, tvxtest::makeefftrait({"animal_bw"}),
               tvxtest::makebasepop(0));
 }
 
