@@ -6,7 +6,9 @@
 # For every case below it writes the inputs with tvxgen into examples/<case>/, runs the
 # program on a copy of them in a scratch folder and stores its standard output and every
 # file it wrote in tests/fixtures/examples/<case>/. The test never does this itself: run
-# it only on purpose, then read `git diff` before committing the new files.
+# it only on purpose, then read `git diff` and run `make test` before committing the new
+# files (tests/examples/examplereports_test.cpp checks their tables against a reference
+# computation from the inputs).
 set -eu
 build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)

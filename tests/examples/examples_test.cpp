@@ -1,8 +1,11 @@
 // The whole program on the bundled examples (examples/<case>/): it runs on a copy of the
 // inputs in a scratch folder, and its standard output and every file it writes must equal,
 // byte for byte, the files kept in tests/fixtures/examples/<case>/ (stdout.txt and one file
-// per output). Those files were read and checked by hand when made; they change only through
-// `make regen-examples`, never through this test.
+// per output). Those files are the program's own output: `make regen-examples` writes them
+// by running the program, so this test holds the program to what it wrote then and would not
+// see a fault it already had. Their report tables and counts are checked on their own against
+// a reference computation from the inputs (examplereports_test.cpp). They change only through
+// `make regen-examples`, never through a test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
