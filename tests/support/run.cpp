@@ -1,4 +1,4 @@
-// Child-process helpers for tests; see run.h.
+// Helpers that run a step in this process or a program in a child; see run.h.
 #include "support/run.h"
 
 #include <fcntl.h>

@@ -1,5 +1,6 @@
-// Helpers for tests that run code or the program in a child process and look at what it
-// wrote: its standard output, standard error, exit status and the files it left.
+// Helpers for tests that run a step in this process (runinprocess) or the built program in
+// a child process, and look at what it wrote: its standard output, standard error, exit
+// status and the files it left.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,8 @@ stageresult runinprocess(const std::function<void()>& fn, const std::string& wor
 
 // Runs fn in a forked child whose working directory is workdir (unless empty) and whose
 // standard output and error are captured. When fn returns, the child ends through the
-// program's normal end (channels flushed, exit status 0).
+// program's normal end (channels flushed, exit status 0). Superseded by runinprocess; kept
+// only for the tests that have not moved to it yet.
 runresult runchild(const std::function<void()>& fn, const std::string& workdir = "");
 
 // Runs the built program with args in workdir. stdintext is fed to standard input; with
