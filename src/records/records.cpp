@@ -69,15 +69,15 @@ void initialiseindividuals(const typefile& pedigreefile, std::int32_t nefftr, st
   ind.npop = nbasepop > 0 ? nbasepop : 0;
   std::size_t rows = static_cast<std::size_t>(ind.n) + 1;
   try {
-    ind.sire.assign(rows, 0);
-    ind.dam.assign(rows, 0);
-    ind.generation.assign(rows, 0);
-    ind.genotyped.assign(rows, 0);
+    allocate1(ind.sire, ind.n, 0);
+    allocate1(ind.dam, ind.n, 0);
+    allocate1(ind.generation, ind.n, 0);
+    allocate1(ind.genotyped, ind.n, std::uint8_t{0});
     ind.effecttrait.assign(rows * static_cast<std::size_t>(ind.nefftr), 0);
     ind.genomicref.assign(rows * static_cast<std::size_t>(ind.nefftr), 0);
-    ind.genomicbase.assign(rows, 0.0f);
+    allocate1(ind.genomicbase, ind.n, 0.0f);
     ind.ggcov.rows.assign(rows, qrowloc{});
-    ind.orig.assign(rows, 0);
+    allocate1(ind.orig, ind.n, 0);
   } catch (const std::bad_alloc&) {
     outofmemory("the table of individuals");
   }

@@ -79,15 +79,15 @@ struct typeindividuals {
   std::int32_t n = 0;                     // elements: number of pedigree records
   std::int32_t nefftr = 0;                // effect-trait codes per individual
   std::int32_t npop = 0;                  // base populations per Q row
-  std::vector<std::int32_t> sire;         // ped(1): parent code of the sire (readpedigreefile)
-  std::vector<std::int32_t> dam;          // ped(2): parent code of the dam (readpedigreefile)
-  std::vector<std::int32_t> generation;   // generation number, 0 if never reached (calcgenerationnumber)
-  std::vector<std::uint8_t> genotyped;    // 1 when listed in the genotype file (readgenofile)
+  table1<std::int32_t> sire;              // ped(1): parent code of the sire (readpedigreefile)
+  table1<std::int32_t> dam;               // ped(2): parent code of the dam (readpedigreefile)
+  table1<std::int32_t> generation;        // generation number, 0 if never reached (calcgenerationnumber)
+  table1<std::uint8_t> genotyped;         // 1 when listed in the genotype file (readgenofile)
   std::vector<std::uint8_t> effecttrait;  // presence flag per (individual, code), see etindex (readdatafile)
   std::vector<std::uint8_t> genomicref;   // genotyped times presence flag, see etindex (calcgenomicreference)
-  std::vector<float> genomicbase;         // genomic base contribution (findgenomicbase)
+  table1<float> genomicbase;              // genomic base contribution (findgenomicbase)
   typeqmatrix ggcov;                      // Q-matrix rows (makeqmatrix)
-  std::vector<std::int32_t> orig;         // original ID in the pedigree file (readpedigreefile)
+  table1<std::int32_t> orig;              // original ID in the pedigree file (readpedigreefile)
 };
 
 // Index of effect-trait code c (1..nefftr) of individual i in effecttrait and genomicref.
@@ -98,7 +98,7 @@ inline std::size_t etindex(const typeindividuals& ind, std::int64_t i, std::int3
 
 // Parent code j (1 sire, 2 dam) of individual i.
 inline std::int32_t ped(const typeindividuals& ind, std::int64_t i, int j) {
-  return j == 1 ? ind.sire[static_cast<std::size_t>(i)] : ind.dam[static_cast<std::size_t>(i)];
+  return j == 1 ? ind.sire[i] : ind.dam[i];
 }
 
 // The nonzero fractions of individual i's Q row, in base-population order.

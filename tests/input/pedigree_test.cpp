@@ -18,9 +18,9 @@ using tvxtest::writefile;
 using tvxtest::pedresult;
 using tvxtest::readpedigree;
 
-std::vector<std::int32_t> sires() { return {individuals.sire.begin() + 1, individuals.sire.end()}; }
-std::vector<std::int32_t> dams() { return {individuals.dam.begin() + 1, individuals.dam.end()}; }
-std::vector<std::int32_t> origs() { return {individuals.orig.begin() + 1, individuals.orig.end()}; }
+std::vector<std::int32_t> sires() { return {individuals.sire.begin(), individuals.sire.end()}; }
+std::vector<std::int32_t> dams() { return {individuals.dam.begin(), individuals.dam.end()}; }
+std::vector<std::int32_t> origs() { return {individuals.orig.begin(), individuals.orig.end()}; }
 
 std::string label(std::int32_t code) { return fixtext(inttext(code, 12), 25); }
 

@@ -17,7 +17,7 @@ TEST(Records, InitialiseIndividualsSizesAndZeroesEveryComponent) {
   EXPECT_EQ(ind.n, 5);
   EXPECT_EQ(ind.nefftr, 3);
   EXPECT_EQ(ind.npop, 2);
-  ASSERT_EQ(ind.sire.size(), 6u);
+  ASSERT_EQ(ind.sire.count(), 5);
   ASSERT_EQ(ind.effecttrait.size(), 18u);
   for (int i = 1; i <= 5; ++i) {
     EXPECT_EQ(ped(ind, i, 1), 0);
