@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
   }
   typebasepop basepop;
   basepop.npop = npop;
-  basepop.label.assign(1, std::string(25, ' '));
-  for (std::int32_t k = 1; k <= npop; ++k) basepop.label.push_back(fixtext(inttext(-k, 12), 25));
+  allocate1(basepop.label, npop, std::string(basepoplabelwidth, ' '));
+  for (std::int32_t k = 1; k <= npop; ++k) basepop.label[k] = codedlabel(-k);
   typeefftrait efftrait;
   efftrait.nefftr = nefftr;
   efftrait.label.assign(1, std::string(38, ' '));

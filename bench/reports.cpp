@@ -114,9 +114,8 @@ int main(int argc, char** argv) {
 
   typebasepop basepop;
   basepop.npop = npop;
-  basepop.label.assign(static_cast<std::size_t>(npop) + 1, std::string(25, ' '));
-  for (std::int32_t k = 1; k <= npop; ++k)
-    basepop.label[static_cast<std::size_t>(k)] = inttext(-k, 12) + std::string(13, ' ');
+  allocate1(basepop.label, npop, std::string(basepoplabelwidth, ' '));
+  for (std::int32_t k = 1; k <= npop; ++k) basepop.label[k] = codedlabel(-k);
   typeefftrait efftrait;
   efftrait.nefftr = nefftr;
   efftrait.label = {std::string(38, ' '), fixtext("animal_bw", 38), fixtext("animal_ww", 38)};

@@ -191,9 +191,9 @@ void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
       } else {
         const std::int32_t k = p - nrec;
         if (k > st.basepop.maxid) passesdiffer("base population ID " + inttextshort(p) + " not met before");
-        if (idmapget(st.basepop.orig2code, k) == 0) {
-          idmapset(st.basepop.orig2code, k, p);
-          st.basepop.code2orig[static_cast<std::size_t>(k)] = p;
+        if (idmapget(st.basepop.idtocode, k) == 0) {
+          idmapset(st.basepop.idtocode, k, p);
+          st.basepop.fileid[k] = p;
         }
         parentcode[j - 1] = p;
       }
@@ -215,14 +215,14 @@ void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
       } else {
         const std::int32_t g = -p;
         if (g > st.basepop.maxid) passesdiffer("group code " + inttextshort(p) + " not met before");
-        std::int32_t code = idmapget(st.basepop.orig2code, g);
+        std::int32_t code = idmapget(st.basepop.idtocode, g);
         if (code == 0) {
           if (st.npopmet >= st.basepop.npop) passesdiffer("more base populations");
           ++st.npopmet;
           code = nrec + st.npopmet;
-          idmapset(st.basepop.orig2code, g, code);
-          st.basepop.code2orig[static_cast<std::size_t>(st.npopmet)] = p;
-          st.basepop.label[static_cast<std::size_t>(st.npopmet)] = fixtext(inttext(p, 12), 25);
+          idmapset(st.basepop.idtocode, g, code);
+          st.basepop.fileid[st.npopmet] = p;
+          st.basepop.label[st.npopmet] = codedlabel(p);
         }
         parentcode[j - 1] = code;
       }
@@ -286,10 +286,10 @@ void initialisebasepop(std::int32_t iunit, typefile& pedigreefile, typebasepop& 
   basepop.maxid = maxid;
   // In yostra mode a stray large ID makes many base populations that no record names.
   const std::int64_t named = yostra ? std::min(npop, 2 * nrec) : npop;
-  idmapinit(basepop.orig2code, maxid, named);
+  idmapinit(basepop.idtocode, maxid, named);
   try {
-    basepop.code2orig.assign(static_cast<std::size_t>(npop) + 1, 0);
-    basepop.label.assign(static_cast<std::size_t>(npop) + 1, std::string(25, ' '));
+    allocate1(basepop.fileid, npop, 0);
+    allocate1(basepop.label, npop, std::string(basepoplabelwidth, ' '));
   } catch (const std::bad_alloc&) {
     outofmemory("the tables of " + inttextshort(npop) + " base populations");
   }

@@ -28,13 +28,6 @@ namespace {
 
 constexpr const char* yscodealphafile = "ysCodes.bin";
 constexpr std::size_t textbytes = 25;
-constexpr std::size_t labelwidth = 25;
-
-// The label of base population k taken from its code: the ID right-aligned in 12
-// characters, then blanks.
-std::string codedlabel(const typebasepop& basepop, std::int32_t k) {
-  return fixtext(inttext(basepop.code2orig[static_cast<std::size_t>(k)], 12), labelwidth);
-}
 
 // The next count of the file; a file that ends first is an input/output failure.
 std::int32_t readcount(inreader& r) {
@@ -62,7 +55,7 @@ void ysreadlabelsbasepops(typebasepop& basepop, std::int32_t nindiv, const qvlin
   if (::stat(yscodealphafile, &st) != 0 && errno == ENOENT) {
     io::writefree(io::unit_screen,
                   {" File with original labels of genetic groups not found. Coded labels will be used for reports."});
-    for (std::int32_t k = 1; k <= basepop.npop; ++k) basepop.label[static_cast<std::size_t>(k)] = codedlabel(basepop, k);
+    for (std::int32_t k = 1; k <= basepop.npop; ++k) basepop.label[k] = codedlabel(basepop.fileid[k]);
     return;
   }
   io::writefree(io::unit_screen, {" File with original labels of genetic groups found. "});
@@ -96,11 +89,11 @@ void ysreadlabelsbasepops(typebasepop& basepop, std::int32_t nindiv, const qvlin
       if (!nextbytes(r, label, textbytes)) infail(r, "the file ends early");
       const std::int64_t k = std::int64_t{level} - nindiv;
       if (match && k >= 1 && k <= basepop.npop)
-        basepop.label[static_cast<std::size_t>(k)] = " " + std::string(label, labelwidth - 1);
+        basepop.label[k] = " " + std::string(label, basepoplabelwidth - 1);
     }
     if (match)
       for (std::int64_t k = std::max<std::int64_t>(std::int64_t{nlevels} - nindiv + 1, 1); k <= basepop.npop; ++k)
-        basepop.label[static_cast<std::size_t>(k)] = codedlabel(basepop, static_cast<std::int32_t>(k));
+        basepop.label[k] = codedlabel(basepop.fileid[k]);
   }
   inclose(r);
 }

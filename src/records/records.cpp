@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/stops.h"
+#include "platform/textfmt.h"
 
 namespace tvx {
 
@@ -13,6 +14,8 @@ typeindividuals individuals;
 typefile pedigreefile;
 typefile genofile;
 typefile datfile;
+
+std::string codedlabel(std::int32_t fileid) { return fixtext(inttext(fileid, 12), basepoplabelwidth); }
 
 float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k) {
   for (const qentry& e : ggcovrow(ind, i))

@@ -137,14 +137,25 @@ inline void qstorerow(typeindividuals& ind, std::int64_t i, std::size_t len) {
   }
 }
 
-// Base populations.
+// Width of a base population's label in every report.
+constexpr std::size_t basepoplabelwidth = 25;
+
+// Base populations, numbered 1..npop; an unknown parent of base population k has the parent
+// code nindiv + k. Filled by the pedigree reader; in yostra mode the labels are set by the
+// solver code file reader.
 struct typebasepop {
   std::int32_t npop = 0;               // number of base populations
-  std::int32_t maxid = 0;              // extent of orig2code as the pedigree reader defines it
-  typeidmap orig2code;                 // code in the file -> base-population parent code
-  std::vector<std::int32_t> code2orig; // 1..npop: code as written in the pedigree file
-  std::vector<std::string> label;      // 1..npop: 25-character label used in every report
+  std::int32_t maxid = 0;              // idtocode takes the IDs 1..maxid
+  typeidmap idtocode;                  // base-population ID -> parent code: group code g of the
+                                       // file's -g (default mode), or file ID - nrec (yostra mode)
+  table1<std::int32_t> fileid;         // 1..npop: the code as the pedigree file writes it (-g, or
+                                       // the yostra ID; 0 for a yostra ID that no record names)
+  table1<std::string> label;           // 1..npop: label of basepoplabelwidth characters
 };
+
+// The label of a base population made from its code in the pedigree file: the code
+// right-aligned in 12 characters, then blanks up to the label width.
+std::string codedlabel(std::int32_t fileid);
 
 // Effect-trait codes: one per pair of genetic effect and trait.
 struct typeefftrait {

@@ -24,6 +24,8 @@ std::vector<std::int32_t> origs() { return {individuals.orig.begin(), individual
 
 std::string label(std::int32_t code) { return fixtext(inttext(code, 12), 25); }
 
+std::vector<std::int32_t> tablevalues(const table1<std::int32_t>& t) { return {t.begin(), t.end()}; }
+
 TEST(Pedigree, DefaultModeNumbersGroupsByFirstAppearance) {
   pedresult p = readpedigree("1 -3 -1\n2 -1 -3\n3 1 2\n", false);
   EXPECT_EQ(p.nrecfirst, 3);
@@ -34,10 +36,10 @@ TEST(Pedigree, DefaultModeNumbersGroupsByFirstAppearance) {
   EXPECT_EQ(sires(), (std::vector<std::int32_t>{4, 5, 1}));
   EXPECT_EQ(dams(), (std::vector<std::int32_t>{5, 4, 2}));
   EXPECT_EQ(origs(), (std::vector<std::int32_t>{1, 2, 3}));
-  EXPECT_EQ(p.basepop.code2orig, (std::vector<std::int32_t>{0, -3, -1}));
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 3), 4);
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 1), 5);
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 2), 0);
+  EXPECT_EQ(tablevalues(p.basepop.fileid), (std::vector<std::int32_t>{-3, -1}));
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 3), 4);
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 1), 5);
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 2), 0);
   EXPECT_EQ(p.basepop.label[1], "          -3             ");
   EXPECT_EQ(p.basepop.label[2], label(-1));
   for (std::int32_t id = 1; id <= 3; ++id) EXPECT_EQ(idmapget(p.origid2code, id), id);
@@ -55,10 +57,10 @@ TEST(Pedigree, DefaultModeLargeGroupCodesAndSparseIds) {
   EXPECT_EQ(p.maxindid, 2147483647);
   EXPECT_EQ(p.basepop.maxid, 2000000000);
   EXPECT_FALSE(p.origid2code.dense);
-  EXPECT_FALSE(p.basepop.orig2code.dense);
+  EXPECT_FALSE(p.basepop.idtocode.dense);
   EXPECT_EQ(idmapget(p.origid2code, 2147483647), 1);
   EXPECT_EQ(idmapget(p.origid2code, 5), 2);
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 2000000000), 3);
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 2000000000), 3);
   EXPECT_EQ(sires(), (std::vector<std::int32_t>{3, 1}));
   EXPECT_EQ(dams(), (std::vector<std::int32_t>{4, 3}));
   EXPECT_EQ(p.basepop.label[1], label(-2000000000));
@@ -104,10 +106,10 @@ TEST(Pedigree, YostraModeIdsAboveTheAnimalsAreBasePopulations) {
   EXPECT_EQ(p.maxindid, 5);
   EXPECT_EQ(p.basepop.npop, 3);
   EXPECT_EQ(p.basepop.maxid, 3);
-  EXPECT_EQ(p.basepop.code2orig, (std::vector<std::int32_t>{0, 6, 0, 8}));
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 1), 6);
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 2), 0);
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 3), 8);
+  EXPECT_EQ(tablevalues(p.basepop.fileid), (std::vector<std::int32_t>{6, 0, 8}));
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 1), 6);
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 2), 0);
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 3), 8);
   EXPECT_EQ(sires(), (std::vector<std::int32_t>{6, 6, 1, 8, 3}));
   EXPECT_EQ(dams(), (std::vector<std::int32_t>{8, 6, 2, 6, 4}));
   for (std::int32_t k = 1; k <= 3; ++k) EXPECT_EQ(p.basepop.label[k], std::string(25, ' '));
@@ -135,7 +137,7 @@ TEST(Pedigree, LongPedigreesAreCodedAcrossBatches) {
   ASSERT_EQ(pedigreefile.nrec, 8192);
   // Groups in order of first appearance: -1 (record 1 sire), -2 (record 1 dam), -3.
   const std::int32_t groupcode[4] = {0, 8193, 8194, 8195};
-  EXPECT_EQ(p.basepop.code2orig, (std::vector<std::int32_t>{0, -1, -2, -3}));
+  EXPECT_EQ(tablevalues(p.basepop.fileid), (std::vector<std::int32_t>{-1, -2, -3}));
   for (int i = 1; i <= 8192; ++i) {
     ASSERT_EQ(individuals.orig[i], 10 * i) << i;
     ASSERT_EQ(individuals.sire[i], i == 1 ? groupcode[1] : i - 1) << i;

@@ -66,8 +66,8 @@ runfiles runanalyses(const std::vector<indiv>& rows, int npop,
         }
         typebasepop basepop;
         basepop.npop = npop;
-        basepop.label.assign(1, std::string(25, ' '));
-        for (int k = 1; k <= npop; ++k) basepop.label.push_back(fixtext(inttext(-k, 12), 25));
+        allocate1(basepop.label, npop, std::string(25, ' '));
+        for (int k = 1; k <= npop; ++k) basepop.label[k] = codedlabel(-k);
         typeefftrait efftrait;
         efftrait.nefftr = nefftr;
         efftrait.label.assign(1, std::string(38, ' '));

@@ -41,8 +41,8 @@ tvx::typeindividuals makeindividuals(const std::vector<indiv>& list, int npop, i
 tvx::typebasepop makebasepop(int npop) {
   tvx::typebasepop bp;
   bp.npop = npop;
-  bp.label.assign(static_cast<std::size_t>(npop) + 1, std::string(25, ' '));
-  for (int k = 1; k <= npop; ++k) bp.label[static_cast<std::size_t>(k)] = tvx::inttext(-k, 12) + std::string(13, ' ');
+  tvx::allocate1(bp.label, npop, std::string(25, ' '));
+  for (int k = 1; k <= npop; ++k) bp.label[k] = tvx::codedlabel(-k);
   return bp;
 }
 
