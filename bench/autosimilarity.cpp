@@ -52,9 +52,7 @@ int main(int argc, char** argv) {
   }
 
   auto start = std::chrono::steady_clock::now();
-  typefile ped;
-  ped.nrec = nindiv;
-  initialiseindividuals(ped, nefftr, npop);
+  typeindividuals individuals = newindividuals(nindiv, nefftr, npop);
   std::mt19937 rng(20240611);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   std::vector<std::int32_t> pops(static_cast<std::size_t>(npop));

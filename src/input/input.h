@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "input/inreader.h"
 #include "records/idmap.h"
 #include "records/records.h"
 #include "instruction/instruction.h"
@@ -19,13 +20,35 @@ void readmissingvalue(std::string_view infile, const qvlinstrfile& instrfile, co
 // Fills efftrait and the data-file columns of datfile from the MODEL section.
 void readmodel(const qvlinstrfile& instrfile, const arguments& qvlarg, typeefftrait& efftrait);
 
-// First pedigree pass: record count, base populations, largest animal ID.
-void initialisebasepop(std::int32_t iunit, typefile& pedigreefile, typebasepop& basepop,
-                       std::int32_t& maxindid);
+// The pedigree file after the first pass: held whole in memory, with what the second pass
+// needs. Made by initialisebasepop, taken by readpedigreefile.
+struct pedigreescan {
+  inreader file;                   // the pedigree file, held whole, read again from its top
+  bool yostra = false;             // the run mode it is read in
+  std::int32_t nrec = 0;           // number of records
+  std::int32_t maxanimalid = 0;    // largest animal ID
+  typebasepop basepop;             // npop and maxid set; maps and labels sized, still empty
+};
 
-// Second pedigree pass: internal codes, parents, origid2code.
-void readpedigreefile(std::int32_t iunit, typefile& pedigreefile, typeindividuals& individuals,
-                      typebasepop& basepop, typeidmap& origid2code);
+// What the pedigree file makes.
+struct pedigreetables {
+  typeindividuals individuals;     // 1..nrec: parent codes and original IDs; every other component 0
+  typebasepop basepop;             // the base populations; in default mode with their coded labels
+  typeidmap idtocode;              // original animal ID -> internal code
+};
+
+// First pedigree pass over the file named in filename (a file-name field), in yostra mode
+// or the default mode: counts and checks the records, counts the base populations, writes
+// the two count lines to standard output and returns the file held in memory. A file that
+// cannot be opened or read, or holds a value that is no 32-bit integer, is an input/output
+// failure; a broken record stops the run with its message; base-population tables larger
+// than the machine's memory are the memory failure.
+pedigreescan initialisebasepop(std::string_view filename, bool yostra);
+
+// Second pedigree pass: codes the records of the scan and returns the tables, the table of
+// individuals with nefftr presence flags per individual. A broken record stops the run with
+// its message.
+pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr);
 
 // Marks the genotyped individuals.
 void readgenofile(typefile& genofile, typeindividuals& individuals, const typeidmap& origid2code);

@@ -10,8 +10,6 @@
 
 namespace tvx {
 
-typeindividuals individuals;
-typefile pedigreefile;
 typefile genofile;
 typefile datfile;
 
@@ -64,12 +62,11 @@ void qappendrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> ro
   qstorerow(ind, i, len);
 }
 
-void initialiseindividuals(const typefile& pedigreefile, std::int32_t nefftr, std::int32_t nbasepop) {
-  typeindividuals& ind = individuals;
-  ind = typeindividuals{};
-  ind.n = pedigreefile.nrec > 0 ? pedigreefile.nrec : 0;
+typeindividuals newindividuals(std::int32_t nindiv, std::int32_t nefftr, std::int32_t npop) {
+  typeindividuals ind;
+  ind.n = nindiv > 0 ? nindiv : 0;
   ind.nefftr = nefftr > 0 ? nefftr : 0;
-  ind.npop = nbasepop > 0 ? nbasepop : 0;
+  ind.npop = npop > 0 ? npop : 0;
   std::size_t rows = static_cast<std::size_t>(ind.n) + 1;
   try {
     allocate1(ind.sire, ind.n, 0);
@@ -84,6 +81,7 @@ void initialiseindividuals(const typefile& pedigreefile, std::int32_t nefftr, st
   } catch (const std::bad_alloc&) {
     outofmemory("the table of individuals");
   }
+  return ind;
 }
 
 }  // namespace tvx

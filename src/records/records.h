@@ -167,14 +167,12 @@ struct typeefftrait {
   std::vector<std::string> label;      // 1..nefftr: 38 characters, effect "_" trait
 };
 
-// Creates the table of individuals with n = nrec of pedigreefile elements, each with nefftr
-// presence and reference flags and an empty Q row; every component 0. A table that cannot
-// be allocated is an input/output failure.
-void initialiseindividuals(const typefile& pedigreefile, std::int32_t nefftr, std::int32_t nbasepop);
+// A table of nindiv individuals (none when nindiv <= 0) for npop base populations, each with
+// nefftr presence and reference flags and an empty Q row; every component 0. A table that
+// cannot be allocated is the memory failure.
+typeindividuals newindividuals(std::int32_t nindiv, std::int32_t nefftr, std::int32_t npop);
 
 // Program-wide records.
-extern typeindividuals individuals;
-extern typefile pedigreefile;
 extern typefile genofile;
 extern typefile datfile;
 

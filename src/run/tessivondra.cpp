@@ -71,9 +71,6 @@ int tessivondra(int argc, char** argv) {
   qvlinstrfile instrfile;
   arguments qvlarg;
   typeefftrait efftrait;
-  typebasepop basepop;
-  typeidmap origid2code;
-  std::int32_t maxindid = 0;
 
   std::string infile = instructionfilename(argc, argv);
   if (isblank(infile)) {
@@ -96,22 +93,18 @@ int tessivondra(int argc, char** argv) {
   readmodel(instrfile, qvlarg, efftrait);
 
   progressblock("* Reading pedigree file ...");
-  const std::int32_t iunitped = io::unit_input;
-  pedigreefile.namefile = padtext(dirinformation.pedfile, filenamelength);
-  initialisebasepop(iunitped, pedigreefile, basepop, maxindid);
-  idmapinit(origid2code, maxindid, pedigreefile.nrec);
-  initialiseindividuals(pedigreefile, efftrait.nefftr, basepop.npop);
-  readpedigreefile(iunitped, pedigreefile, individuals, basepop, origid2code);
-  const std::int32_t nindiv = pedigreefile.nrec;
+  pedigreescan scan = initialisebasepop(dirinformation.pedfile, dirinformation.yostra);
+  auto [individuals, basepop, idtocode] = readpedigreefile(std::move(scan), efftrait.nefftr);
+  const std::int32_t nindiv = individuals.n;
   checkreportmemory(basepop.npop, efftrait.nefftr);
 
   progressblock("* Reading genotype file ...");
   genofile.namefile = padtext(genotypefilename(), filenamelength);
-  readgenofile(genofile, individuals, origid2code);
+  readgenofile(genofile, individuals, idtocode);
 
   progressblock("* Reading data file ...");
   datfile.namefile = padtext(dirinformation.datafile, filenamelength);
-  readdatafile(datfile, individuals, efftrait, origid2code);
+  readdatafile(datfile, individuals, efftrait, idtocode);
 
   if (dirinformation.yostra) {
     progressblock("* Reading original labels of base populations ...");

@@ -37,7 +37,8 @@ std::set<std::string> presenceflags(const std::string& name, const std::string& 
   readmodel(instrfile, qvlarg, efftrait);
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false, efftrait.nefftr);
   datfile.namefile = fixtext(name, 200);
-  readdatafile(datfile, individuals, efftrait, ped.origid2code);
+  readdatafile(datfile, ped.individuals, efftrait, ped.idtocode);
+  const typeindividuals& individuals = ped.individuals;
   std::set<std::string> flags;
   for (std::int32_t i = 1; i <= individuals.n; ++i)
     for (std::int32_t c = 1; c <= efftrait.nefftr; ++c)

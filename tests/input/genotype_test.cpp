@@ -38,10 +38,10 @@ std::vector<std::int32_t> genotypedids(const std::string& dir, const std::string
   qualisused[kw_construct] = construct;
   genofile = typefile{};
   genofile.namefile = fixtext(dir + "/" + name, 200);
-  readgenofile(genofile, individuals, ped.origid2code);
+  readgenofile(genofile, ped.individuals, ped.idtocode);
   std::vector<std::int32_t> ids;
-  for (std::int32_t i = 1; i <= individuals.n; ++i)
-    if (individuals.genotyped[i] != 0) ids.push_back(individuals.orig[i]);
+  for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
+    if (ped.individuals.genotyped[i] != 0) ids.push_back(ped.individuals.orig[i]);
   return ids;
 }
 
@@ -135,14 +135,14 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
       {"absent.txt", "", "cannot open genotype file 'absent.txt': No such file or directory"},
   };
   std::string dir = scratchdir("genofail");
-  tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
+  tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
   for (const auto& c : cases) {
     if (c.name != "absent.txt") writefile(dir + "/" + c.name, c.content);
     auto r = runchild([&] {
       qualisused.assign(201, false);
       genofile.namefile = fixtext(c.name, 200);
       typeidmap none;
-      readgenofile(genofile, individuals, none);
+      readgenofile(genofile, ped.individuals, none);
     }, dir);
     EXPECT_EQ(r.status, 2) << c.name;
     EXPECT_EQ(r.err, "Tessivondra: " + c.err + "\n") << c.name;
@@ -153,6 +153,7 @@ TEST(Genotypes, NoFileNameIsAnInputOutputFailure) {
   auto r = runchild([] {
     genofile.namefile = std::string(200, '\0');
     typeidmap none;
+    typeindividuals individuals;
     readgenofile(genofile, individuals, none);
   });
   EXPECT_EQ(r.status, 2);

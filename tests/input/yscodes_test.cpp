@@ -54,7 +54,7 @@ tvxtest::runresult labelsrun(const std::string& dir, bool pedfields) {
     tvxtest::pedresult ped = tvxtest::readpedigreeat("ped.txt", true);
     std::fflush(stdout);
     std::printf("--\n");
-    ysreadlabelsbasepops(ped.basepop, pedigreefile.nrec, instrfile);
+    ysreadlabelsbasepops(ped.basepop, ped.individuals.n, instrfile);
     std::fflush(stdout);
     for (std::int32_t k = 1; k <= ped.basepop.npop; ++k) std::printf("[%s]\n", ped.basepop.label[k].c_str());
   }, dir);
