@@ -50,8 +50,14 @@ pedigreescan initialisebasepop(std::string_view filename, bool yostra);
 // its message.
 pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr);
 
-// Marks the genotyped individuals.
-void readgenofile(typefile& genofile, typeindividuals& individuals, const typeidmap& origid2code);
+// Marks as genotyped every individual of the table whose original ID (looked up in
+// idtocode) the genotype file lists. filename is a file-name field; plinkform asks for the
+// PLINK family file (a name ending in ".bed" is read with ".fam" in its place), else the
+// form follows the name. A file that cannot be opened or read, an ID that is no 32-bit
+// integer and a counted file that ends before its count are input/output failures. IDs
+// without a pedigree record are passed over.
+void readgenofile(std::string_view filename, bool plinkform, const typeidmap& idtocode,
+                  typeindividuals& individuals);
 
 // Sets the presence flags per effect-trait code.
 void readdatafile(typefile& datfile, typeindividuals& individuals, const typeefftrait& efftrait,

@@ -10,7 +10,6 @@
 
 namespace tvx {
 
-typefile genofile;
 typefile datfile;
 
 std::string codedlabel(std::int32_t fileid) { return fixtext(inttext(fileid, 12), basepoplabelwidth); }

@@ -173,7 +173,6 @@ struct typeefftrait {
 typeindividuals newindividuals(std::int32_t nindiv, std::int32_t nefftr, std::int32_t npop);
 
 // Program-wide records.
-extern typefile genofile;
 extern typefile datfile;
 
 }  // namespace tvx

@@ -99,8 +99,7 @@ int tessivondra(int argc, char** argv) {
   checkreportmemory(basepop.npop, efftrait.nefftr);
 
   progressblock("* Reading genotype file ...");
-  genofile.namefile = padtext(genotypefilename(), filenamelength);
-  readgenofile(genofile, individuals, idtocode);
+  readgenofile(genotypefilename(), qualisused[kw_construct] || qualisused[code_yssnp], idtocode, individuals);
 
   progressblock("* Reading data file ...");
   datfile.namefile = padtext(dirinformation.datafile, filenamelength);
