@@ -59,9 +59,14 @@ pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr);
 void readgenofile(std::string_view filename, bool plinkform, const typeidmap& idtocode,
                   typeindividuals& individuals);
 
-// Sets the presence flags per effect-trait code.
-void readdatafile(typefile& datfile, typeindividuals& individuals, const typeefftrait& efftrait,
-                  const typeidmap& origid2code);
+// Sets the presence flags of the table's individuals from the data file named in filename
+// (a file-name field): a record of columns.nfields values names, per genetic effect e, an
+// animal by its original ID (looked up in idtocode) in column columns.effect[e]; every trait
+// t whose value in column columns.trait[t] is not missingvalue sets the flag of the code
+// efftrait gives the pair (e, t). A file that cannot be opened or read, and an ID or a
+// trait value that is no number, are input/output failures.
+void readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
+                  const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals);
 
 // Yostra mode: labels of the base populations from "ysCodes.bin".
 void ysreadlabelsbasepops(typebasepop& basepop, std::int32_t nindiv, const qvlinstrfile& instrfile);

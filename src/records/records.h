@@ -23,14 +23,13 @@
 
 namespace tvx {
 
-// Layout of one input file.
+// The data-file columns as the model reader fills them (datfile); the run driver hands them
+// to the data reader as a datacolumns record.
 struct typefile {
-  std::string namefile = std::string(200, ' ');  // file name, whole, blank-padded to 200
-  std::int32_t nfieldsgen = 0;                   // datfile: number of genetic effects
-  std::vector<std::int32_t> fieldsgen;           // datfile: data-file column per genetic effect, 1..nfieldsgen
-  std::int32_t nfieldstr = 0;                    // datfile: number of traits
-  std::vector<std::int32_t> fieldstr;            // datfile: data-file column per trait, 1..nfieldstr
-  std::int32_t nrec = 0;                         // records read; pedigreefile: records, then individuals
+  std::int32_t nfieldsgen = 0;                   // number of genetic effects
+  std::vector<std::int32_t> fieldsgen;           // data-file column per genetic effect, 1..nfieldsgen
+  std::int32_t nfieldstr = 0;                    // number of traits
+  std::vector<std::int32_t> fieldstr;            // data-file column per trait, 1..nfieldstr
 };
 
 // Where the data file holds what the presence flags need: per genetic effect the column of
@@ -172,7 +171,7 @@ struct typeefftrait {
 // cannot be allocated is the memory failure.
 typeindividuals newindividuals(std::int32_t nindiv, std::int32_t nefftr, std::int32_t npop);
 
-// Program-wide records.
+// Filled by the model reader, read by the run driver.
 extern typefile datfile;
 
 }  // namespace tvx

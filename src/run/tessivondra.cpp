@@ -49,6 +49,18 @@ std::string instructionfilename(int argc, char** argv) {
   return infile;
 }
 
+// The data-file columns as the model reader leaves them (datfile) and the number of values
+// in a data record (the fields the DATAFILE section declares).
+datacolumns datafilecolumns() {
+  datacolumns columns;
+  columns.nfields = intname.n + alphaname.n + realname.n;
+  allocate1(columns.effect, datfile.nfieldsgen, 0);
+  for (std::int32_t e = 1; e <= datfile.nfieldsgen; ++e) columns.effect[e] = datfile.fieldsgen[static_cast<std::size_t>(e)];
+  allocate1(columns.trait, datfile.nfieldstr, 0);
+  for (std::int32_t t = 1; t <= datfile.nfieldstr; ++t) columns.trait[t] = datfile.fieldstr[static_cast<std::size_t>(t)];
+  return columns;
+}
+
 }  // namespace
 
 std::string genotypefilename() {
@@ -102,8 +114,8 @@ int tessivondra(int argc, char** argv) {
   readgenofile(genotypefilename(), qualisused[kw_construct] || qualisused[code_yssnp], idtocode, individuals);
 
   progressblock("* Reading data file ...");
-  datfile.namefile = padtext(dirinformation.datafile, filenamelength);
-  readdatafile(datfile, individuals, efftrait, idtocode);
+  readdatafile(dirinformation.datafile, datafilecolumns(), dirinformation.missingvalue, efftrait, idtocode,
+               individuals);
 
   if (dirinformation.yostra) {
     progressblock("* Reading original labels of base populations ...");
