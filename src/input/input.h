@@ -68,7 +68,12 @@ void readgenofile(std::string_view filename, bool plinkform, const typeidmap& id
 void readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
                   const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals);
 
-// Yostra mode: labels of the base populations from "ysCodes.bin".
-void ysreadlabelsbasepops(typebasepop& basepop, std::int32_t nindiv, const qvlinstrfile& instrfile);
+// Yostra mode: gives the base populations the labels of the solver code file "ysCodes.bin"
+// in the working directory, taken from the block of the effect named pedfieldname (the
+// first PEDFILE field; empty when there is none) at levels nindiv + 1 on; without the file,
+// the labels of their codes. Writes one line to standard output saying whether the file was
+// found. A file that cannot be read, ends early or holds impossible counts is an
+// input/output failure.
+void readbasepoplabels(std::string_view pedfieldname, std::int32_t nindiv, typebasepop& basepop);
 
 }  // namespace tvx

@@ -119,7 +119,7 @@ int tessivondra(int argc, char** argv) {
 
   if (dirinformation.yostra) {
     progressblock("* Reading original labels of base populations ...");
-    ysreadlabelsbasepops(basepop, nindiv, instrfile);
+    readbasepoplabels(pedname.n >= 1 ? nametext(instrfile, pedname, 1) : std::string(), nindiv, basepop);
   }
 
   progressblock("* Calculating generation numbers ...");
