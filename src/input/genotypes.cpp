@@ -3,13 +3,13 @@
 // Entry point: readgenofile. The file comes in four forms, chosen by the first rule that
 // applies: the PLINK family file when the caller asks for it (the run does when the keyword
 // "construct" or "yssnp" is used; a name ending in ".bed" is read with ".fam" in its
-// place); a counted text file when the
-// lower-cased name contains "_tri"; a counted stream of 32-bit little-endian integers when
-// it contains "stream"; otherwise a plain text file. The text forms without a count take
-// the first value of each record; the counted forms take a count, a second number that is
-// not used, then that many IDs, read and marked one at a time (the count is never trusted
-// for memory). An ID that is out of range or has no pedigree record is passed over. The
-// file is read front to back once, so a pipe serves in every form.
+// place); a counted text file when the lower-cased name contains "_tri"; a counted stream of
+// 32-bit little-endian integers when it contains "stream"; otherwise a plain text file. The
+// text forms without a count take the first value of each record; the counted forms take a
+// count, a second number that is not used, then that many IDs, read and marked one at a time
+// (the count is never trusted for memory). An ID that is out of range or has no pedigree
+// record is passed over. The file is read front to back once, so a pipe serves in every
+// form.
 #include <string>
 
 #include "platform/infiles.h"
@@ -21,6 +21,7 @@ namespace tvx {
 
 namespace {
 
+// The four forms of the genotype file.
 enum class genoform { plink, countedtext, countedstream, plaintext };
 
 // Where the IDs read are marked: the map from original ID to internal code and the table
@@ -105,8 +106,9 @@ void readgenofile(std::string_view filename, bool plinkform, const typeidmap& id
   else if (lcname.find("stream") != std::string::npos)
     form = genoform::countedstream;
 
-  const std::size_t iln = name.size();
-  if (form == genoform::plink && iln >= 4 && lcname.compare(iln - 4, 4, ".bed") == 0) name.replace(iln - 4, 4, ".fam");
+  const std::size_t length = name.size();
+  if (form == genoform::plink && length >= 4 && lcname.compare(length - 4, 4, ".bed") == 0)
+    name.replace(length - 4, 4, ".fam");
 
   inreader r;
   inopen(r, "genotype file", name);

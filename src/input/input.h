@@ -1,6 +1,10 @@
-// The readers of the input files: the missing-value code and the model from the instruction
-// file, the pedigree file (two passes), the genotype file, the data file and, in yostra
-// mode, the labels of the base populations from the solver code file.
+// The readers of the input files, in the order of a run: the missing-value code and the
+// model from the instruction file; the pedigree file in two passes (initialisebasepop,
+// readpedigreefile), which make the table of individuals, the base populations and the map
+// of animal IDs; the genotype file (readgenofile) and the data file (readdatafile), which
+// mark the individuals of that table; in yostra mode the labels of the base populations from
+// the solver code file (readbasepoplabels). Each reader takes the file name and the
+// settings it needs as parameters, and the records it reads or fills.
 #pragma once
 
 #include <cstdint>

@@ -40,6 +40,7 @@ namespace tvx {
 
 namespace {
 
+// One pedigree record: the animal's ID and the codes of its parents as the file gives them.
 struct pedrecord {
   std::int32_t animal = 0;
   std::int32_t sire = 0;
@@ -154,6 +155,7 @@ struct coding {
   table1<std::int32_t> animalrecord;    // yostra: per ID 1..nrec, the record that has it as animal, 0 if none yet
 };
 
+// Records the second pass parses before it codes them (see readpedigreefile).
 constexpr std::size_t batchsize = 4096;
 
 // Gives ID id the next internal code; returns it.

@@ -1,9 +1,11 @@
-// The run records that the readers, the pedigree analysis and the reports share.
+// The run records that the readers, the pedigree analysis and the reports share. The run
+// driver owns them and hands them to each step; the pedigree reader makes the table of
+// individuals (newindividuals) and the base populations.
 //
 // Numbering: internal codes, effect-trait codes and base-population numbers start at 1;
-// every per-individual array has an unused element 0 so that it is indexed by internal
-// code 1..n. A parent code 1..nindiv is an individual; a code above nindiv is an unknown
-// parent of base population code - nindiv; 0 is no parent.
+// the per-individual components are one-based tables (table1) indexed by internal code
+// 1..n. A parent code 1..nindiv is an individual; a code above nindiv is an unknown parent
+// of base population code - nindiv; 0 is no parent.
 //
 // The table of individuals is stored as one flat array per component (no allocation per
 // individual): a pass over sire, dam and generation touches 12 bytes per individual. The Q
@@ -75,7 +77,7 @@ struct typeqmatrix {
 
 // The table of individuals, indexed by internal code 1..n.
 struct typeindividuals {
-  std::int32_t n = 0;                     // elements: number of pedigree records
+  std::int32_t n = 0;                     // individuals: the number of pedigree records (nindiv)
   std::int32_t nefftr = 0;                // effect-trait codes per individual
   std::int32_t npop = 0;                  // base populations per Q row
   table1<std::int32_t> sire;              // ped(1): parent code of the sire (readpedigreefile)
