@@ -30,8 +30,6 @@
 
 namespace {
 
-using tvx::individuals;
-
 // Peak resident memory of the process in MB since the last reset.
 double peakmb() {
   rusage u{};
@@ -57,11 +55,9 @@ void resetpeak() {
   }
 }
 
-void makepedigree(std::int32_t nindiv, std::int32_t npop, std::int32_t ncohort) {
-  tvx::typefile pedfile;
-  pedfile.nrec = nindiv;
+tvx::typeindividuals makepedigree(std::int32_t nindiv, std::int32_t npop, std::int32_t ncohort) {
   const std::int32_t nefftr = 2;
-  tvx::initialiseindividuals(pedfile, nefftr, npop);
+  tvx::typeindividuals individuals = tvx::newindividuals(nindiv, nefftr, npop);
   const std::int32_t nregion = std::max(1, npop / ncohort);
   const std::int32_t cohortsize = nindiv / ncohort;
   std::mt19937_64 rng(12345);
@@ -94,6 +90,7 @@ void makepedigree(std::int32_t nindiv, std::int32_t npop, std::int32_t ncohort) 
     for (std::int32_t e = 1; e <= nefftr; ++e)
       individuals.effecttrait[tvx::etindex(individuals, i, e)] = chance(0.5) ? 1 : 0;
   }
+  return individuals;
 }
 
 struct stepfigures {
@@ -140,7 +137,7 @@ int main(int argc, char** argv) {
   tvx::io::openoutput(tvx::io::unit_log, "/dev/null", tvx::io::reclen_log, "run log");
 
   auto t0 = std::chrono::steady_clock::now();
-  makepedigree(nindiv, npop, ncohort);
+  tvx::typeindividuals individuals = makepedigree(nindiv, npop, ncohort);
   double made = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   double base = residentmb();
 

@@ -52,9 +52,7 @@ int main(int argc, char** argv) {
   }
 
   auto start = std::chrono::steady_clock::now();
-  typefile ped;
-  ped.nrec = nindiv;
-  initialiseindividuals(ped, nefftr, npop);
+  typeindividuals individuals = newindividuals(nindiv, nefftr, npop);
   std::mt19937 rng(20240611);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   std::vector<std::int32_t> pops(static_cast<std::size_t>(npop));
@@ -86,8 +84,8 @@ int main(int argc, char** argv) {
   }
   typebasepop basepop;
   basepop.npop = npop;
-  basepop.label.assign(1, std::string(25, ' '));
-  for (std::int32_t k = 1; k <= npop; ++k) basepop.label.push_back(fixtext(inttext(-k, 12), 25));
+  allocate1(basepop.label, npop, std::string(basepoplabelwidth, ' '));
+  for (std::int32_t k = 1; k <= npop; ++k) basepop.label[k] = codedlabel(-k);
   typeefftrait efftrait;
   efftrait.nefftr = nefftr;
   efftrait.label.assign(1, std::string(38, ' '));

@@ -2,8 +2,9 @@
 //
 // Usage: bench_readpedigree [records [window]]   (default 10,000,000 records, window 2,000,000)
 // Writes a default-mode pedigree (parents before offspring, 300 base populations) to a
-// temporary file, runs the first pass, sizes the maps as the run driver does, runs the
-// second pass, and prints the time and throughput of each pass. The file is removed.
+// temporary file, runs the first pass and the second (which sizes the maps and the table of
+// individuals before it codes the records), and prints the time and throughput of each
+// pass. The file is removed.
 #include <unistd.h>
 
 #include <charconv>
@@ -12,10 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/records.h"
-#include "platform/textfmt.h"
 #include "input/input.h"
 
 namespace {
@@ -92,29 +93,18 @@ int main(int argc, char** argv) {
   std::printf("pedigree of %lld records (parents among the previous %lld), %.1f MB\n",
               static_cast<long long>(nrec), static_cast<long long>(window), mb);
 
-  dirinformation.yostra = false;
-  pedigreefile.namefile = fixtext(path, 200);
-  typebasepop basepop;
-  typeidmap origid2code;
-  std::int32_t maxindid = 0;
-
   auto start = std::chrono::steady_clock::now();
-  initialisebasepop(11, pedigreefile, basepop, maxindid);
+  pedigreescan scan = initialisebasepop(path, false);
   const double first = seconds(start);
 
   start = std::chrono::steady_clock::now();
-  idmapinit(origid2code, maxindid, pedigreefile.nrec);
-  initialiseindividuals(pedigreefile, 1, basepop.npop);
-  const double sizing = seconds(start);
-
-  start = std::chrono::steady_clock::now();
-  readpedigreefile(11, pedigreefile, individuals, basepop, origid2code);
+  const pedigreetables tables = readpedigreefile(std::move(scan), 1);
   const double second = seconds(start);
 
   std::printf("first pass:  %6.3f s  %7.1f MB/s\n", first, mb / first);
-  std::printf("sizing:      %6.3f s\n", sizing);
-  std::printf("second pass: %6.3f s  %7.1f MB/s\n", second, mb / second);
-  std::printf("individuals %d, base populations %d\n", pedigreefile.nrec, basepop.npop);
+  std::printf("second pass: %6.3f s  %7.1f MB/s (the maps and the table of individuals sized first)\n", second,
+              mb / second);
+  std::printf("individuals %d, base populations %d\n", tables.individuals.n, tables.basepop.npop);
   std::filesystem::remove(path);
   return 0;
 }

@@ -32,14 +32,11 @@ long peakkb() {
   return u.ru_maxrss;
 }
 
-// Fills the table of individuals: founders with two unknown parents first, then offspring
+// A table of individuals: founders with two unknown parents first, then offspring
 // of earlier individuals (one parent unknown in one case of ten); generation numbers from the
 // parents; Q rows of 10 random base populations with random fractions adding up to 1.
-void fill(std::int32_t nindiv, std::int32_t npop, std::int32_t nefftr, std::int32_t ngeno) {
-  typefile ped;
-  ped.nrec = nindiv;
-  initialiseindividuals(ped, nefftr, npop);
-  typeindividuals& ind = individuals;
+typeindividuals fill(std::int32_t nindiv, std::int32_t npop, std::int32_t nefftr, std::int32_t ngeno) {
+  typeindividuals ind = newindividuals(nindiv, nefftr, npop);
   std::mt19937_64 rng(20261214);
   auto uniform = [&](std::int64_t lo, std::int64_t hi) {
     return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
@@ -87,6 +84,7 @@ void fill(std::int32_t nindiv, std::int32_t npop, std::int32_t nefftr, std::int3
     ind.genotyped[ii] = 1;
     ind.genomicbase[ii] = uniform(0, 1) == 0 ? frac(rng) : 0.0f;
   }
+  return ind;
 }
 
 template <class F>
@@ -104,7 +102,7 @@ int main(int argc, char** argv) {
   const std::int32_t npop = 100, nefftr = 2, ngeno = nindiv / 10;
 
   auto start = std::chrono::steady_clock::now();
-  fill(nindiv, npop, nefftr, ngeno);
+  typeindividuals individuals = fill(nindiv, npop, nefftr, ngeno);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::int64_t nentries = 0;
   for (std::int32_t i = 1; i <= nindiv; ++i) nentries += individuals.ggcov.rows[static_cast<std::size_t>(i)].len;
@@ -114,9 +112,8 @@ int main(int argc, char** argv) {
 
   typebasepop basepop;
   basepop.npop = npop;
-  basepop.label.assign(static_cast<std::size_t>(npop) + 1, std::string(25, ' '));
-  for (std::int32_t k = 1; k <= npop; ++k)
-    basepop.label[static_cast<std::size_t>(k)] = inttext(-k, 12) + std::string(13, ' ');
+  allocate1(basepop.label, npop, std::string(basepoplabelwidth, ' '));
+  for (std::int32_t k = 1; k <= npop; ++k) basepop.label[k] = codedlabel(-k);
   typeefftrait efftrait;
   efftrait.nefftr = nefftr;
   efftrait.label = {std::string(38, ' '), fixtext("animal_bw", 38), fixtext("animal_ww", 38)};

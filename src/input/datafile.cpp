@@ -2,16 +2,16 @@
 //
 // Entry point: readdatafile. A record is one free-format read of as many values as the
 // DATAFILE section declares fields (integer, alphanumeric and real alike), in declaration
-// order. For each genetic effect whose ID column holds a nonzero ID, every trait whose
-// value is not missing (within 1.0E-6 of the missing-value code, in 32-bit reals) sets the
-// flag of the pair's effect-trait code for that animal. Flags are only ever set. An ID that
-// is out of range or has no pedigree record sets nothing. The reading ends silently at the
-// end of the file; an ID or a trait value that is read and is not a number is an
-// input/output failure whose message quotes the value (cut when long). A trait value may
-// carry a Fortran 'D' exponent. The file is read front to back once, so a pipe serves.
+// order; the caller gives the column of each genetic effect's ID and of each trait's value.
+// For each genetic effect whose ID column holds a nonzero ID, every trait whose value is not
+// missing (within 1.0E-6 of the missing-value code, in 32-bit reals) sets the flag of the
+// pair's effect-trait code for that animal. Flags are only ever set. An ID that is out of
+// range or has no pedigree record sets nothing. The reading ends silently at the end of the
+// file; an ID or a trait value that is read and is not a number is an input/output failure
+// whose message quotes the value (cut when long). A trait value may carry a Fortran 'D'
+// exponent. The file is read front to back once, so a pipe serves.
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "platform/stops.h"
 #include "platform/textfmt.h"
@@ -58,31 +58,30 @@ void readcolumn(std::string_view text, columnvalue& c) {
 
 }  // namespace
 
-void readdatafile(typefile& datfile, typeindividuals& individuals, const typeefftrait& efftrait,
-                  const typeidmap& origid2code) {
+void readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
+                  const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals) {
   inreader r;
-  inopen(r, "data file", datfile.namefile);
+  inopen(r, "data file", filename);
   skipbyteordermark(r);
-  const std::int32_t nfields = intname.n + alphaname.n + realname.n;
-  if (datfile.nfieldsgen == 0 || nfields == 0) {
+  const std::int32_t nfields = columns.nfields;
+  const std::int64_t neffects = columns.effect.count();
+  const std::int64_t ntraits = columns.trait.count();
+  if (neffects == 0 || nfields <= 0) {
     inclose(r);
     return;
   }
 
   // Only the columns of the genetic effects and the traits are read from a record.
-  if (datfile.fieldsgen.size() != static_cast<std::size_t>(datfile.nfieldsgen) + 1 ||
-      datfile.fieldstr.size() != static_cast<std::size_t>(datfile.nfieldstr) + 1)
-    internalerror("data-file columns not set");
-  std::vector<columnvalue> fields(static_cast<std::size_t>(nfields) + 1);
+  table1<columnvalue> fields;
+  allocate1(fields, nfields, columnvalue{});
   auto column = [&](std::int32_t col) -> columnvalue& {
     if (col < 1 || col > nfields)
       internalerror("data-file column " + inttextshort(col) + " outside 1.." + inttextshort(nfields));
-    return fields[static_cast<std::size_t>(col)];
+    return fields[col];
   };
-  for (std::int32_t e = 1; e <= datfile.nfieldsgen; ++e) column(datfile.fieldsgen[static_cast<std::size_t>(e)]).isid = true;
-  for (std::int32_t t = 1; t <= datfile.nfieldstr; ++t) column(datfile.fieldstr[static_cast<std::size_t>(t)]).istrait = true;
+  for (std::int32_t col : columns.effect) column(col).isid = true;
+  for (std::int32_t col : columns.trait) column(col).istrait = true;
 
-  const float missingvalue = dirinformation.missingvalue;
   std::int64_t irec = 0;
   for (;;) {
     bool complete = true;
@@ -92,7 +91,7 @@ void readdatafile(typefile& datfile, typeindividuals& individuals, const typeeff
         complete = false;
         break;
       }
-      columnvalue& c = fields[static_cast<std::size_t>(col)];
+      columnvalue& c = fields[col];
       if (c.isid || c.istrait) readcolumn(text, c);
     }
     if (!complete) break;
@@ -102,24 +101,20 @@ void readdatafile(typefile& datfile, typeindividuals& individuals, const typeeff
     // The checks follow the order of the effects, and the trait values count only for a
     // record with an animal.
     bool traitsread = false;
-    for (std::int32_t e = 1; e <= datfile.nfieldsgen; ++e) {
-      const std::int32_t idcol = datfile.fieldsgen[static_cast<std::size_t>(e)];
-      const columnvalue& idfield = fields[static_cast<std::size_t>(idcol)];
+    for (std::int32_t e = 1; e <= neffects; ++e) {
+      const std::int32_t idcol = columns.effect[e];
+      const columnvalue& idfield = fields[idcol];
       if (idfield.idread != numread::value) unreadable(r, irec, idcol, idfield.shown);
       if (idfield.id == 0) continue;
       if (!traitsread) {
-        for (std::int32_t t = 1; t <= datfile.nfieldstr; ++t) {
-          const std::int32_t col = datfile.fieldstr[static_cast<std::size_t>(t)];
-          if (fields[static_cast<std::size_t>(col)].traitread != numread::value)
-            unreadable(r, irec, col, fields[static_cast<std::size_t>(col)].shown);
-        }
+        for (std::int32_t col : columns.trait)
+          if (fields[col].traitread != numread::value) unreadable(r, irec, col, fields[col].shown);
         traitsread = true;
       }
-      const std::int32_t animal = idmapget(origid2code, idfield.id);
+      const std::int32_t animal = idmapget(idtocode, idfield.id);
       if (animal == 0) continue;
-      for (std::int32_t t = 1; t <= datfile.nfieldstr; ++t) {
-        const float traitval = fields[static_cast<std::size_t>(datfile.fieldstr[static_cast<std::size_t>(t)])].trait;
-        const float diff = traitval - missingvalue;
+      for (std::int32_t t = 1; t <= ntraits; ++t) {
+        const float diff = fields[columns.trait[t]].trait - missingvalue;
         if (std::fabs(diff) < 1.0e-6f) continue;
         const std::int32_t icode = efftrait.efftr2code(e, t);
         if (icode != 0) individuals.effecttrait[etindex(individuals, animal, icode)] = 1;

@@ -1,11 +1,16 @@
-// The readers of the input files: the missing-value code and the model from the instruction
-// file, the pedigree file (two passes), the genotype file, the data file and, in yostra
-// mode, the labels of the base populations from the solver code file.
+// The readers of the input files, in the order of a run: the missing-value code and the
+// model from the instruction file; the pedigree file in two passes (initialisebasepop,
+// readpedigreefile), which make the table of individuals, the base populations and the map
+// of animal IDs; the genotype file (readgenofile) and the data file (readdatafile), which
+// mark the individuals of that table; in yostra mode the labels of the base populations from
+// the solver code file (readbasepoplabels). Each reader takes the file name and the
+// settings it needs as parameters, and the records it reads or fills.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "input/inreader.h"
 #include "records/idmap.h"
 #include "records/records.h"
 #include "instruction/instruction.h"
@@ -19,22 +24,60 @@ void readmissingvalue(std::string_view infile, const qvlinstrfile& instrfile, co
 // Fills efftrait and the data-file columns of datfile from the MODEL section.
 void readmodel(const qvlinstrfile& instrfile, const arguments& qvlarg, typeefftrait& efftrait);
 
-// First pedigree pass: record count, base populations, largest animal ID.
-void initialisebasepop(std::int32_t iunit, typefile& pedigreefile, typebasepop& basepop,
-                       std::int32_t& maxindid);
+// The pedigree file after the first pass: held whole in memory, with what the second pass
+// needs. Made by initialisebasepop, taken by readpedigreefile.
+struct pedigreescan {
+  inreader file;                   // the pedigree file, held whole, read again from its top
+  bool yostra = false;             // the run mode it is read in
+  std::int32_t nrec = 0;           // number of records
+  std::int32_t maxanimalid = 0;    // largest animal ID
+  typebasepop basepop;             // npop and maxid set; maps and labels sized, still empty
+};
 
-// Second pedigree pass: internal codes, parents, origid2code.
-void readpedigreefile(std::int32_t iunit, typefile& pedigreefile, typeindividuals& individuals,
-                      typebasepop& basepop, typeidmap& origid2code);
+// What the pedigree file makes.
+struct pedigreetables {
+  typeindividuals individuals;     // 1..nrec: parent codes and original IDs; every other component 0
+  typebasepop basepop;             // the base populations; in default mode with their coded labels
+  typeidmap idtocode;              // original animal ID -> internal code
+};
 
-// Marks the genotyped individuals.
-void readgenofile(typefile& genofile, typeindividuals& individuals, const typeidmap& origid2code);
+// First pedigree pass over the file named in filename (a file-name field), in yostra mode
+// or the default mode: counts and checks the records, counts the base populations, writes
+// the two count lines to standard output and returns the file held in memory. A file that
+// cannot be opened or read, or holds a value that is no 32-bit integer, is an input/output
+// failure; a broken record stops the run with its message; base-population tables larger
+// than the machine's memory are the memory failure.
+pedigreescan initialisebasepop(std::string_view filename, bool yostra);
 
-// Sets the presence flags per effect-trait code.
-void readdatafile(typefile& datfile, typeindividuals& individuals, const typeefftrait& efftrait,
-                  const typeidmap& origid2code);
+// Second pedigree pass: codes the records of the scan and returns the tables, the table of
+// individuals with nefftr presence flags per individual. A broken record stops the run with
+// its message.
+pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr);
 
-// Yostra mode: labels of the base populations from "ysCodes.bin".
-void ysreadlabelsbasepops(typebasepop& basepop, std::int32_t nindiv, const qvlinstrfile& instrfile);
+// Marks as genotyped every individual of the table whose original ID (looked up in
+// idtocode) the genotype file lists. filename is a file-name field; plinkform asks for the
+// PLINK family file (a name ending in ".bed" is read with ".fam" in its place), else the
+// form follows the name. A file that cannot be opened or read, an ID that is no 32-bit
+// integer and a counted file that ends before its count are input/output failures. IDs
+// without a pedigree record are passed over.
+void readgenofile(std::string_view filename, bool plinkform, const typeidmap& idtocode,
+                  typeindividuals& individuals);
+
+// Sets the presence flags of the table's individuals from the data file named in filename
+// (a file-name field): a record of columns.nfields values names, per genetic effect e, an
+// animal by its original ID (looked up in idtocode) in column columns.effect[e]; every trait
+// t whose value in column columns.trait[t] is not missingvalue sets the flag of the code
+// efftrait gives the pair (e, t). A file that cannot be opened or read, and an ID or a
+// trait value that is no number, are input/output failures.
+void readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
+                  const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals);
+
+// Yostra mode: gives the base populations the labels of the solver code file "ysCodes.bin"
+// in the working directory, taken from the block of the effect named pedfieldname (the
+// first PEDFILE field; empty when there is none) at levels nindiv + 1 on; without the file,
+// the labels of their codes. Writes one line to standard output saying whether the file was
+// found. A file that cannot be read, ends early or holds impossible counts is an
+// input/output failure.
+void readbasepoplabels(std::string_view pedfieldname, std::int32_t nindiv, typebasepop& basepop);
 
 }  // namespace tvx

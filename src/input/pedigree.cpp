@@ -1,7 +1,9 @@
 // The pedigree file, read into memory once and parsed twice.
 //
 // Entry points: initialisebasepop (pass one: record count, base populations, largest
-// animal ID) and readpedigreefile (pass two: internal codes, parent codes, the maps).
+// animal ID; returns the file held in memory with what pass two needs) and
+// readpedigreefile (pass two: takes that record and returns the table of individuals with
+// its parent codes and original IDs, the base populations and the map of animal IDs).
 //
 // A record is the first three integers that one free-format read takes: animal, sire, dam.
 // Only the end of the file ends a pass, and only before the first value of a record: a
@@ -25,6 +27,7 @@
 #include <new>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/channels.h"
@@ -37,9 +40,7 @@ namespace tvx {
 
 namespace {
 
-inreader pedchannel;            // the pedigree file, open from the first pass to the end of the second
-std::int32_t pedunit = 0;       // its channel number
-
+// One pedigree record: the animal's ID and the codes of its parents as the file gives them.
 struct pedrecord {
   std::int32_t animal = 0;
   std::int32_t sire = 0;
@@ -80,33 +81,35 @@ bool readpedrecord(inreader& r, std::int64_t irec, pedrecord& rec) {
 // "sire" for j = 1, "dam" for j = 2.
 const char* parentname(int j) { return j == 1 ? "sire" : "dam"; }
 
-// Writes the broken-pedigree message for record irec and stops the run.
-[[noreturn]] void brokenpedigree(std::int64_t irec, const pedrecord& rec, const std::string& what) {
+// Writes the broken-pedigree message for record irec of the file r reads and stops the run.
+[[noreturn]] void brokenpedigree(const inreader& r, std::int64_t irec, const pedrecord& rec,
+                                 const std::string& what) {
   io::writefree(io::unit_screen,
-                {"ERROR in pedigree file " + pedchannel.name + ", record " + inttextshort(irec) +
+                {"ERROR in pedigree file " + r.name + ", record " + inttextshort(irec) +
                  " (animal " + inttextshort(rec.animal) + ", sire " + inttextshort(rec.sire) +
                  ", dam " + inttextshort(rec.dam) + "): " + what});
   stoprun();
 }
 
 // Stops the run: the animal of record irec is the animal of the earlier record earlier too.
-[[noreturn]] void repeatedanimal(std::int64_t irec, const pedrecord& rec, std::int64_t earlier) {
-  brokenpedigree(irec, rec,
+[[noreturn]] void repeatedanimal(const inreader& r, std::int64_t irec, const pedrecord& rec,
+                                 std::int64_t earlier) {
+  brokenpedigree(r, irec, rec,
                  "animal " + inttextshort(rec.animal) + " has an earlier record, record " + inttextshort(earlier));
 }
 
 // The checks a record must pass whatever came before it: the animal ID is positive; in
 // default mode a parent code is not 0 and can be negated; in yostra mode a parent ID is
 // positive. Stops the run on a record that fails.
-void checkrecord(std::int64_t irec, const pedrecord& rec, bool yostra) {
-  if (rec.animal < 1) brokenpedigree(irec, rec, "animal ID " + inttextshort(rec.animal) + " is below 1");
+void checkrecord(const inreader& r, std::int64_t irec, const pedrecord& rec, bool yostra) {
+  if (rec.animal < 1) brokenpedigree(r, irec, rec, "animal ID " + inttextshort(rec.animal) + " is below 1");
   for (int j = 1; j <= 2; ++j) {
     const std::int32_t p = j == 1 ? rec.sire : rec.dam;
     if (p > 0 || (!yostra && p < 0 && p != std::numeric_limits<std::int32_t>::min())) continue;
     const std::string parent = std::string(parentname(j)) + " " + inttextshort(p);
-    if (yostra) brokenpedigree(irec, rec, parent + " is below 1");
-    if (p == 0) brokenpedigree(irec, rec, parent + " is neither an animal nor a base population");
-    brokenpedigree(irec, rec, parent + " is out of range for a base population code");
+    if (yostra) brokenpedigree(r, irec, rec, parent + " is below 1");
+    if (p == 0) brokenpedigree(r, irec, rec, parent + " is neither an animal nor a base population");
+    brokenpedigree(r, irec, rec, parent + " is out of range for a base population code");
   }
 }
 
@@ -143,106 +146,107 @@ void checkpopmemory(std::int64_t npop) {
 
 // The state of the second pass.
 struct coding {
-  typeindividuals& individuals;
-  typebasepop& basepop;
-  typeidmap& origid2code;
+  const inreader& file;                 // the pedigree file, for the messages
+  pedigreetables& tables;               // what the pass fills
   bool yostra = false;
   std::int32_t nrec = 0;                // number of pedigree records
   std::int32_t ncoded = 0;              // individuals coded so far
   std::int32_t npopmet = 0;             // default: base populations met so far
-  std::vector<std::int32_t> animalrecord;  // yostra: per ID, the record that has it as animal, 0 if none yet
+  table1<std::int32_t> animalrecord;    // yostra: per ID 1..nrec, the record that has it as animal, 0 if none yet
 };
 
+// Records the second pass parses before it codes them (see readpedigreefile).
 constexpr std::size_t batchsize = 4096;
 
 // Gives ID id the next internal code; returns it.
 std::int32_t newcode(coding& st, std::int32_t id) {
-  if (st.ncoded >= st.individuals.n) passesdiffer("more individuals than pedigree records");
+  if (st.ncoded >= st.tables.individuals.n) passesdiffer("more individuals than pedigree records");
   ++st.ncoded;
-  idmapset(st.origid2code, id, st.ncoded);
-  st.individuals.orig[static_cast<std::size_t>(st.ncoded)] = id;
+  idmapset(st.tables.idtocode, id, st.ncoded);
+  st.tables.individuals.orig[st.ncoded] = id;
   return st.ncoded;
 }
 
 // Codes record irec: its animal, its parents' codes and, for a base population met for the
 // first time, its maps and label. Stops the run on a broken pedigree.
 void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
-  checkrecord(irec, rec, st.yostra);
+  checkrecord(st.file, irec, rec, st.yostra);
   const std::int32_t nrec = st.nrec;
+  typebasepop& basepop = st.tables.basepop;
+  typeidmap& idtocode = st.tables.idtocode;
   std::int32_t parentcode[2] = {0, 0};
   std::int32_t animalcode = 0;
   if (st.yostra) {
     const std::int32_t a = rec.animal;
     if (a > nrec) passesdiffer("animal " + inttextshort(a) + " above the number of records");
-    const std::int32_t earlier = st.animalrecord[static_cast<std::size_t>(a)];
-    if (earlier != 0) repeatedanimal(irec, rec, earlier);
-    st.animalrecord[static_cast<std::size_t>(a)] = static_cast<std::int32_t>(irec);
-    animalcode = idmapget(st.origid2code, a);
+    const std::int32_t earlier = st.animalrecord[a];
+    if (earlier != 0) repeatedanimal(st.file, irec, rec, earlier);
+    st.animalrecord[a] = static_cast<std::int32_t>(irec);
+    animalcode = idmapget(idtocode, a);
     if (animalcode == 0) animalcode = newcode(st, a);
     for (int j = 1; j <= 2; ++j) {
       const std::int32_t p = j == 1 ? rec.sire : rec.dam;
       if (p <= nrec) {
         // IDs above the largest animal ID have no record of their own.
-        if (p > st.origid2code.maxkey)
-          brokenpedigree(irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no record");
-        std::int32_t code = idmapget(st.origid2code, p);
+        if (p > idtocode.maxkey)
+          brokenpedigree(st.file, irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no record");
+        std::int32_t code = idmapget(idtocode, p);
         if (code == 0) code = newcode(st, p);
         parentcode[j - 1] = code;
       } else {
         const std::int32_t k = p - nrec;
-        if (k > st.basepop.maxid) passesdiffer("base population ID " + inttextshort(p) + " not met before");
-        if (idmapget(st.basepop.orig2code, k) == 0) {
-          idmapset(st.basepop.orig2code, k, p);
-          st.basepop.code2orig[static_cast<std::size_t>(k)] = p;
+        if (k > basepop.maxid) passesdiffer("base population ID " + inttextshort(p) + " not met before");
+        if (idmapget(basepop.idtocode, k) == 0) {
+          idmapset(basepop.idtocode, k, p);
+          basepop.fileid[k] = p;
         }
         parentcode[j - 1] = p;
       }
     }
   } else {
-    if (rec.animal > st.origid2code.maxkey) passesdiffer("animal " + inttextshort(rec.animal) + " not met before");
+    if (rec.animal > idtocode.maxkey) passesdiffer("animal " + inttextshort(rec.animal) + " not met before");
     // The animal of record r has internal code r, so a code already held names the record.
-    const std::int32_t earlier = idmapget(st.origid2code, rec.animal);
-    if (earlier != 0) repeatedanimal(irec, rec, earlier);
+    const std::int32_t earlier = idmapget(idtocode, rec.animal);
+    if (earlier != 0) repeatedanimal(st.file, irec, rec, earlier);
     animalcode = newcode(st, rec.animal);
     for (int j = 1; j <= 2; ++j) {
       const std::int32_t p = j == 1 ? rec.sire : rec.dam;
       if (p > 0) {
         // The record's own animal has just been coded, but has no earlier record.
-        const std::int32_t code = idmapget(st.origid2code, p);
+        const std::int32_t code = idmapget(idtocode, p);
         if (code == 0 || p == rec.animal)
-          brokenpedigree(irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no earlier record");
+          brokenpedigree(st.file, irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no earlier record");
         parentcode[j - 1] = code;
       } else {
         const std::int32_t g = -p;
-        if (g > st.basepop.maxid) passesdiffer("group code " + inttextshort(p) + " not met before");
-        std::int32_t code = idmapget(st.basepop.orig2code, g);
+        if (g > basepop.maxid) passesdiffer("group code " + inttextshort(p) + " not met before");
+        std::int32_t code = idmapget(basepop.idtocode, g);
         if (code == 0) {
-          if (st.npopmet >= st.basepop.npop) passesdiffer("more base populations");
+          if (st.npopmet >= basepop.npop) passesdiffer("more base populations");
           ++st.npopmet;
           code = nrec + st.npopmet;
-          idmapset(st.basepop.orig2code, g, code);
-          st.basepop.code2orig[static_cast<std::size_t>(st.npopmet)] = p;
-          st.basepop.label[static_cast<std::size_t>(st.npopmet)] = fixtext(inttext(p, 12), 25);
+          idmapset(basepop.idtocode, g, code);
+          basepop.fileid[st.npopmet] = p;
+          basepop.label[st.npopmet] = codedlabel(p);
         }
         parentcode[j - 1] = code;
       }
     }
   }
-  st.individuals.sire[static_cast<std::size_t>(animalcode)] = parentcode[0];
-  st.individuals.dam[static_cast<std::size_t>(animalcode)] = parentcode[1];
+  st.tables.individuals.sire[animalcode] = parentcode[0];
+  st.tables.individuals.dam[animalcode] = parentcode[1];
 }
 
 }  // namespace
 
-void initialisebasepop(std::int32_t iunit, typefile& pedigreefile, typebasepop& basepop,
-                       std::int32_t& maxindid) {
-  basepop = typebasepop{};
-  inreadwhole(pedchannel, "pedigree file", pedigreefile.namefile);
-  pedunit = iunit;
-  const bool yostra = dirinformation.yostra;
+pedigreescan initialisebasepop(std::string_view filename, bool yostra) {
+  pedigreescan scan;
+  scan.yostra = yostra;
+  inreader& file = scan.file;
+  inreadwhole(file, "pedigree file", filename);
 
   std::int64_t nrec = 0;
-  maxindid = 0;
+  std::int32_t maxanimalid = 0;
   std::int32_t largest = 0;           // yostra: largest of all values
   pedrecord maxrecord;                // yostra: the record that first holds the largest animal ID
   std::int64_t imaxrecord = 0;
@@ -250,59 +254,64 @@ void initialisebasepop(std::int32_t iunit, typefile& pedigreefile, typebasepop& 
   marks.dense.assign(101, 0);
 
   pedrecord rec;
-  while (readpedrecord(pedchannel, nrec + 1, rec)) {
+  while (readpedrecord(file, nrec + 1, rec)) {
     ++nrec;
-    checkrecord(nrec, rec, yostra);
+    checkrecord(file, nrec, rec, yostra);
     if (yostra) {
       largest = std::max({largest, rec.animal, rec.sire, rec.dam});
     } else {
       if (rec.sire < 0) markgroup(marks, -rec.sire);
       if (rec.dam < 0) markgroup(marks, -rec.dam);
     }
-    if (rec.animal > maxindid) {
-      maxindid = rec.animal;
+    if (rec.animal > maxanimalid) {
+      maxanimalid = rec.animal;
       maxrecord = rec;
       imaxrecord = nrec;
     }
   }
-  if (yostra && maxindid > nrec)
-    brokenpedigree(imaxrecord, maxrecord,
-                   "animal " + inttextshort(maxindid) + " is above the number of records " + inttextshort(nrec));
+  if (yostra && maxanimalid > nrec)
+    brokenpedigree(file, imaxrecord, maxrecord,
+                   "animal " + inttextshort(maxanimalid) + " is above the number of records " + inttextshort(nrec));
 
-  const std::int64_t npop = yostra ? std::int64_t{largest} - maxindid : marks.count;
+  const std::int64_t npop = yostra ? std::int64_t{largest} - maxanimalid : marks.count;
   const std::int32_t maxid = yostra ? static_cast<std::int32_t>(npop) : marks.size;
   if (nrec + npop > std::numeric_limits<std::int32_t>::max())
-    infail(pedchannel, "too many records and base populations for 32-bit codes");
+    infail(file, "too many records and base populations for 32-bit codes");
   marks = groupmarks{};
 
-  inrewind(pedchannel);
-  pedigreefile.nrec = static_cast<std::int32_t>(nrec);
+  inrewind(file);
+  scan.nrec = static_cast<std::int32_t>(nrec);
+  scan.maxanimalid = maxanimalid;
 
   io::writefree(io::unit_screen, {" InitialiseBasePop: number of base populations ", npop});
   io::writefree(io::unit_screen, {" InitialiseBasePop: number of pedigree records ", nrec});
 
   checkpopmemory(npop);
+  typebasepop& basepop = scan.basepop;
   basepop.npop = static_cast<std::int32_t>(npop);
   basepop.maxid = maxid;
   // In yostra mode a stray large ID makes many base populations that no record names.
   const std::int64_t named = yostra ? std::min(npop, 2 * nrec) : npop;
-  idmapinit(basepop.orig2code, maxid, named);
+  idmapinit(basepop.idtocode, maxid, named);
   try {
-    basepop.code2orig.assign(static_cast<std::size_t>(npop) + 1, 0);
-    basepop.label.assign(static_cast<std::size_t>(npop) + 1, std::string(25, ' '));
+    allocate1(basepop.fileid, npop, 0);
+    allocate1(basepop.label, npop, std::string(basepoplabelwidth, ' '));
   } catch (const std::bad_alloc&) {
     outofmemory("the tables of " + inttextshort(npop) + " base populations");
   }
+  return scan;
 }
 
-void readpedigreefile(std::int32_t iunit, typefile& pedigreefile, typeindividuals& individuals,
-                      typebasepop& basepop, typeidmap& origid2code) {
-  if (!pedchannel.whole || iunit != pedunit)
-    internalerror("second pedigree pass without the first on channel " + inttextshort(iunit));
-  coding st{individuals, basepop, origid2code, dirinformation.yostra, pedigreefile.nrec, 0, 0, {}};
+pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr) {
+  if (!scan.file.whole) internalerror("second pedigree pass without the first");
+  pedigreetables tables;
+  tables.basepop = std::move(scan.basepop);
+  idmapinit(tables.idtocode, scan.maxanimalid, scan.nrec);
+  tables.individuals = newindividuals(scan.nrec, nefftr, tables.basepop.npop);
+  coding st{scan.file, tables, scan.yostra, scan.nrec, 0, 0, {}};
   if (st.yostra) {
     try {
-      st.animalrecord.assign(static_cast<std::size_t>(st.nrec) + 1, 0);
+      allocate1(st.animalrecord, st.nrec, 0);
     } catch (const std::bad_alloc&) {
       outofmemory("the pedigree records");
     }
@@ -318,7 +327,7 @@ void readpedigreefile(std::int32_t iunit, typefile& pedigreefile, typeindividual
     batch.clear();
     pedrecord rec;
     while (batch.size() < batchsize &&
-           readpedrecord(pedchannel, irec + static_cast<std::int64_t>(batch.size()) + 1, rec))
+           readpedrecord(scan.file, irec + static_cast<std::int64_t>(batch.size()) + 1, rec))
       batch.push_back(rec);
     for (const pedrecord& r : batch) coderecord(st, ++irec, r);
     if (batch.size() < batchsize) break;
@@ -327,8 +336,8 @@ void readpedigreefile(std::int32_t iunit, typefile& pedigreefile, typeindividual
   if (irec != st.nrec || st.ncoded != st.nrec)
     passesdiffer(inttextshort(irec) + " records and " + inttextshort(st.ncoded) + " individuals instead of " +
                  inttextshort(st.nrec));
-  pedigreefile.nrec = st.ncoded;
-  inclose(pedchannel);
+  inclose(scan.file);
+  return tables;
 }
 
 }  // namespace tvx

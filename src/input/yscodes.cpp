@@ -1,13 +1,15 @@
 // Yostra mode: the labels of the base populations from the solver code file "ysCodes.bin".
 //
-// Entry point: ysreadlabelsbasepops. The file is a byte stream of signed 32-bit
-// little-endian integers and 25-byte blank-padded texts: oldmaxalpha, nnoclass, nclass,
-// ysnoclass(1..nnoclass), ysclass(1..nclass), the effect names (1..nnoclass), then for each
-// effect e with ysclass(e) = e a block of ysnoclass(e) level labels. The block of the
-// effect named like the first PEDFILE field gives base population k the label of level
-// nindiv + k (one blank, then its first 24 characters); a base population beyond the end of
-// that block keeps the label of its code. The file is read sequentially and nothing is
-// allocated by its counts. Without the file the labels are the group IDs as numbers.
+// Entry point: readbasepoplabels. The file is a byte stream of signed 32-bit little-endian
+// integers and 25-byte blank-padded texts: a count that is not used, the number of effects
+// neffects, the number of class entries nclass (at least neffects), the number of levels of
+// each effect, the class entry of each of the nclass places, the effect names, then for each
+// effect e whose class entry is e a block of its level labels. The block of the effect named
+// like the first PEDFILE field gives base population k the label of level nindiv + k (one
+// blank, then its first 24 characters); a base population beyond the end of that block keeps
+// the label of its code. When several effects carry the name, the last one counts. The file
+// is read sequentially and nothing is allocated by its counts. Without the file the labels
+// are the group IDs as numbers.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -26,15 +28,8 @@ namespace tvx {
 
 namespace {
 
-constexpr const char* yscodealphafile = "ysCodes.bin";
+constexpr const char* solvercodefile = "ysCodes.bin";
 constexpr std::size_t textbytes = 25;
-constexpr std::size_t labelwidth = 25;
-
-// The label of base population k taken from its code: the ID right-aligned in 12
-// characters, then blanks.
-std::string codedlabel(const typebasepop& basepop, std::int32_t k) {
-  return fixtext(inttext(basepop.code2orig[static_cast<std::size_t>(k)], 12), labelwidth);
-}
 
 // The next count of the file; a file that ends first is an input/output failure.
 std::int32_t readcount(inreader& r) {
@@ -52,55 +47,63 @@ std::string readtext(inreader& r) {
 
 // Ends the run: counts that no solver code file can hold.
 [[noreturn]] void malformed() {
-  iofail(std::string("malformed solver code file '") + yscodealphafile + "'");
+  iofail(std::string("malformed solver code file '") + solvercodefile + "'");
 }
+
+// One effect of the solver code file, as far as the file's head describes it.
+struct solvereffect {
+  std::int32_t nlevels = 0;     // number of its levels
+  std::int32_t classentry = 0;  // its class entry: its own number when a block of labels follows
+  std::string name;             // its name, 25 characters
+};
 
 }  // namespace
 
-void ysreadlabelsbasepops(typebasepop& basepop, std::int32_t nindiv, const qvlinstrfile& instrfile) {
+void readbasepoplabels(std::string_view pedfieldname, std::int32_t nindiv, typebasepop& basepop) {
   struct stat st;
-  if (::stat(yscodealphafile, &st) != 0 && errno == ENOENT) {
+  if (::stat(solvercodefile, &st) != 0 && errno == ENOENT) {
     io::writefree(io::unit_screen,
                   {" File with original labels of genetic groups not found. Coded labels will be used for reports."});
-    for (std::int32_t k = 1; k <= basepop.npop; ++k) basepop.label[static_cast<std::size_t>(k)] = codedlabel(basepop, k);
+    for (std::int32_t k = 1; k <= basepop.npop; ++k) basepop.label[k] = codedlabel(basepop.fileid[k]);
     return;
   }
   io::writefree(io::unit_screen, {" File with original labels of genetic groups found. "});
 
-  // With no PEDFILE field there is no name, and an empty name matches no effect.
-  const std::string namegeneff = pedname.n >= 1 ? nametext(instrfile, pedname, 1) : std::string();
-
   inreader r;
-  inopen(r, "solver code file", yscodealphafile);
-  readcount(r);  // oldmaxalpha, not used
-  const std::int32_t nnoclass = readcount(r);
+  inopen(r, "solver code file", solvercodefile);
+  readcount(r);  // not used
+  const std::int32_t neffects = readcount(r);
   const std::int32_t nclass = readcount(r);
-  if (nnoclass < 0 || nclass < 0 || nclass < nnoclass) malformed();
-  std::vector<std::int32_t> ysnoclass;
-  for (std::int32_t e = 1; e <= nnoclass; ++e) {
-    ysnoclass.push_back(readcount(r));
-    if (ysnoclass.back() < 0) malformed();
+  if (neffects < 0 || nclass < 0 || nclass < neffects) malformed();
+  // Grown one effect at a time as the file is read, so a count the file cannot back
+  // allocates nothing beyond what it holds.
+  std::vector<solvereffect> effects;
+  for (std::int32_t e = 1; e <= neffects; ++e) {
+    solvereffect effect;
+    effect.nlevels = readcount(r);
+    if (effect.nlevels < 0) malformed();
+    effects.push_back(effect);
   }
-  std::vector<std::int32_t> ysclass;
-  for (std::int32_t e = 1; e <= nclass; ++e) ysclass.push_back(readcount(r));
-  std::vector<std::string> yseffectnames;
-  for (std::int32_t e = 1; e <= nnoclass; ++e) yseffectnames.push_back(readtext(r));
+  for (solvereffect& effect : effects) effect.classentry = readcount(r);
+  for (std::int32_t extra = neffects; extra < nclass; ++extra) readcount(r);  // class entries of no effect
+  for (solvereffect& effect : effects) effect.name = readtext(r);
 
-  for (std::int32_t e = 1; e <= nnoclass; ++e) {
-    if (ysclass[static_cast<std::size_t>(e - 1)] != e) continue;
-    const std::int32_t nlevels = ysnoclass[static_cast<std::size_t>(e - 1)];
-    const bool match = !namegeneff.empty() &&
-                       trimright(yseffectnames[static_cast<std::size_t>(e - 1)]) == trimright(namegeneff);
-    for (std::int32_t level = 1; level <= nlevels; ++level) {
+  // With no PEDFILE field there is no name, and an empty name matches no effect.
+  const std::string_view wanted = trimright(pedfieldname);
+  std::int32_t e = 0;
+  for (const solvereffect& effect : effects) {
+    ++e;
+    if (effect.classentry != e) continue;
+    const bool match = !wanted.empty() && trimright(effect.name) == wanted;
+    for (std::int32_t level = 1; level <= effect.nlevels; ++level) {
       char label[textbytes];
       if (!nextbytes(r, label, textbytes)) infail(r, "the file ends early");
       const std::int64_t k = std::int64_t{level} - nindiv;
-      if (match && k >= 1 && k <= basepop.npop)
-        basepop.label[static_cast<std::size_t>(k)] = " " + std::string(label, labelwidth - 1);
+      if (match && k >= 1 && k <= basepop.npop) basepop.label[k] = " " + std::string(label, basepoplabelwidth - 1);
     }
     if (match)
-      for (std::int64_t k = std::max<std::int64_t>(std::int64_t{nlevels} - nindiv + 1, 1); k <= basepop.npop; ++k)
-        basepop.label[static_cast<std::size_t>(k)] = codedlabel(basepop, static_cast<std::int32_t>(k));
+      for (std::int64_t k = std::max<std::int64_t>(std::int64_t{effect.nlevels} - nindiv + 1, 1); k <= basepop.npop; ++k)
+        basepop.label[k] = codedlabel(basepop.fileid[k]);
   }
   inclose(r);
 }

@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "platform/stops.h"
+#include "platform/textfmt.h"
 
 namespace tvx {
 
-typeindividuals individuals;
-typefile pedigreefile;
-typefile genofile;
 typefile datfile;
+
+std::string codedlabel(std::int32_t fileid) { return fixtext(inttext(fileid, 12), basepoplabelwidth); }
 
 float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k) {
   for (const qentry& e : ggcovrow(ind, i))
@@ -61,26 +61,26 @@ void qappendrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> ro
   qstorerow(ind, i, len);
 }
 
-void initialiseindividuals(const typefile& pedigreefile, std::int32_t nefftr, std::int32_t nbasepop) {
-  typeindividuals& ind = individuals;
-  ind = typeindividuals{};
-  ind.n = pedigreefile.nrec > 0 ? pedigreefile.nrec : 0;
+typeindividuals newindividuals(std::int32_t nindiv, std::int32_t nefftr, std::int32_t npop) {
+  typeindividuals ind;
+  ind.n = nindiv > 0 ? nindiv : 0;
   ind.nefftr = nefftr > 0 ? nefftr : 0;
-  ind.npop = nbasepop > 0 ? nbasepop : 0;
+  ind.npop = npop > 0 ? npop : 0;
   std::size_t rows = static_cast<std::size_t>(ind.n) + 1;
   try {
-    ind.sire.assign(rows, 0);
-    ind.dam.assign(rows, 0);
-    ind.generation.assign(rows, 0);
-    ind.genotyped.assign(rows, 0);
+    allocate1(ind.sire, ind.n, 0);
+    allocate1(ind.dam, ind.n, 0);
+    allocate1(ind.generation, ind.n, 0);
+    allocate1(ind.genotyped, ind.n, std::uint8_t{0});
     ind.effecttrait.assign(rows * static_cast<std::size_t>(ind.nefftr), 0);
     ind.genomicref.assign(rows * static_cast<std::size_t>(ind.nefftr), 0);
-    ind.genomicbase.assign(rows, 0.0f);
+    allocate1(ind.genomicbase, ind.n, 0.0f);
     ind.ggcov.rows.assign(rows, qrowloc{});
-    ind.orig.assign(rows, 0);
+    allocate1(ind.orig, ind.n, 0);
   } catch (const std::bad_alloc&) {
     outofmemory("the table of individuals");
   }
+  return ind;
 }
 
 }  // namespace tvx

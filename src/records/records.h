@@ -1,9 +1,11 @@
-// The run records that the readers, the pedigree analysis and the reports share.
+// The run records that the readers, the pedigree analysis and the reports share. The run
+// driver owns them and hands them to each step; the pedigree reader makes the table of
+// individuals (newindividuals) and the base populations.
 //
 // Numbering: internal codes, effect-trait codes and base-population numbers start at 1;
-// every per-individual array has an unused element 0 so that it is indexed by internal
-// code 1..n. A parent code 1..nindiv is an individual; a code above nindiv is an unknown
-// parent of base population code - nindiv; 0 is no parent.
+// the per-individual components are one-based tables (table1) indexed by internal code
+// 1..n. A parent code 1..nindiv is an individual; a code above nindiv is an unknown parent
+// of base population code - nindiv; 0 is no parent.
 //
 // The table of individuals is stored as one flat array per component (no allocation per
 // individual): a pass over sire, dam and generation touches 12 bytes per individual. The Q
@@ -23,14 +25,13 @@
 
 namespace tvx {
 
-// Layout of one input file.
+// The data-file columns as the model reader fills them (datfile); the run driver hands them
+// to the data reader as a datacolumns record.
 struct typefile {
-  std::string namefile = std::string(200, ' ');  // file name, whole, blank-padded to 200
-  std::int32_t nfieldsgen = 0;                   // datfile: number of genetic effects
-  std::vector<std::int32_t> fieldsgen;           // datfile: data-file column per genetic effect, 1..nfieldsgen
-  std::int32_t nfieldstr = 0;                    // datfile: number of traits
-  std::vector<std::int32_t> fieldstr;            // datfile: data-file column per trait, 1..nfieldstr
-  std::int32_t nrec = 0;                         // records read; pedigreefile: records, then individuals
+  std::int32_t nfieldsgen = 0;                   // number of genetic effects
+  std::vector<std::int32_t> fieldsgen;           // data-file column per genetic effect, 1..nfieldsgen
+  std::int32_t nfieldstr = 0;                    // number of traits
+  std::vector<std::int32_t> fieldstr;            // data-file column per trait, 1..nfieldstr
 };
 
 // Where the data file holds what the presence flags need: per genetic effect the column of
@@ -76,18 +77,18 @@ struct typeqmatrix {
 
 // The table of individuals, indexed by internal code 1..n.
 struct typeindividuals {
-  std::int32_t n = 0;                     // elements: number of pedigree records
+  std::int32_t n = 0;                     // individuals: the number of pedigree records (nindiv)
   std::int32_t nefftr = 0;                // effect-trait codes per individual
   std::int32_t npop = 0;                  // base populations per Q row
-  std::vector<std::int32_t> sire;         // ped(1): parent code of the sire (readpedigreefile)
-  std::vector<std::int32_t> dam;          // ped(2): parent code of the dam (readpedigreefile)
-  std::vector<std::int32_t> generation;   // generation number, 0 if never reached (calcgenerationnumber)
-  std::vector<std::uint8_t> genotyped;    // 1 when listed in the genotype file (readgenofile)
+  table1<std::int32_t> sire;              // ped(1): parent code of the sire (readpedigreefile)
+  table1<std::int32_t> dam;               // ped(2): parent code of the dam (readpedigreefile)
+  table1<std::int32_t> generation;        // generation number, 0 if never reached (calcgenerationnumber)
+  table1<std::uint8_t> genotyped;         // 1 when listed in the genotype file (readgenofile)
   std::vector<std::uint8_t> effecttrait;  // presence flag per (individual, code), see etindex (readdatafile)
   std::vector<std::uint8_t> genomicref;   // genotyped times presence flag, see etindex (calcgenomicreference)
-  std::vector<float> genomicbase;         // genomic base contribution (findgenomicbase)
+  table1<float> genomicbase;              // genomic base contribution (findgenomicbase)
   typeqmatrix ggcov;                      // Q-matrix rows (makeqmatrix)
-  std::vector<std::int32_t> orig;         // original ID in the pedigree file (readpedigreefile)
+  table1<std::int32_t> orig;              // original ID in the pedigree file (readpedigreefile)
 };
 
 // Index of effect-trait code c (1..nefftr) of individual i in effecttrait and genomicref.
@@ -98,7 +99,7 @@ inline std::size_t etindex(const typeindividuals& ind, std::int64_t i, std::int3
 
 // Parent code j (1 sire, 2 dam) of individual i.
 inline std::int32_t ped(const typeindividuals& ind, std::int64_t i, int j) {
-  return j == 1 ? ind.sire[static_cast<std::size_t>(i)] : ind.dam[static_cast<std::size_t>(i)];
+  return j == 1 ? ind.sire[i] : ind.dam[i];
 }
 
 // The nonzero fractions of individual i's Q row, in base-population order.
@@ -137,14 +138,25 @@ inline void qstorerow(typeindividuals& ind, std::int64_t i, std::size_t len) {
   }
 }
 
-// Base populations.
+// Width of a base population's label in every report.
+constexpr std::size_t basepoplabelwidth = 25;
+
+// Base populations, numbered 1..npop; an unknown parent of base population k has the parent
+// code nindiv + k. Filled by the pedigree reader; in yostra mode the labels are set by the
+// solver code file reader.
 struct typebasepop {
   std::int32_t npop = 0;               // number of base populations
-  std::int32_t maxid = 0;              // extent of orig2code as the pedigree reader defines it
-  typeidmap orig2code;                 // code in the file -> base-population parent code
-  std::vector<std::int32_t> code2orig; // 1..npop: code as written in the pedigree file
-  std::vector<std::string> label;      // 1..npop: 25-character label used in every report
+  std::int32_t maxid = 0;              // idtocode takes the IDs 1..maxid
+  typeidmap idtocode;                  // base-population ID -> parent code: group code g of the
+                                       // file's -g (default mode), or file ID - nrec (yostra mode)
+  table1<std::int32_t> fileid;         // 1..npop: the code as the pedigree file writes it (-g, or
+                                       // the yostra ID; 0 for a yostra ID that no record names)
+  table1<std::string> label;           // 1..npop: label of basepoplabelwidth characters
 };
+
+// The label of a base population made from its code in the pedigree file: the code
+// right-aligned in 12 characters, then blanks up to the label width.
+std::string codedlabel(std::int32_t fileid);
 
 // Effect-trait codes: one per pair of genetic effect and trait.
 struct typeefftrait {
@@ -156,15 +168,12 @@ struct typeefftrait {
   std::vector<std::string> label;      // 1..nefftr: 38 characters, effect "_" trait
 };
 
-// Creates the table of individuals with n = nrec of pedigreefile elements, each with nefftr
-// presence and reference flags and an empty Q row; every component 0. A table that cannot
-// be allocated is an input/output failure.
-void initialiseindividuals(const typefile& pedigreefile, std::int32_t nefftr, std::int32_t nbasepop);
+// A table of nindiv individuals (none when nindiv <= 0) for npop base populations, each with
+// nefftr presence and reference flags and an empty Q row; every component 0. A table that
+// cannot be allocated is the memory failure.
+typeindividuals newindividuals(std::int32_t nindiv, std::int32_t nefftr, std::int32_t npop);
 
-// Program-wide records.
-extern typeindividuals individuals;
-extern typefile pedigreefile;
-extern typefile genofile;
+// Filled by the model reader, read by the run driver.
 extern typefile datfile;
 
 }  // namespace tvx

@@ -21,6 +21,11 @@ struct table1 {
   T& operator[](std::integral auto i) { return values[static_cast<std::size_t>(i)]; }
   const T& operator[](std::integral auto i) const { return values[static_cast<std::size_t>(i)]; }
 
+  // The storage from element 0 on, so that p[i] is element i: for loops that keep a raw
+  // pointer. Null for a table never allocated.
+  T* data() { return values.data(); }
+  const T* data() const { return values.data(); }
+
   // Elements 1..count() in order, for range loops and spans.
   T* begin() { return values.empty() ? nullptr : values.data() + 1; }
   T* end() { return values.empty() ? nullptr : values.data() + values.size(); }

@@ -1,8 +1,20 @@
 // The main program and its run sequence; see tessivondra.h.
+//
+// The run's records live in tessivondra() and are handed to each step, which takes what it
+// reads and returns or fills what it makes: the instruction file in memory and its words,
+// the effect-trait codes, the table of individuals, the base populations and the map from
+// animal ID to internal code.
+//
+// What stays global in the program, and why:
+//  - the channel table (platform/channels.cpp): every step writes through the open output
+//    files, and a stop raised anywhere must find them on its way to main, to flush and
+//    close them and to remove a report still being written;
+//  - constant tables: the keyword table and fixed texts.
 #include "run/tessivondra.h"
 
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
 #include "analysis/analysis.h"
 #include "platform/channels.h"
@@ -49,6 +61,18 @@ std::string instructionfilename(int argc, char** argv) {
   return infile;
 }
 
+// The data-file columns as the model reader leaves them (in datfile) and the number of
+// values in a data record (the fields the DATAFILE section declares).
+datacolumns datafilecolumns() {
+  datacolumns columns;
+  columns.nfields = intname.n + alphaname.n + realname.n;
+  allocate1(columns.effect, datfile.nfieldsgen, 0);
+  for (std::int32_t e = 1; e <= datfile.nfieldsgen; ++e) columns.effect[e] = datfile.fieldsgen[static_cast<std::size_t>(e)];
+  allocate1(columns.trait, datfile.nfieldstr, 0);
+  for (std::int32_t t = 1; t <= datfile.nfieldstr; ++t) columns.trait[t] = datfile.fieldstr[static_cast<std::size_t>(t)];
+  return columns;
+}
+
 }  // namespace
 
 std::string genotypefilename() {
@@ -71,9 +95,6 @@ int tessivondra(int argc, char** argv) {
   qvlinstrfile instrfile;
   arguments qvlarg;
   typeefftrait efftrait;
-  typebasepop basepop;
-  typeidmap origid2code;
-  std::int32_t maxindid = 0;
 
   std::string infile = instructionfilename(argc, argv);
   if (isblank(infile)) {
@@ -90,32 +111,38 @@ int tessivondra(int argc, char** argv) {
   for (int code = 1; code <= 200; ++code)
     if (qualisused[code])
       io::writefree(io::unit_screen, {" Main: qualifier used: ", code, fixtext(codename[code], 30)});
-  dirinformation.yostra = qualisused[code_yostra];
 
   readmissingvalue(infile, instrfile, qvlarg);
   readmodel(instrfile, qvlarg, efftrait);
 
+  // What the input readers take from the instruction file and the model: file names, the
+  // run mode (yostra when its keyword is used), the genotype file's form (PLINK when
+  // "construct" or "yssnp" is used), the name of the first PEDFILE field, the missing-value
+  // code and the data-file columns.
+  const std::string pedfilename = dirinformation.pedfile;
+  const std::string genofilename = genotypefilename();
+  const std::string datafilename = dirinformation.datafile;
+  const bool yostra = qualisused[code_yostra];
+  const bool plinkgenotypes = qualisused[kw_construct] || qualisused[code_yssnp];
+  const std::string pedfieldname = pedname.n >= 1 ? nametext(instrfile, pedname, 1) : std::string();
+  const float missingvalue = dirinformation.missingvalue;
+  const datacolumns columns = datafilecolumns();
+
   progressblock("* Reading pedigree file ...");
-  const std::int32_t iunitped = io::unit_input;
-  pedigreefile.namefile = padtext(dirinformation.pedfile, filenamelength);
-  initialisebasepop(iunitped, pedigreefile, basepop, maxindid);
-  idmapinit(origid2code, maxindid, pedigreefile.nrec);
-  initialiseindividuals(pedigreefile, efftrait.nefftr, basepop.npop);
-  readpedigreefile(iunitped, pedigreefile, individuals, basepop, origid2code);
-  const std::int32_t nindiv = pedigreefile.nrec;
+  pedigreescan scan = initialisebasepop(pedfilename, yostra);
+  auto [individuals, basepop, idtocode] = readpedigreefile(std::move(scan), efftrait.nefftr);
+  const std::int32_t nindiv = individuals.n;
   checkreportmemory(basepop.npop, efftrait.nefftr);
 
   progressblock("* Reading genotype file ...");
-  genofile.namefile = padtext(genotypefilename(), filenamelength);
-  readgenofile(genofile, individuals, origid2code);
+  readgenofile(genofilename, plinkgenotypes, idtocode, individuals);
 
   progressblock("* Reading data file ...");
-  datfile.namefile = padtext(dirinformation.datafile, filenamelength);
-  readdatafile(datfile, individuals, efftrait, origid2code);
+  readdatafile(datafilename, columns, missingvalue, efftrait, idtocode, individuals);
 
-  if (dirinformation.yostra) {
+  if (yostra) {
     progressblock("* Reading original labels of base populations ...");
-    ysreadlabelsbasepops(basepop, nindiv, instrfile);
+    readbasepoplabels(pedfieldname, nindiv, basepop);
   }
 
   progressblock("* Calculating generation numbers ...");

@@ -10,7 +10,6 @@ namespace {
 
 using tvx::ggcovrow;
 using tvx::ggcovvalue;
-using tvx::individuals;
 
 // Groups -1, -2, -3 (codes 8, 9, 10); individuals 1, 3, 5 and 6 genotyped. Individual 7 is
 // raised in pass 1 (sire 2) and again in pass 3 (dam 4).

@@ -15,7 +15,6 @@
 namespace tvxtest {
 namespace {
 
-using tvx::individuals;
 
 std::string passlines(const std::vector<int>& counts) {
   std::string out;

@@ -10,7 +10,6 @@ namespace tvxtest {
 namespace {
 
 using tvx::etindex;
-using tvx::individuals;
 
 TEST(GenomicReference, GenotypedTimesPresence) {
   settable({{-1, -1}, {-1, -1}, {-1, -1}}, 1, {1, 3}, 2);

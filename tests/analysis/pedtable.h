@@ -23,19 +23,21 @@ namespace tvxtest {
 // yostra-style tables a code above the number of individuals).
 using parents = std::pair<std::int32_t, std::int32_t>;
 
+// The table of individuals that settable fills and the steps below run on.
+inline tvx::typeindividuals individuals;
+
 // Creates the table of individuals for the records, with npop base populations and nefftr
 // effect-trait codes, and marks the genotyped codes.
 inline void settable(const std::vector<parents>& records, std::int32_t npop,
                      const std::vector<std::int32_t>& genotyped = {}, std::int32_t nefftr = 0) {
-  tvx::typefile pedfile;
-  pedfile.nrec = static_cast<std::int32_t>(records.size());
-  tvx::initialiseindividuals(pedfile, nefftr, npop);
-  auto code = [&](std::int32_t p) { return p < 0 ? pedfile.nrec - p : p; };
+  const std::int32_t nindiv = static_cast<std::int32_t>(records.size());
+  individuals = tvx::newindividuals(nindiv, nefftr, npop);
+  auto code = [&](std::int32_t p) { return p < 0 ? nindiv - p : p; };
   for (std::size_t i = 1; i <= records.size(); ++i) {
-    tvx::individuals.sire[i] = code(records[i - 1].first);
-    tvx::individuals.dam[i] = code(records[i - 1].second);
+    individuals.sire[i] = code(records[i - 1].first);
+    individuals.dam[i] = code(records[i - 1].second);
   }
-  for (std::int32_t g : genotyped) tvx::individuals.genotyped[static_cast<std::size_t>(g)] = 1;
+  for (std::int32_t g : genotyped) individuals.genotyped[static_cast<std::size_t>(g)] = 1;
 }
 
 // A chain of n individuals: the first has two unknown parents, every further one the one
@@ -57,13 +59,13 @@ struct stepoutput {
 inline stepoutput runanalysis(bool all = true) {
   std::string dir = scratchdir("analysis");
   tvx::io::openoutput(tvx::io::unit_log, dir + "/Tessivondra.log", tvx::io::reclen_log, "run log");
-  const std::int32_t nindiv = tvx::individuals.n;
+  const std::int32_t nindiv = individuals.n;
   testing::internal::CaptureStdout();
-  tvx::calcgenerationnumber(tvx::individuals, nindiv);
-  tvx::makeqmatrix(tvx::individuals, nindiv);
+  tvx::calcgenerationnumber(individuals, nindiv);
+  tvx::makeqmatrix(individuals, nindiv);
   if (all) {
-    tvx::calcgenomicreference(tvx::individuals, nindiv, tvx::individuals.nefftr);
-    tvx::findgenomicbase(tvx::individuals, nindiv);
+    tvx::calcgenomicreference(individuals, nindiv, individuals.nefftr);
+    tvx::findgenomicbase(individuals, nindiv);
   }
   std::fflush(stdout);
   stepoutput result;

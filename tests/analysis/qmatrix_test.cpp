@@ -16,7 +16,6 @@ namespace {
 
 using tvx::ggcovrow;
 using tvx::ggcovvalue;
-using tvx::individuals;
 
 // Yostra order: individual 1's sire is 4, whose sire is 3; 2's sire is 1. Base populations
 // are the codes 5 and 6. Genotyped 2 and 4.

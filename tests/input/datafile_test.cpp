@@ -4,9 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/textfmt.h"
 #include "input/input.h"
-#include "input/instrbuild.h"
 #include "input/pedsetup.h"
 #include "support/run.h"
 
@@ -14,33 +12,46 @@ namespace tvx {
 namespace {
 
 using tvxtest::fixture;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 using tvxtest::writefile;
 
-// Codes: 1 animal_bw, 2 dam_bw, 3 animal_ww. Columns: animal 1, dam 2, herd 3, bw 4, ww 5.
-std::vector<std::string> instructions(const std::string& missing) {
-  std::vector<std::string> lines = {"DATAFILE data.txt", "animal I", "dam I", "herd A", "bw T", "ww T", "MODEL",
-                                    "bw ~ herd random g(animal dam)", "ww ~ herd random g(animal)", "END"};
-  if (!missing.empty()) lines.push_back("OPTION missing " + missing);
-  return lines;
+// The model of the cases. Data-file columns: animal 1, dam 2, herd 3 (read over), bw 4,
+// ww 5. Effect-trait codes: 1 animal_bw, 2 dam_bw, 3 animal_ww; dam has no code with ww.
+struct testmodel {
+  datacolumns columns;
+  typeefftrait efftrait;
+};
+
+testmodel makemodel() {
+  testmodel m;
+  m.columns.nfields = 5;
+  allocate1(m.columns.effect, 2, 0);
+  m.columns.effect[1] = 1;
+  m.columns.effect[2] = 2;
+  allocate1(m.columns.trait, 2, 0);
+  m.columns.trait[1] = 4;
+  m.columns.trait[2] = 5;
+  m.efftrait.neffects = 2;
+  m.efftrait.ntraits = 2;
+  m.efftrait.nefftr = 3;
+  allocatesparse(m.efftrait.efftr2code, 2, 2);
+  setsparse(m.efftrait.efftr2code, 1, 1, 1);
+  setsparse(m.efftrait.efftr2code, 2, 1, 2);
+  setsparse(m.efftrait.efftr2code, 1, 2, 3);
+  return m;
 }
 
-// Reads the model, the pedigree fixture and the data file named name (in the working
-// directory or a path); gives the flags set as "ID:code".
-std::set<std::string> presenceflags(const std::string& name, const std::string& missing) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  tvxtest::buildinstructions(instructions(missing), instrfile, qvlarg);
-  readmissingvalue("run.inp", instrfile, qvlarg);
-  typeefftrait efftrait;
-  readmodel(instrfile, qvlarg, efftrait);
-  tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false, efftrait.nefftr);
-  datfile.namefile = fixtext(name, 200);
-  readdatafile(datfile, individuals, efftrait, ped.origid2code);
+// Reads the pedigree fixture and the data file named name (in the working directory or a
+// path) with the missing-value code given; gives the flags set as "ID:code".
+std::set<std::string> presenceflags(const std::string& name, float missing) {
+  const testmodel m = makemodel();
+  tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false, m.efftrait.nefftr);
+  readdatafile(name, m.columns, missing, m.efftrait, ped.idtocode, ped.individuals);
+  const typeindividuals& individuals = ped.individuals;
   std::set<std::string> flags;
   for (std::int32_t i = 1; i <= individuals.n; ++i)
-    for (std::int32_t c = 1; c <= efftrait.nefftr; ++c)
+    for (std::int32_t c = 1; c <= m.efftrait.nefftr; ++c)
       if (individuals.effecttrait[etindex(individuals, i, c)] != 0)
         flags.insert(std::to_string(individuals.orig[i]) + ":" + std::to_string(c));
   return flags;
@@ -49,25 +60,26 @@ std::set<std::string> presenceflags(const std::string& name, const std::string& 
 TEST(DataFile, PresenceFlags) {
   struct testcase {
     const char* what;
-    std::string missing, data;
+    float missing;
+    std::string data;
     std::set<std::string> flags;
   };
   const testcase cases[] = {
-      {"both genetic effects of a record; 0 is missing by default", "", "11 12 h1 5.2 0\n", {"11:1", "12:2"}},
-      {"a value within 1.0E-6 of the code is missing", "", "11 0 h 0.0000001 -1e-7\n", {}},
-      {"1.0E-6 itself is not, in 32-bit reals", "", "11 0 h 0.000001 0\n", {"11:1"}},
-      {"code -99: -99 missing, -98.9 not", "-99", "13 0 h 3 -99\n14 0 h -98.9 -99.0\n", {"13:1", "14:1"}},
-      {"ID 0: nothing, and its trait values are not read", "", "0 0 h NA NA\n11 0 h 1 2\n", {"11:1", "11:3"}},
-      {"flags are only set, never cleared", "", "11 0 h 1 2\n11 0 h 0 0\n", {"11:1", "11:3"}},
-      {"record over two lines, values after the last field ignored", "", "11 12\nh 1 2 99 99\n13 0 h 1 0\n",
+      {"both genetic effects of a record; 0 is missing by default", 0.0f, "11 12 h1 5.2 0\n", {"11:1", "12:2"}},
+      {"a value within 1.0E-6 of the code is missing", 0.0f, "11 0 h 0.0000001 -1e-7\n", {}},
+      {"1.0E-6 itself is not, in 32-bit reals", 0.0f, "11 0 h 0.000001 0\n", {"11:1"}},
+      {"code -99: -99 missing, -98.9 not", -99.0f, "13 0 h 3 -99\n14 0 h -98.9 -99.0\n", {"13:1", "14:1"}},
+      {"ID 0: nothing, and its trait values are not read", 0.0f, "0 0 h NA NA\n11 0 h 1 2\n", {"11:1", "11:3"}},
+      {"flags are only set, never cleared", 0.0f, "11 0 h 1 2\n11 0 h 0 0\n", {"11:1", "11:3"}},
+      {"record over two lines, values after the last field ignored", 0.0f, "11 12\nh 1 2 99 99\n13 0 h 1 0\n",
        {"11:1", "11:3", "12:2", "13:1"}},
-      {"last record cut short by the end of the file", "", "11 0 h 1 1\n13 0 h", {"11:1", "11:3"}},
-      {"IDs without a pedigree record or out of range pass", "", "5000 -3 h 1 1\n2147483647 0 h 1 1\n", {}},
-      {"commas and CR LF", "", "11,12,h,1,0\r\n", {"11:1", "12:2"}},
-      {"empty file", "", "", {}},
-      {"Fortran exponents in the values and in the missing-value code", "-9.9D1",
+      {"last record cut short by the end of the file", 0.0f, "11 0 h 1 1\n13 0 h", {"11:1", "11:3"}},
+      {"IDs without a pedigree record or out of range pass", 0.0f, "5000 -3 h 1 1\n2147483647 0 h 1 1\n", {}},
+      {"commas and CR LF", 0.0f, "11,12,h,1,0\r\n", {"11:1", "12:2"}},
+      {"empty file", 0.0f, "", {}},
+      {"Fortran exponents in the values, code -99", -99.0f,
        "11 12 h 1.05D+01 -99\n13 0 h -9.9d+1 0D0\n14 0 h 5d-1 -990d-1\n", {"11:1", "12:2", "13:3", "14:1"}},
-      {"a long value is read whole, not cut at 25 characters", "1",
+      {"a long value is read whole, not cut at 25 characters", 1.0f,
        "11 0 h 1.00000000000000000000000E+05 1\n000000000000000000000000013 0 h 5 5\n", {"11:1", "13:1", "13:3"}},
   };
   std::string dir = scratchdir("data");
@@ -101,18 +113,19 @@ TEST(DataFile, UnreadableValuesAreInputOutputFailures) {
   std::string dir = scratchdir("datafail");
   for (const auto& c : cases) {
     writefile(dir + "/data.txt", c.data);
-    auto r = runchild([] { presenceflags("data.txt", ""); }, dir);
+    auto r = runinprocess([] { presenceflags("data.txt", 0.0f); }, dir);
     EXPECT_EQ(r.status, 2) << c.data;
+    EXPECT_EQ(r.kind, stopkind::iofailure) << c.data;
     EXPECT_EQ(r.err, "Tessivondra: cannot read data file 'data.txt': " + c.err + "\n");
   }
 }
 
 TEST(DataFile, MissingOrUnnamedFileIsAnInputOutputFailure) {
   std::string dir = scratchdir("nodata");
-  auto missing = runchild([] { presenceflags("none.txt", ""); }, dir);
+  auto missing = runinprocess([] { presenceflags("none.txt", 0.0f); }, dir);
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "Tessivondra: cannot open data file 'none.txt': No such file or directory\n");
-  auto unnamed = runchild([] { presenceflags(std::string(200, '\0'), ""); }, dir);
+  auto unnamed = runinprocess([] { presenceflags(std::string(200, '\0'), 0.0f); }, dir);
   EXPECT_EQ(unnamed.status, 2);
   EXPECT_EQ(unnamed.err, "Tessivondra: no data file name given\n");
 }

@@ -3,8 +3,6 @@
 
 #include <filesystem>
 
-#include "platform/infiles.h"
-#include "platform/textfmt.h"
 #include "input/input.h"
 #include "input/pedsetup.h"
 #include "support/namedpipe.h"
@@ -16,7 +14,7 @@ namespace {
 using tvxtest::fixture;
 using tvxtest::readfile;
 using tvxtest::int32le;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 using tvxtest::writefile;
 
@@ -30,18 +28,14 @@ std::string stream(std::initializer_list<std::int32_t> values) {
 // 5000 (no pedigree record), 13 again and -4 (out of range), and values after the count.
 const std::string streamfixture = stream({6, 0, 11, 13, 1001, 5000, 13, -4, 12, 14});
 
-// Reads the pedigree fixture, then the genotype file named name in dir with the keyword
-// "construct" used or not; gives the original IDs marked as genotyped.
-std::vector<std::int32_t> genotypedids(const std::string& dir, const std::string& name, bool construct) {
+// Reads the pedigree fixture, then the genotype file named name in dir, in the PLINK form or
+// in the form its name gives; gives the original IDs marked as genotyped.
+std::vector<std::int32_t> genotypedids(const std::string& dir, const std::string& name, bool plinkform) {
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
-  qualisused.assign(201, false);
-  qualisused[kw_construct] = construct;
-  genofile = typefile{};
-  genofile.namefile = fixtext(dir + "/" + name, 200);
-  readgenofile(genofile, individuals, ped.origid2code);
+  readgenofile(dir + "/" + name, plinkform, ped.idtocode, ped.individuals);
   std::vector<std::int32_t> ids;
-  for (std::int32_t i = 1; i <= individuals.n; ++i)
-    if (individuals.genotyped[i] != 0) ids.push_back(individuals.orig[i]);
+  for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
+    if (ped.individuals.genotyped[i] != 0) ids.push_back(ped.individuals.orig[i]);
   return ids;
 }
 
@@ -56,14 +50,13 @@ TEST(Genotypes, FourFormsMarkTheSameIndividuals) {
   EXPECT_EQ(genotypedids(dir, "geno_tri.txt", false), expected) << "counted text";
   EXPECT_EQ(genotypedids(dir, "geno.stream", false), expected) << "counted stream";
   EXPECT_EQ(genotypedids(dir, "geno.BED", true), expected) << "PLINK family file";
-  EXPECT_EQ(filenameof(genofile.namefile), dir + "/geno.fam");
 }
 
 // The file is read front to back once, so every form can come from a pipe.
 TEST(Genotypes, EveryFormReadsFromANamedPipe) {
   struct testcase {
     std::string given, piped, content;
-    bool construct;
+    bool plinkform;
   };
   const testcase cases[] = {
       {"geno.txt", "geno.txt", readfile(fixture("input/geno.txt")), false},
@@ -74,7 +67,7 @@ TEST(Genotypes, EveryFormReadsFromANamedPipe) {
   std::string dir = scratchdir("genopipes");
   for (const auto& c : cases) {
     tvxtest::pipewriter writer = tvxtest::startpipewriter(dir + "/" + c.piped, c.content);
-    EXPECT_EQ(genotypedids(dir, c.given, c.construct), (std::vector<std::int32_t>{11, 13, 1001})) << c.given;
+    EXPECT_EQ(genotypedids(dir, c.given, c.plinkform), (std::vector<std::int32_t>{11, 13, 1001})) << c.given;
     EXPECT_TRUE(tvxtest::endpipewriter(writer)) << c.given;
   }
 }
@@ -86,20 +79,21 @@ TEST(Genotypes, FormFollowsKeywordsThenName) {
   std::filesystem::create_directories(dir + "/streams");
   struct testcase {
     std::string name, content;
-    bool construct;
+    bool plinkform;
   };
   const testcase cases[] = {
       {"Data_TRI.txt", tri, false},        // the tests are made on the lower-cased name
       {"geno_tri.stream", tri, false},     // "_tri" before "stream"
+      {"geno_tr.txt", plain, false},       // "_tr" alone is no counted file
       {"streams/geno.txt", streamfixture, false},  // directory part included
-      {"geno.bed.txt", plain, false},      // without the keywords no ".bed" rule
-      {"geno_tri.fam", plain, true},       // the keywords before the name
+      {"geno.bed.txt", plain, false},      // outside the PLINK form no ".bed" rule
+      {"geno_tri.fam", plain, true},       // the PLINK form before the name
       {"g", plain, true},                  // too short for ".bed": opened as it is
       {"long.txt", "0000000000000000000000000000011\n13\n1001\n", false},  // read whole, not cut
   };
   for (const auto& c : cases) {
     writefile(dir + "/" + c.name, c.content);
-    EXPECT_EQ(genotypedids(dir, c.name, c.construct), (std::vector<std::int32_t>{11, 13, 1001})) << c.name;
+    EXPECT_EQ(genotypedids(dir, c.name, c.plinkform), (std::vector<std::int32_t>{11, 13, 1001})) << c.name;
   }
 }
 
@@ -135,28 +129,28 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
       {"absent.txt", "", "cannot open genotype file 'absent.txt': No such file or directory"},
   };
   std::string dir = scratchdir("genofail");
-  tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
+  tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
   for (const auto& c : cases) {
     if (c.name != "absent.txt") writefile(dir + "/" + c.name, c.content);
-    auto r = runchild([&] {
-      qualisused.assign(201, false);
-      genofile.namefile = fixtext(c.name, 200);
-      typeidmap none;
-      readgenofile(genofile, individuals, none);
-    }, dir);
+    auto r = runinprocess([&] { readgenofile(c.name, false, ped.idtocode, ped.individuals); }, dir);
     EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_EQ(r.kind, stopkind::iofailure) << c.name;
     EXPECT_EQ(r.err, "Tessivondra: " + c.err + "\n") << c.name;
   }
 }
 
 TEST(Genotypes, NoFileNameIsAnInputOutputFailure) {
-  auto r = runchild([] {
-    genofile.namefile = std::string(200, '\0');
-    typeidmap none;
-    readgenofile(genofile, individuals, none);
-  });
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "Tessivondra: no genotype file name given\n");
+  for (const std::string& field : {std::string(200, '\0'), std::string(200, ' '), std::string()}) {
+    for (bool plinkform : {false, true}) {
+      auto r = runinprocess([&] {
+        typeidmap none;
+        typeindividuals individuals;
+        readgenofile(field, plinkform, none, individuals);
+      });
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "Tessivondra: no genotype file name given\n");
+    }
+  }
 }
 
 // Only "_tri" makes the counted text form: names with "_tr" or "tri" alone are plain text

@@ -12,35 +12,36 @@
 namespace tvx {
 namespace {
 
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 using tvxtest::writefile;
 using tvxtest::pedresult;
 using tvxtest::readpedigree;
 
-std::vector<std::int32_t> sires() { return {individuals.sire.begin() + 1, individuals.sire.end()}; }
-std::vector<std::int32_t> dams() { return {individuals.dam.begin() + 1, individuals.dam.end()}; }
-std::vector<std::int32_t> origs() { return {individuals.orig.begin() + 1, individuals.orig.end()}; }
+std::vector<std::int32_t> values(const table1<std::int32_t>& t) { return {t.begin(), t.end()}; }
+std::vector<std::int32_t> sires(const pedresult& p) { return values(p.individuals.sire); }
+std::vector<std::int32_t> dams(const pedresult& p) { return values(p.individuals.dam); }
+std::vector<std::int32_t> origs(const pedresult& p) { return values(p.individuals.orig); }
 
 std::string label(std::int32_t code) { return fixtext(inttext(code, 12), 25); }
 
 TEST(Pedigree, DefaultModeNumbersGroupsByFirstAppearance) {
   pedresult p = readpedigree("1 -3 -1\n2 -1 -3\n3 1 2\n", false);
   EXPECT_EQ(p.nrecfirst, 3);
-  EXPECT_EQ(pedigreefile.nrec, 3);
-  EXPECT_EQ(p.maxindid, 3);
+  EXPECT_EQ(p.individuals.n, 3);
+  EXPECT_EQ(p.maxanimalid, 3);
   EXPECT_EQ(p.basepop.npop, 2);
   EXPECT_EQ(p.basepop.maxid, 100);
-  EXPECT_EQ(sires(), (std::vector<std::int32_t>{4, 5, 1}));
-  EXPECT_EQ(dams(), (std::vector<std::int32_t>{5, 4, 2}));
-  EXPECT_EQ(origs(), (std::vector<std::int32_t>{1, 2, 3}));
-  EXPECT_EQ(p.basepop.code2orig, (std::vector<std::int32_t>{0, -3, -1}));
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 3), 4);
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 1), 5);
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 2), 0);
+  EXPECT_EQ(sires(p), (std::vector<std::int32_t>{4, 5, 1}));
+  EXPECT_EQ(dams(p), (std::vector<std::int32_t>{5, 4, 2}));
+  EXPECT_EQ(origs(p), (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(values(p.basepop.fileid), (std::vector<std::int32_t>{-3, -1}));
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 3), 4);
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 1), 5);
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 2), 0);
   EXPECT_EQ(p.basepop.label[1], "          -3             ");
   EXPECT_EQ(p.basepop.label[2], label(-1));
-  for (std::int32_t id = 1; id <= 3; ++id) EXPECT_EQ(idmapget(p.origid2code, id), id);
+  for (std::int32_t id = 1; id <= 3; ++id) EXPECT_EQ(idmapget(p.idtocode, id), id);
 }
 
 TEST(Pedigree, DefaultModeLargeGroupCodesAndSparseIds) {
@@ -52,15 +53,15 @@ TEST(Pedigree, DefaultModeLargeGroupCodesAndSparseIds) {
     EXPECT_EQ(p.basepop.maxid, 300) << text;
   }
   pedresult p = readpedigree("2147483647 -2000000000 -1\n5 2147483647 -2000000000\n", false);
-  EXPECT_EQ(p.maxindid, 2147483647);
+  EXPECT_EQ(p.maxanimalid, 2147483647);
   EXPECT_EQ(p.basepop.maxid, 2000000000);
-  EXPECT_FALSE(p.origid2code.dense);
-  EXPECT_FALSE(p.basepop.orig2code.dense);
-  EXPECT_EQ(idmapget(p.origid2code, 2147483647), 1);
-  EXPECT_EQ(idmapget(p.origid2code, 5), 2);
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 2000000000), 3);
-  EXPECT_EQ(sires(), (std::vector<std::int32_t>{3, 1}));
-  EXPECT_EQ(dams(), (std::vector<std::int32_t>{4, 3}));
+  EXPECT_FALSE(p.idtocode.dense);
+  EXPECT_FALSE(p.basepop.idtocode.dense);
+  EXPECT_EQ(idmapget(p.idtocode, 2147483647), 1);
+  EXPECT_EQ(idmapget(p.idtocode, 5), 2);
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 2000000000), 3);
+  EXPECT_EQ(sires(p), (std::vector<std::int32_t>{3, 1}));
+  EXPECT_EQ(dams(p), (std::vector<std::int32_t>{4, 3}));
   EXPECT_EQ(p.basepop.label[1], label(-2000000000));
 }
 
@@ -85,12 +86,12 @@ TEST(Pedigree, FreeFormatRecords) {
   for (const auto& c : cases) {
     pedresult p = readpedigree(c.text, false);
     EXPECT_EQ(p.nrecfirst, c.nrec) << c.what;
-    EXPECT_EQ(pedigreefile.nrec, c.nrec) << c.what;
-    EXPECT_EQ(sires(), c.sires) << c.what;
-    EXPECT_EQ(dams(), c.dams) << c.what;
+    EXPECT_EQ(p.individuals.n, c.nrec) << c.what;
+    EXPECT_EQ(sires(p), c.sires) << c.what;
+    EXPECT_EQ(dams(p), c.dams) << c.what;
   }
   pedresult empty = readpedigree("", false);
-  EXPECT_EQ(empty.maxindid, 0);
+  EXPECT_EQ(empty.maxanimalid, 0);
   EXPECT_EQ(empty.basepop.maxid, 100);
   EXPECT_EQ(empty.basepop.npop, 0);
   pedresult emptyyostra = readpedigree("", true);
@@ -101,27 +102,27 @@ TEST(Pedigree, FreeFormatRecords) {
 TEST(Pedigree, YostraModeIdsAboveTheAnimalsAreBasePopulations) {
   // IDs 6 and 8 name base populations 1 and 3; 7 is one as well although no record names it.
   pedresult p = readpedigree("1 6 8\n2 6 6\n3 1 2\n4 8 6\n5 3 4\n", true);
-  EXPECT_EQ(p.maxindid, 5);
+  EXPECT_EQ(p.maxanimalid, 5);
   EXPECT_EQ(p.basepop.npop, 3);
   EXPECT_EQ(p.basepop.maxid, 3);
-  EXPECT_EQ(p.basepop.code2orig, (std::vector<std::int32_t>{0, 6, 0, 8}));
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 1), 6);
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 2), 0);
-  EXPECT_EQ(idmapget(p.basepop.orig2code, 3), 8);
-  EXPECT_EQ(sires(), (std::vector<std::int32_t>{6, 6, 1, 8, 3}));
-  EXPECT_EQ(dams(), (std::vector<std::int32_t>{8, 6, 2, 6, 4}));
+  EXPECT_EQ(values(p.basepop.fileid), (std::vector<std::int32_t>{6, 0, 8}));
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 1), 6);
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 2), 0);
+  EXPECT_EQ(idmapget(p.basepop.idtocode, 3), 8);
+  EXPECT_EQ(sires(p), (std::vector<std::int32_t>{6, 6, 1, 8, 3}));
+  EXPECT_EQ(dams(p), (std::vector<std::int32_t>{8, 6, 2, 6, 4}));
   for (std::int32_t k = 1; k <= 3; ++k) EXPECT_EQ(p.basepop.label[k], std::string(25, ' '));
 }
 
 TEST(Pedigree, YostraModeParentBeforeItsOwnRecordIsCodedOnTheSpot) {
   pedresult p = readpedigree("3 2 5\n2 4 4\n1 3 2\n", true);
-  EXPECT_EQ(pedigreefile.nrec, 3);
-  EXPECT_EQ(origs(), (std::vector<std::int32_t>{3, 2, 1}));
-  EXPECT_EQ(idmapget(p.origid2code, 3), 1);
-  EXPECT_EQ(idmapget(p.origid2code, 2), 2);
-  EXPECT_EQ(idmapget(p.origid2code, 1), 3);
-  EXPECT_EQ(sires(), (std::vector<std::int32_t>{2, 4, 1}));
-  EXPECT_EQ(dams(), (std::vector<std::int32_t>{5, 4, 2}));
+  EXPECT_EQ(p.individuals.n, 3);
+  EXPECT_EQ(origs(p), (std::vector<std::int32_t>{3, 2, 1}));
+  EXPECT_EQ(idmapget(p.idtocode, 3), 1);
+  EXPECT_EQ(idmapget(p.idtocode, 2), 2);
+  EXPECT_EQ(idmapget(p.idtocode, 1), 3);
+  EXPECT_EQ(sires(p), (std::vector<std::int32_t>{2, 4, 1}));
+  EXPECT_EQ(dams(p), (std::vector<std::int32_t>{5, 4, 2}));
 }
 
 TEST(Pedigree, LongPedigreesAreCodedAcrossBatches) {
@@ -132,27 +133,21 @@ TEST(Pedigree, LongPedigreesAreCodedAcrossBatches) {
     text += std::to_string(10 * i) + " " + (i == 1 ? "-1" : std::to_string(10 * (i - 1))) + " -" +
             std::to_string(i % 3 + 1) + "\n";
   pedresult p = readpedigree(text, false);
-  ASSERT_EQ(pedigreefile.nrec, 8192);
+  ASSERT_EQ(p.individuals.n, 8192);
   // Groups in order of first appearance: -1 (record 1 sire), -2 (record 1 dam), -3.
   const std::int32_t groupcode[4] = {0, 8193, 8194, 8195};
-  EXPECT_EQ(p.basepop.code2orig, (std::vector<std::int32_t>{0, -1, -2, -3}));
+  EXPECT_EQ(values(p.basepop.fileid), (std::vector<std::int32_t>{-1, -2, -3}));
   for (int i = 1; i <= 8192; ++i) {
-    ASSERT_EQ(individuals.orig[i], 10 * i) << i;
-    ASSERT_EQ(individuals.sire[i], i == 1 ? groupcode[1] : i - 1) << i;
-    ASSERT_EQ(individuals.dam[i], groupcode[i % 3 == 0 ? 1 : i % 3 == 1 ? 2 : 3]) << i;
+    ASSERT_EQ(p.individuals.orig[i], 10 * i) << i;
+    ASSERT_EQ(p.individuals.sire[i], i == 1 ? groupcode[1] : i - 1) << i;
+    ASSERT_EQ(p.individuals.dam[i], groupcode[i % 3 == 0 ? 1 : i % 3 == 1 ? 2 : 3]) << i;
   }
 }
 
 TEST(Pedigree, FirstPassWritesTheTwoCountLines) {
   std::string dir = scratchdir("pedlines");
   writefile(dir + "/ped.txt", "1 -3 -1\n2 -1 -3\n3 -2 2\n");
-  auto r = runchild([] {
-    dirinformation.yostra = false;
-    pedigreefile.namefile = fixtext("ped.txt", 200);
-    typebasepop basepop;
-    std::int32_t maxindid = 0;
-    initialisebasepop(11, pedigreefile, basepop, maxindid);
-  }, dir);
+  auto r = runinprocess([] { initialisebasepop("ped.txt", false); }, dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "  InitialiseBasePop: number of base populations            3\n"
@@ -189,8 +184,9 @@ TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
   for (const auto& c : cases) {
     std::string dir = scratchdir("broken");
     writefile(dir + "/ped.txt", c.text);
-    auto r = runchild([&] { tvxtest::readpedigreeat("ped.txt", c.yostra); }, dir);
+    auto r = runinprocess([&] { tvxtest::readpedigreeat("ped.txt", c.yostra); }, dir);
     EXPECT_EQ(r.status, 1) << c.text;
+    EXPECT_EQ(r.kind, stopkind::programstop) << c.text;
     std::string expected = " ERROR in pedigree file ped.txt, " + c.message;
     std::string got = r.out.substr(r.out.find(" ERROR"));
     // The record is one free-format record: divided at 80 characters.
@@ -229,8 +225,9 @@ TEST(Pedigree, UnreadableValueOrCutRecordIsAnInputOutputFailureOfTheFirstPass) {
   for (const auto& c : cases) {
     std::string dir = scratchdir("unreadable");
     writefile(dir + "/ped.txt", c.text);
-    auto r = runchild([&] { tvxtest::readpedigreeat("ped.txt", c.yostra); }, dir);
+    auto r = runinprocess([&] { tvxtest::readpedigreeat("ped.txt", c.yostra); }, dir);
     EXPECT_EQ(r.status, 2) << c.text;
+    EXPECT_EQ(r.kind, stopkind::iofailure) << c.text;
     EXPECT_EQ(r.err, head + c.why + "\n") << c.text;
     EXPECT_EQ(r.out, "") << c.text;
   }
@@ -239,7 +236,7 @@ TEST(Pedigree, UnreadableValueOrCutRecordIsAnInputOutputFailureOfTheFirstPass) {
 TEST(Pedigree, BrokenPedigreeMessageIsDividedLikeEveryScreenRecord) {
   std::string dir = scratchdir("brokenlayout");
   writefile(dir + "/ped.txt", "1 -1 -1\n35 120 -2\n");
-  auto r = runchild([] { tvxtest::readpedigreeat("ped.txt", false); }, dir);
+  auto r = runinprocess([] { tvxtest::readpedigreeat("ped.txt", false); }, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "  InitialiseBasePop: number of base populations            2\n"
@@ -253,14 +250,9 @@ TEST(Pedigree, YostraStrayIdTooManyBasePopulationsIsAMemoryFailure) {
   if (static_cast<double>(pages) * pagesize > 2147483647.0 * 40) GTEST_SKIP() << "machine memory holds the tables";
   std::string dir = scratchdir("stray");
   writefile(dir + "/ped.txt", "1 2147483647 4\n2 1 4\n3 1 2\n");
-  auto r = runchild([] {
-    dirinformation.yostra = true;
-    pedigreefile.namefile = fixtext("ped.txt", 200);
-    typebasepop basepop;
-    std::int32_t maxindid = 0;
-    initialisebasepop(11, pedigreefile, basepop, maxindid);
-  }, dir);
+  auto r = runinprocess([] { initialisebasepop("ped.txt", true); }, dir);
   EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.kind, stopkind::nomemory);
   EXPECT_EQ(r.err, "Tessivondra: cannot allocate memory for the tables of 2147483644 base populations\n");
 }
 
@@ -269,12 +261,7 @@ TEST(Pedigree, MissingOrUnnamedFileIsAnInputOutputFailure) {
   for (const auto& [field, err] : std::vector<std::pair<std::string, std::string>>{
            {fixtext("none.txt", 200), "Tessivondra: cannot open pedigree file 'none.txt': No such file or directory\n"},
            {std::string(200, '\0'), "Tessivondra: no pedigree file name given\n"}}) {
-    auto r = runchild([&field = field] {
-      pedigreefile.namefile = field;
-      typebasepop basepop;
-      std::int32_t maxindid = 0;
-      initialisebasepop(11, pedigreefile, basepop, maxindid);
-    }, dir);
+    auto r = runinprocess([&field = field] { initialisebasepop(field, false); }, dir);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, err);
   }

@@ -1,23 +1,22 @@
 // Test helper: both pedigree passes; see pedsetup.h.
 #include "input/pedsetup.h"
 
-#include "platform/textfmt.h"
+#include <utility>
+
 #include "input/input.h"
 #include "support/run.h"
 
 namespace tvxtest {
 
 pedresult readpedigreeat(const std::string& path, bool yostra, std::int32_t nefftr) {
-  using namespace tvx;
-  dirinformation.yostra = yostra;
-  pedigreefile = typefile{};
-  pedigreefile.namefile = fixtext(path, 200);
+  tvx::pedigreescan scan = tvx::initialisebasepop(path, yostra);
   pedresult res;
-  initialisebasepop(11, pedigreefile, res.basepop, res.maxindid);
-  res.nrecfirst = pedigreefile.nrec;
-  idmapinit(res.origid2code, res.maxindid, pedigreefile.nrec);
-  initialiseindividuals(pedigreefile, nefftr, res.basepop.npop);
-  readpedigreefile(11, pedigreefile, individuals, res.basepop, res.origid2code);
+  res.maxanimalid = scan.maxanimalid;
+  res.nrecfirst = scan.nrec;
+  tvx::pedigreetables tables = tvx::readpedigreefile(std::move(scan), nefftr);
+  res.individuals = std::move(tables.individuals);
+  res.basepop = std::move(tables.basepop);
+  res.idtocode = std::move(tables.idtocode);
   return res;
 }
 

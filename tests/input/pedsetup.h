@@ -9,16 +9,17 @@
 
 namespace tvxtest {
 
-// What the two passes leave besides the program-wide records.
+// What the two passes give, with what the first pass counted.
 struct pedresult {
-  std::int32_t maxindid = 0;
-  std::int32_t nrecfirst = 0;  // nrec of the pedigree file after the first pass
+  std::int32_t maxanimalid = 0;  // largest animal ID, from the first pass
+  std::int32_t nrecfirst = 0;    // number of records, from the first pass
+  tvx::typeindividuals individuals;
   tvx::typebasepop basepop;
-  tvx::typeidmap origid2code;
+  tvx::typeidmap idtocode;
 };
 
-// Reads the pedigree file at path in default or yostra mode into the program-wide
-// individuals (with nefftr presence flags each) and pedigreefile.
+// Reads the pedigree file at path in default or yostra mode, with nefftr presence flags per
+// individual.
 pedresult readpedigreeat(const std::string& path, bool yostra, std::int32_t nefftr = 0);
 
 // Writes text to a new file and reads it as above.

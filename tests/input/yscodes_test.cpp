@@ -1,11 +1,8 @@
 // Yostra mode: the labels of the base populations with and without "ysCodes.bin".
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "platform/textfmt.h"
 #include "input/input.h"
-#include "input/instrbuild.h"
 #include "input/pedsetup.h"
 #include "support/run.h"
 
@@ -13,15 +10,14 @@ namespace tvx {
 namespace {
 
 using tvxtest::int32le;
-using tvxtest::runchild;
 using tvxtest::scratchdir;
 using tvxtest::writefile;
 
-// One effect of the solver code file: its name, its ysclass entry, its number of levels
+// One effect of the solver code file: its name, its class entry, its number of levels
 // and, when it has a block, the level labels.
 struct effect {
   std::string name;
-  std::int32_t ysclass;
+  std::int32_t classentry;
   std::int32_t nlevels;
   std::vector<std::string> levels;
 };
@@ -30,7 +26,7 @@ std::string yscodes(const std::vector<effect>& effects) {
   std::string out = int32le(77) + int32le(static_cast<std::int32_t>(effects.size())) +
                     int32le(static_cast<std::int32_t>(effects.size()));
   for (const effect& e : effects) out += int32le(e.nlevels);
-  for (const effect& e : effects) out += int32le(e.ysclass);
+  for (const effect& e : effects) out += int32le(e.classentry);
   for (const effect& e : effects) out += fixtext(e.name, 25);
   for (const effect& e : effects)
     for (const std::string& level : e.levels) out += fixtext(level, 25);
@@ -41,27 +37,18 @@ std::string yscodes(const std::vector<effect>& effects) {
 // names 5.
 const std::string pedigree = "1 4 6\n2 4 1\n3 1 2\n";
 
-// Runs the pedigree and the labels in dir with or without PEDFILE fields; writes the
-// labels to standard output in brackets after whatever the reader wrote.
-tvxtest::runresult labelsrun(const std::string& dir, bool pedfields) {
+// Reads the pedigree in dir, then the labels there, with "animal" as the first PEDFILE
+// field or with none; gives what the label reader wrote, followed on a normal end by the
+// labels in brackets, one a line.
+tvxtest::stageresult labelsrun(const std::string& dir, bool pedfields) {
   writefile(dir + "/ped.txt", pedigree);
-  return runchild([pedfields] {
-    qvlinstrfile instrfile;
-    arguments qvlarg;
-    std::vector<std::string> lines = {"PEDFILE ped.txt", "animal", "sire", "dam", "END"};
-    if (!pedfields) lines = {"PEDFILE ped.txt", "END"};
-    tvxtest::buildinstructions(lines, instrfile, qvlarg);
-    tvxtest::pedresult ped = tvxtest::readpedigreeat("ped.txt", true);
-    std::fflush(stdout);
-    std::printf("--\n");
-    ysreadlabelsbasepops(ped.basepop, pedigreefile.nrec, instrfile);
-    std::fflush(stdout);
-    for (std::int32_t k = 1; k <= ped.basepop.npop; ++k) std::printf("[%s]\n", ped.basepop.label[k].c_str());
-  }, dir);
+  tvxtest::pedresult ped = tvxtest::readpedigreeat(dir + "/ped.txt", true);
+  auto r = tvxtest::runinprocess(
+      [&] { readbasepoplabels(pedfields ? "animal" : "", ped.individuals.n, ped.basepop); }, dir);
+  if (r.status == 0)
+    for (const std::string& label : ped.basepop.label) r.out += "[" + label + "]\n";
+  return r;
 }
-
-// What the reader wrote after the pedigree passes.
-std::string afterpedigree(const std::string& out) { return out.substr(out.find("--\n") + 3); }
 
 std::string coded(std::int32_t id) { return "[" + fixtext(inttext(id, 12), 25) + "]\n"; }
 
@@ -69,7 +56,7 @@ TEST(SolverCodes, WithoutTheFileTheIdsAreTheLabels) {
   std::string dir = scratchdir("nocodes");
   auto r = labelsrun(dir, true);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(afterpedigree(r.out),
+  EXPECT_EQ(r.out,
             "  File with original labels of genetic groups not found. Coded labels will be us\n"
             " ed for reports.\n" +
                 coded(4) + coded(0) + coded(6));
@@ -106,7 +93,7 @@ TEST(SolverCodes, TheLastEffectNamedLikeThePedigreeFieldGivesTheLabels) {
     writefile(dir + "/ysCodes.bin", yscodes(c.effects));
     auto r = labelsrun(dir, c.pedfields);
     EXPECT_EQ(r.status, 0) << c.what;
-    EXPECT_EQ(afterpedigree(r.out), found + c.labels) << c.what;
+    EXPECT_EQ(r.out, found + c.labels) << c.what;
   }
 }
 
@@ -135,6 +122,7 @@ TEST(SolverCodes, MalformedOrShortFilesAreInputOutputFailures) {
     writefile(dir + "/ysCodes.bin", c.file);
     auto r = labelsrun(dir, c.pedfields);
     EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_EQ(r.kind, stopkind::iofailure) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what;
   }
 }

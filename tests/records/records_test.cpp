@@ -1,3 +1,4 @@
+// The table of individuals (its places per individual and code, its Q rows) and the map of IDs.
 #include "records/records.h"
 
 #include <gtest/gtest.h>
@@ -9,39 +10,42 @@
 namespace tvx {
 namespace {
 
-TEST(Records, InitialiseIndividualsSizesAndZeroesEveryComponent) {
-  typefile pedfile;
-  pedfile.nrec = 5;
-  initialiseindividuals(pedfile, 3, 2);
-  const typeindividuals& ind = individuals;
+// Every component is indexed by internal code 1..n, and every pair of individual and
+// effect-trait code has a presence flag of its own: writing each pair's own value leaves
+// every other pair's value in place.
+TEST(Records, EveryIndividualAndCodeHasPlacesOfItsOwn) {
+  typeindividuals ind = newindividuals(5, 3, 2);
   EXPECT_EQ(ind.n, 5);
-  EXPECT_EQ(ind.nefftr, 3);
-  EXPECT_EQ(ind.npop, 2);
-  ASSERT_EQ(ind.sire.size(), 6u);
-  ASSERT_EQ(ind.effecttrait.size(), 18u);
-  for (int i = 1; i <= 5; ++i) {
-    EXPECT_EQ(ped(ind, i, 1), 0);
-    EXPECT_EQ(ped(ind, i, 2), 0);
-    EXPECT_EQ(ind.generation[i], 0);
-    EXPECT_EQ(ind.genotyped[i], 0);
-    EXPECT_EQ(ind.genomicbase[i], 0.0f);
-    EXPECT_EQ(ind.orig[i], 0);
+  for (std::int32_t i = 1; i <= 5; ++i) {
+    ind.sire[i] = 100 + i;
+    ind.dam[i] = 200 + i;
+    ind.orig[i] = 300 + i;
+    for (std::int32_t c = 1; c <= 3; ++c) {
+      ind.effecttrait[etindex(ind, i, c)] = static_cast<std::uint8_t>(10 * i + c);
+      ind.genomicref[etindex(ind, i, c)] = static_cast<std::uint8_t>(10 * c + i);
+    }
+  }
+  for (std::int32_t i = 1; i <= 5; ++i) {
+    EXPECT_EQ(ped(ind, i, 1), 100 + i);
+    EXPECT_EQ(ped(ind, i, 2), 200 + i);
+    EXPECT_EQ(ind.orig[i], 300 + i);
+    for (std::int32_t c = 1; c <= 3; ++c) {
+      EXPECT_EQ(ind.effecttrait[etindex(ind, i, c)], 10 * i + c) << i << " " << c;
+      EXPECT_EQ(ind.genomicref[etindex(ind, i, c)], 10 * c + i) << i << " " << c;
+    }
     EXPECT_TRUE(ggcovrow(ind, i).empty());
-    EXPECT_EQ(ggcovvalue(ind, i, 1), 0.0f);
-    for (int c = 1; c <= 3; ++c) EXPECT_EQ(ind.effecttrait[etindex(ind, i, c)], 0);
   }
 }
 
-TEST(Records, EmptyCounts) {
-  typefile pedfile;
-  pedfile.nrec = 0;
-  initialiseindividuals(pedfile, 0, 0);
-  EXPECT_EQ(individuals.n, 0);
-  EXPECT_TRUE(individuals.effecttrait.empty());
-  pedfile.nrec = -3;
-  initialiseindividuals(pedfile, -1, -1);
-  EXPECT_EQ(individuals.n, 0);
-  EXPECT_EQ(individuals.npop, 0);
+TEST(Records, CountsBelowOneGiveAnEmptyTable) {
+  for (std::int32_t n : {0, -3}) {
+    typeindividuals ind = newindividuals(n, n, n);
+    EXPECT_EQ(ind.n, 0);
+    EXPECT_EQ(ind.nefftr, 0);
+    EXPECT_EQ(ind.npop, 0);
+    EXPECT_EQ(ind.sire.count(), 0);
+    EXPECT_TRUE(ind.effecttrait.empty());
+  }
 }
 
 TEST(IdMap, DenseAndSparseGiveTheSameAnswers) {
@@ -72,9 +76,7 @@ namespace tvx {
 namespace {
 
 TEST(Records, QRowsKeepTheirNonzeroFractionsInOrder) {
-  typefile pedfile;
-  pedfile.nrec = 3;
-  initialiseindividuals(pedfile, 0, 3);
+  typeindividuals individuals = newindividuals(3, 0, 3);
   const qentry row2[] = {{1, 0.5f}, {2, 0.0f}, {3, 0.5f}};
   const qentry row1[] = {{2, 1.0f}};
   qappendrow(individuals, 2, row2);
@@ -96,10 +98,9 @@ namespace {
 // Enough rows to fill several blocks, including one row longer than a whole first block:
 // every row keeps its values, and a span taken early stays valid while later rows arrive.
 TEST(Records, QRowsStayInPlaceAcrossBlocks) {
-  typefile pedfile;
-  pedfile.nrec = 20000;
+  const std::int32_t nindiv = 20000;
   const std::int32_t npop = 6000;
-  initialiseindividuals(pedfile, 0, npop);
+  typeindividuals individuals = newindividuals(nindiv, 0, npop);
   auto rowof = [&](std::int32_t i) {
     std::vector<qentry> row;
     std::int32_t len = i == 3 ? 5000 : i % 7;
@@ -109,10 +110,10 @@ TEST(Records, QRowsStayInPlaceAcrossBlocks) {
   std::vector<qentry> first = rowof(1);
   qappendrow(individuals, 1, first);
   std::span<const qentry> early = ggcovrow(individuals, 1);
-  for (std::int32_t i = 2; i <= pedfile.nrec; ++i) qappendrow(individuals, i, rowof(i));
+  for (std::int32_t i = 2; i <= nindiv; ++i) qappendrow(individuals, i, rowof(i));
   EXPECT_GT(individuals.ggcov.blocks.size(), 3u);
   EXPECT_EQ(early.data(), ggcovrow(individuals, 1).data());
-  for (std::int32_t i = 1; i <= pedfile.nrec; ++i) {
+  for (std::int32_t i = 1; i <= nindiv; ++i) {
     std::vector<qentry> want = rowof(i);
     std::span<const qentry> got = ggcovrow(individuals, i);
     ASSERT_EQ(got.size(), want.size()) << "row " << i;

@@ -51,10 +51,9 @@ runfiles runanalyses(const std::vector<indiv>& rows, int npop,
   auto r = runchild(
       [&] {
         if (passbytes != 0) autosimpassbytes = passbytes;
-        typefile ped;
-        ped.nrec = static_cast<std::int32_t>(rows.size());
+        const std::int32_t nindiv = static_cast<std::int32_t>(rows.size());
         const int nefftr = static_cast<int>(traits.size());
-        initialiseindividuals(ped, nefftr, npop);
+        typeindividuals individuals = newindividuals(nindiv, nefftr, npop);
         for (std::size_t i = 1; i <= rows.size(); ++i) {
           const indiv& d = rows[i - 1];
           qappendrow(individuals, static_cast<std::int64_t>(i), d.q);
@@ -66,15 +65,15 @@ runfiles runanalyses(const std::vector<indiv>& rows, int npop,
         }
         typebasepop basepop;
         basepop.npop = npop;
-        basepop.label.assign(1, std::string(25, ' '));
-        for (int k = 1; k <= npop; ++k) basepop.label.push_back(fixtext(inttext(-k, 12), 25));
+        allocate1(basepop.label, npop, std::string(25, ' '));
+        for (int k = 1; k <= npop; ++k) basepop.label[k] = codedlabel(-k);
         typeefftrait efftrait;
         efftrait.nefftr = nefftr;
         efftrait.label.assign(1, std::string(38, ' '));
         for (const std::string& t : traits) efftrait.label.push_back(fixtext(t, 38));
 
         io::openoutput(io::unit_log, "Tessivondra.log", io::reclen_log, "run log");
-        computeautosimilarity(individuals, ped.nrec, efftrait, basepop);
+        computeautosimilarity(individuals, nindiv, efftrait, basepop);
         io::closeunit(io::unit_log);
       },
       dir);

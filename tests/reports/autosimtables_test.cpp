@@ -34,8 +34,8 @@ written writeone(const std::string& label, const std::vector<float>& m,
       [&] {
         typebasepop basepop;
         basepop.npop = static_cast<std::int32_t>(labels.size());
-        basepop.label.assign(1, std::string(25, ' '));
-        for (const std::string& l : labels) basepop.label.push_back(fixtext(l, 25));
+        allocate1(basepop.label, basepop.npop, std::string(25, ' '));
+        for (std::int32_t k = 1; k <= basepop.npop; ++k) basepop.label[k] = fixtext(labels[k - 1], 25);
         typeautosim autosim;
         autosim.npop = basepop.npop;
         autosim.v = m;

@@ -14,15 +14,15 @@ tvx::typeindividuals makeindividuals(const std::vector<indiv>& list, int npop, i
   ind.nefftr = nefftr;
   ind.npop = npop;
   std::size_t rows = list.size() + 1;
-  ind.sire.assign(rows, 0);
-  ind.dam.assign(rows, 0);
-  ind.generation.assign(rows, 0);
-  ind.genotyped.assign(rows, 0);
+  tvx::allocate1(ind.sire, ind.n, 0);
+  tvx::allocate1(ind.dam, ind.n, 0);
+  tvx::allocate1(ind.generation, ind.n, 0);
+  tvx::allocate1(ind.genotyped, ind.n, std::uint8_t{0});
   ind.effecttrait.assign(rows * static_cast<std::size_t>(nefftr), 0);
   ind.genomicref.assign(rows * static_cast<std::size_t>(nefftr), 0);
-  ind.genomicbase.assign(rows, 0.0f);
+  tvx::allocate1(ind.genomicbase, ind.n, 0.0f);
   ind.ggcov.rows.assign(rows, tvx::qrowloc{});
-  ind.orig.assign(rows, 0);
+  tvx::allocate1(ind.orig, ind.n, 0);
   for (std::size_t i = 1; i < rows; ++i) {
     const indiv& x = list[i - 1];
     ind.sire[i] = x.sire;
@@ -41,8 +41,8 @@ tvx::typeindividuals makeindividuals(const std::vector<indiv>& list, int npop, i
 tvx::typebasepop makebasepop(int npop) {
   tvx::typebasepop bp;
   bp.npop = npop;
-  bp.label.assign(static_cast<std::size_t>(npop) + 1, std::string(25, ' '));
-  for (int k = 1; k <= npop; ++k) bp.label[static_cast<std::size_t>(k)] = tvx::inttext(-k, 12) + std::string(13, ' ');
+  tvx::allocate1(bp.label, npop, std::string(25, ' '));
+  for (int k = 1; k <= npop; ++k) bp.label[k] = tvx::codedlabel(-k);
   return bp;
 }
 
