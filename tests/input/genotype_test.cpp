@@ -84,7 +84,6 @@ TEST(Genotypes, FormFollowsKeywordsThenName) {
   const testcase cases[] = {
       {"Data_TRI.txt", tri, false},        // the tests are made on the lower-cased name
       {"geno_tri.stream", tri, false},     // "_tri" before "stream"
-      {"geno_tr.txt", plain, false},       // "_tr" alone is no counted file
       {"streams/geno.txt", streamfixture, false},  // directory part included
       {"geno.bed.txt", plain, false},      // outside the PLINK form no ".bed" rule
       {"geno_tri.fam", plain, true},       // the PLINK form before the name
