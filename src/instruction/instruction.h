@@ -3,7 +3,7 @@
 //   store.h      the instruction file in memory as logical lines (qvlinstrfile)
 //   words.h      the typed words of every line (arguments, argtype_*, delim_*, word accessors)
 //   numbers.h    reading an integer or a 32-bit real from a word
-//   keywords.h   keyword codes (kw_*), codename, sectionname, getcode, section bookkeeping,
+//   keywords.h   keyword codes (kw_*), keywordname, sectionname, findcode, section bookkeeping,
 //                qualisused
 //   settings.h   the settings record dirinformation
 //   namelists.h  the fourteen field-name lists, findnamenumber, storenamepositions

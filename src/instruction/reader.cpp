@@ -17,8 +17,8 @@ void progressline(const char* text) { io::writefree(io::unit_screen, {text}); }
 }  // namespace
 
 void readinstructionwords(const std::string& infile, qvlinstrfile& instrfile, arguments& qvlarg) {
+  // The keyword tables are built in; the progress line stays as the run has always shown it.
   progressline(" Assigning keywords ...");
-  assignkeywords();
 
   progressline(" Preparing to read instruction file ...");
   const std::string filetext = readinstrtext(infile);

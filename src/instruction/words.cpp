@@ -114,12 +114,11 @@ void doargumenttyping(std::int32_t iarg, std::int32_t iline, std::string_view wo
     type = argtype_keyword;
     value = code;
   } else {
-    std::int32_t inumber = 0, ierr = 0;
-    str2integer(word, inumber, ierr);
-    if (ierr == str2int_integer) {
+    const wordnumber number = classifynumber(word);
+    if (number.kind == numberkind::integer) {
       type = argtype_integer;
-      value = inumber;
-    } else if (ierr == str2int_real) {
+      value = number.value;
+    } else if (number.kind == numberkind::real) {
       type = argtype_real;
     }
   }

@@ -22,10 +22,6 @@ namespace {
 constexpr std::size_t infilelength = 100;
 constexpr const char* runlogname = "Tessivondra.log";
 
-// Keyword codes the run sequence tests (keep in step with the keyword table).
-constexpr int code_yostra = 161;
-constexpr int code_yssnp = 168;
-
 // Reads one line of standard input; end of input is an input/output failure.
 std::string promptline() {
   std::string line;
@@ -52,7 +48,7 @@ std::string instructionfilename(int argc, char** argv) {
 }  // namespace
 
 std::string genotypefilename() {
-  if (!qualisused[code_yssnp]) return dirinformation.ermfile;
+  if (!qualisused[kw_yssnp]) return dirinformation.ermfile;
   const auto& snp = dirinformation.snpfiles;
   if (!haslabel(snp, 1)) return nofilename();
   return labelvalue(snp, 1);
@@ -87,10 +83,10 @@ int tessivondra(int argc, char** argv) {
   progressblock("* Reading Quorvel instruction file ...");
   readquorvelinstructions(infile, instrfile, qvlarg);
 
-  for (int code = 1; code <= 200; ++code)
+  for (std::int32_t code = 1; code <= ncodes; ++code)
     if (qualisused[code])
-      io::writefree(io::unit_screen, {" Main: qualifier used: ", code, fixtext(codename[code], 30)});
-  dirinformation.yostra = qualisused[code_yostra];
+      io::writefree(io::unit_screen, {" Main: qualifier used: ", code, fixtext(keywordname(code), keywordlength)});
+  dirinformation.yostra = qualisused[kw_yostra];
 
   readmissingvalue(infile, instrfile, qvlarg);
   readmodel(instrfile, qvlarg, efftrait);

@@ -76,7 +76,6 @@ void buildinstructions(const std::vector<std::string>& lines, qvlinstrfile& inst
   for (nameslist* list : {&intname, &realname, &alphaname, &pedname, &ermname, &ermpedname, &snpname, &regname,
                           &traitname, &weightname, &fixedname, &randomname, &covname, &cvrtraitname})
     resetlist(*list, room);
-  assignkeywords();
   cmdgiven.assign(201, false);
   cmdline.assign(201, 0);
   firstline.assign(201, 0);

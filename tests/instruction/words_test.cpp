@@ -103,7 +103,6 @@ TEST(Words, WordsBeyondTheLineAreEmpty) {
 }
 
 TEST(Words, CountingAndStoringFindTheSameWords) {
-  assignkeywords();
   for (std::string line : {"a=(b)", "  g(animal)  ", "", "title a = b", "x\t,\ty"}) {
     SCOPED_TRACE(line);
     std::string copy = line;
@@ -119,7 +118,6 @@ TEST(Words, CountingAndStoringFindTheSameWords) {
 // Lines share one array of words, so a line with more words than its room would overwrite the
 // next line's words: that stops the run as an internal error instead.
 TEST(Words, MoreWordsThanCountedIsAnInternalError) {
-  assignkeywords();
   auto r = runchild([] {
     arguments qvlarg;
     allocatearguments(qvlarg, {0, 2, 1});
