@@ -76,12 +76,6 @@ std::int32_t findslot(const std::array<std::string_view, n>& table, std::string_
 
 }  // namespace
 
-const char delimiter[9] = {' ', '=', '(', ')', '@', '!', '~', ',', '*'};
-
-std::vector<bool> cmdgiven(ncodes + 1, false);
-std::vector<std::int32_t> cmdline(ncodes + 1, 0), firstline(ncodes + 1, 0), lastline(ncodes + 1, 0);
-std::vector<bool> qualisused(ncodes + 1, false);
-
 std::string_view keywordname(std::int32_t code) {
   return code >= 1 && code <= ncodes ? keywordtable[static_cast<std::size_t>(code)] : std::string_view();
 }

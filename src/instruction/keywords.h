@@ -1,21 +1,20 @@
-// The keyword vocabulary: keyword codes and section names.
+// The keyword vocabulary (keyword codes and section names) and the section bookkeeping by
+// keyword code.
 //
 // Every keyword has a fixed code 1..200; 188 codes are in use and the codes 176-180, 186,
 // 187 and 196-200 hold no keyword. The 24 section names have the section numbers 1-18 and
-// 20-25 (19 is empty). Later steps test keyword codes
-// by number, so the numbering, gaps included, is part of the program's interface: keep the
-// kw_* constants below in step with the table in keywords.cpp.
-//
-// Both tables are constant, built in at compile time.
+// 20-25 (19 is empty). Both tables are constant, built in at compile time. Later steps test
+// keyword codes by number, so the numbering, gaps included, is part of the program's
+// interface: keep the kw_* constants below in step with the table in keywords.cpp.
 //
 // Entry points: keywordname, sectionname, findcode (lookup in either table), keywordcode
-// (keyword lookup in one call), issectionname.
+// (keyword lookup in one call), issectionname; the records keywordflags and sectionbook.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tvx {
 
@@ -64,16 +63,18 @@ constexpr std::int32_t kw_yostra = 161;
 constexpr std::int32_t kw_yssnp = 168;
 constexpr std::int32_t kw_tessivondra = 195;
 
-// delimiter[d]: the one-character delimiter of number d = 1..8 ("=()@!~,*"); element 0 unused.
-extern const char delimiter[9];
+// A flag per keyword code 1..200 (element 0 unused), such as the keywords used on the lines.
+using keywordflags = std::array<bool, ncodes + 1>;
 
-// Section bookkeeping by keyword code, kept by the section walk: the section occurs, its
-// section line, and its last content line (the last occurrence when a keyword repeats).
-extern std::vector<bool> cmdgiven;
-extern std::vector<std::int32_t> cmdline, firstline, lastline;
-
-// qualisused[c]: keyword c stands as the second or a later word of some logical line.
-extern std::vector<bool> qualisused;
+// Section bookkeeping by keyword code, kept by the section walk: whether a section line with
+// that keyword occurs, its section line and its last content line (of the last occurrence
+// when a keyword repeats; 0 when none).
+struct sectionbook {
+  keywordflags given{};
+  std::array<std::int32_t, ncodes + 1> line{};       // the section line
+  std::array<std::int32_t, ncodes + 1> firstline{};  // the section line as well
+  std::array<std::int32_t, ncodes + 1> lastline{};   // the section's last content line
+};
 
 // The keyword of code (1..200) in lower case; empty for a code without a keyword and for a
 // number outside 1..200.

@@ -47,13 +47,6 @@ std::string instructionfilename(int argc, char** argv) {
 
 }  // namespace
 
-std::string genotypefilename() {
-  if (!qualisused[kw_yssnp]) return dirinformation.ermfile;
-  const auto& snp = dirinformation.snpfiles;
-  if (!haslabel(snp, 1)) return nofilename();
-  return labelvalue(snp, 1);
-}
-
 void progressblock(const std::string& heading) {
   io::writeempty(io::unit_screen);
   io::writefree(io::unit_screen, {heading});
@@ -64,9 +57,6 @@ void progressblock(const std::string& heading) {
 int tessivondra(int argc, char** argv) {
   guardstandardstreams();
 
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  typeefftrait efftrait;
   typebasepop basepop;
   typeidmap origid2code;
   std::int32_t maxindid = 0;
@@ -80,20 +70,20 @@ int tessivondra(int argc, char** argv) {
   io::openoutput(io::unit_log, runlogname, io::reclen_log, "run log");
   io::removereports();
 
+  // The instruction file, the missing-value code and the model.
   progressblock("* Reading Quorvel instruction file ...");
-  readquorvelinstructions(infile, instrfile, qvlarg);
-
+  const instructions instr = readinstructions(infile);
   for (std::int32_t code = 1; code <= ncodes; ++code)
-    if (qualisused[code])
+    if (instr.keywordsused[code])
       io::writefree(io::unit_screen, {" Main: qualifier used: ", code, fixtext(keywordname(code), keywordlength)});
-  dirinformation.yostra = qualisused[kw_yostra];
-
-  readmissingvalue(infile, instrfile, qvlarg);
-  readmodel(instrfile, qvlarg, efftrait);
+  const float missingvalue = readmissingvalue(instr);
+  const modelcodes model = readmodel(instr);
+  const typeefftrait& efftrait = model.efftrait;
+  fillreaderbridge(instr, missingvalue, model.columns);
 
   progressblock("* Reading pedigree file ...");
   const std::int32_t iunitped = io::unit_input;
-  pedigreefile.namefile = padtext(dirinformation.pedfile, filenamelength);
+  pedigreefile.namefile = padtext(instr.pedigreefile, filenamelength);
   initialisebasepop(iunitped, pedigreefile, basepop, maxindid);
   idmapinit(origid2code, maxindid, pedigreefile.nrec);
   initialiseindividuals(pedigreefile, efftrait.nefftr, basepop.npop);
@@ -102,16 +92,16 @@ int tessivondra(int argc, char** argv) {
   checkreportmemory(basepop.npop, efftrait.nefftr);
 
   progressblock("* Reading genotype file ...");
-  genofile.namefile = padtext(genotypefilename(), filenamelength);
+  genofile.namefile = padtext(instr.genotypefile, filenamelength);
   readgenofile(genofile, individuals, origid2code);
 
   progressblock("* Reading data file ...");
-  datfile.namefile = padtext(dirinformation.datafile, filenamelength);
+  datfile.namefile = padtext(instr.datafile, filenamelength);
   readdatafile(datfile, individuals, efftrait, origid2code);
 
-  if (dirinformation.yostra) {
+  if (instr.yostra) {
     progressblock("* Reading original labels of base populations ...");
-    ysreadlabelsbasepops(basepop, nindiv, instrfile);
+    ysreadlabelsbasepops(basepop, nindiv, instr.store);
   }
 
   progressblock("* Calculating generation numbers ...");

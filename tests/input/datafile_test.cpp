@@ -29,12 +29,10 @@ std::vector<std::string> instructions(const std::string& missing) {
 // Reads the model, the pedigree fixture and the data file named name (in the working
 // directory or a path); gives the flags set as "ID:code".
 std::set<std::string> presenceflags(const std::string& name, const std::string& missing) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  tvxtest::buildinstructions(instructions(missing), instrfile, qvlarg);
-  readmissingvalue("run.inp", instrfile, qvlarg);
-  typeefftrait efftrait;
-  readmodel(instrfile, qvlarg, efftrait);
+  const tvx::instructions instr = tvxtest::buildinstructions(instructions(missing));
+  const modelcodes model = readmodel(instr);
+  const typeefftrait& efftrait = model.efftrait;
+  fillreaderbridge(instr, readmissingvalue(instr), model.columns);
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false, efftrait.nefftr);
   datfile.namefile = fixtext(name, 200);
   readdatafile(datfile, individuals, efftrait, ped.origid2code);

@@ -46,15 +46,14 @@ const std::string pedigree = "1 4 6\n2 4 1\n3 1 2\n";
 tvxtest::runresult labelsrun(const std::string& dir, bool pedfields) {
   writefile(dir + "/ped.txt", pedigree);
   return runchild([pedfields] {
-    qvlinstrfile instrfile;
-    arguments qvlarg;
     std::vector<std::string> lines = {"PEDFILE ped.txt", "animal", "sire", "dam", "END"};
     if (!pedfields) lines = {"PEDFILE ped.txt", "END"};
-    tvxtest::buildinstructions(lines, instrfile, qvlarg);
+    const instructions instr = tvxtest::buildinstructions(lines);
+    fillreaderbridge(instr, 0.0f, datacolumns{});
     tvxtest::pedresult ped = tvxtest::readpedigreeat("ped.txt", true);
     std::fflush(stdout);
     std::printf("--\n");
-    ysreadlabelsbasepops(ped.basepop, pedigreefile.nrec, instrfile);
+    ysreadlabelsbasepops(ped.basepop, pedigreefile.nrec, instr.store);
     std::fflush(stdout);
     for (std::int32_t k = 1; k <= ped.basepop.npop; ++k) std::printf("[%s]\n", ped.basepop.label[k].c_str());
   }, dir);
