@@ -156,16 +156,6 @@ std::string_view linetext(const instructionstore& store, std::int32_t iline) {
   return std::string_view(store.data).substr(start, store.startpos[iline + 1] - start);
 }
 
-std::string storedtext(const instructionstore& store, std::int32_t iline, std::int32_t firstpos,
-                       std::int32_t lastpos) {
-  if (lastpos < firstpos || (firstpos == 0 && lastpos == 0)) return "";
-  std::string_view line = linetext(store, iline);
-  if (firstpos < 1 || lastpos > static_cast<std::int32_t>(line.size()))
-    internalerror("columns " + std::to_string(firstpos) + " to " + std::to_string(lastpos) +
-                  " outside logical line " + std::to_string(iline));
-  return std::string(line.substr(firstpos - 1, lastpos - firstpos + 1));
-}
-
 void overwritestart(std::string& fixed, std::string_view text, std::int32_t n) {
   if (n <= 0) return;
   std::size_t count = static_cast<std::size_t>(n);

@@ -9,8 +9,9 @@
 // the letter case as written; readers that compare case-blind lower-case their own copies.
 //
 // Entry points: readinstructiontext (the file's bytes, read once), sizestore and fillstore
-// (size and fill the store from those bytes), linetext (one logical line), storedtext (a word
-// or name cut out by its columns), cleanphysicalline (cleaning one line), overwritestart.
+// (size and fill the store from those bytes), linetext (one logical line), cleanphysicalline
+// (cleaning one line), overwritestart. Words are cut out of a line by their columns in
+// words.h (wordin, wordtext).
 #pragma once
 
 #include <cstdint>
@@ -60,11 +61,6 @@ void fillstore(std::string_view filetext, instructionstore& store);
 // Logical line iline (1..nlines) as it is stored, exactly its length. A line outside the
 // store is an internal error.
 std::string_view linetext(const instructionstore& store, std::int32_t iline);
-
-// Columns firstpos..lastpos of logical line iline as written; empty when firstpos and
-// lastpos are both 0 or lastpos < firstpos. Columns outside the line are an internal error.
-std::string storedtext(const instructionstore& store, std::int32_t iline, std::int32_t firstpos,
-                       std::int32_t lastpos);
 
 // Copies the first n characters of text over the first n positions of the fixed-length text
 // fixed; the rest of fixed stays. Nothing when n <= 0; a copy never goes beyond the end of

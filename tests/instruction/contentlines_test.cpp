@@ -133,6 +133,34 @@ TEST(ContentLines, TypingEdges) {
   }
 }
 
+// The term rules (in the storing pass: marks of the data columns, the random-regression
+// check of class and covariable) and the typing of the MODEL words (after both passes) take
+// a word's field kind from the same lookup.
+TEST(ContentLines, TermRulesAndTypingAgreeOnFieldKinds) {
+  struct agreecase {
+    const char* what;
+    std::string text;
+    std::vector<kindvalue> kinds;     // MODEL line 7 after the typing
+    std::vector<std::int32_t> marks;  // data columns marked for trait y (real field 2)
+  };
+  const std::vector<agreecase> cases = {
+      {"integer, alphanumeric and real fields",
+       "datafile d\nherd I\nb A\nage R\ny R\nmodel\ny ~ herd b age random b * age\nend\n",
+       {{4, 2}, {2, 6}, {3, 1}, {7, 1}, {4, 1}, {1, 9}, {7, 1}, {2, 8}, {4, 1}}, {1, 2, 3}},
+      {"no alphanumeric field", "datafile d\nherd I\nage R\ny R\nx R\nmodel\ny ~ herd age random herd * age\nend\n",
+       {{4, 2}, {2, 6}, {3, 1}, {4, 1}, {1, 9}, {3, 1}, {2, 8}, {4, 1}}, {1, 2}},
+      {"an alphanumeric field declared below, named only in an snp group",
+       "datafile d\nherd I\nx R\ny R\nz R\nmodel\ny ~ herd random snp ( b )\ndatafile e\nb A\nend\n",
+       {{4, 2}, {2, 6}, {3, 1}, {1, 9}, {1, 79}, {2, 2}, {7, 1}, {2, 3}}, {1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const instructionreader r = runcontentpasses(c.text);
+    EXPECT_EQ(linekinds(r.words, 7), c.kinds);
+    EXPECT_EQ(markedcolumns(r, 2), c.marks);
+  }
+}
+
 TEST(ContentLines, NoSectionLineAfterModelTypesNothing) {
   const instructionreader r = runcontentpasses("datafile d\nherd I\ny R\nmodel\ny ~ herd\n");
   EXPECT_EQ(names(r.store, r.names.traits), (strings{"y"}));

@@ -119,5 +119,34 @@ TEST_F(Registry, AppendBeyondTheCountedSizeIsAnInternalError) {
   EXPECT_EQ(none.err, "Tessivondra: internal error: more field names stored than counted\n");
 }
 
+// The DATAFILE list a name stands in gives the kind of field it names, for the MODEL term
+// rules and for the typing of the MODEL words alike.
+TEST(FieldKinds, ByTheListThatHoldsTheName) {
+  const instructionreader r = tvxtest::passtext("datafile d\nherd I\nb A\nage R\nHerd R\nid I\nend\n");
+  struct kindcase {
+    const char* name;
+    wordkind kind;
+    std::int32_t index;
+  };
+  for (const kindcase& c : std::vector<kindcase>{
+           {"herd", wordkind::intfield, 1},
+           {"id", wordkind::intfield, 2},
+           {"age", wordkind::realfield, 1},
+           {"Herd", wordkind::realfield, 2},  // letter case counts
+           {"b", wordkind::alphafield, 1},
+           {"B", wordkind::text, 0},
+           {"cvr1", wordkind::text, 0},  // a table name is no field
+           {"", wordkind::text, 0},
+       }) {
+    SCOPED_TRACE(c.name);
+    const fieldref f = findfield(c.name, r.store, r.names);
+    EXPECT_EQ(f.kind, c.kind);
+    EXPECT_EQ(f.index, c.index);
+  }
+  // Without an alphanumeric field the alphanumeric list is empty and finds nothing.
+  const instructionreader noalpha = tvxtest::passtext("datafile d\nherd I\nend\n");
+  EXPECT_EQ(findfield("b", noalpha.store, noalpha.names).kind, wordkind::text);
+}
+
 }  // namespace
 }  // namespace tvx

@@ -96,12 +96,7 @@ TEST(Store, LineTextIsTheLineExactly) {
   EXPECT_EQ(r.err, "Tessivondra: internal error: logical line 3 outside the instruction file\n");
 }
 
-TEST(Store, WordsAreCutOutByTheirColumns) {
-  instructionstore store = build("Model Y\n");
-  EXPECT_EQ(storedtext(store, 1, 7, 7), "Y");
-  EXPECT_EQ(storedtext(store, 1, 1, 5), "Model");
-  EXPECT_EQ(storedtext(store, 1, 0, 0), "");
-
+TEST(Store, OverwritingTheStartOfAFixedText) {
   std::string label(6, ' ');
   overwritestart(label, "SNP1", 4);
   EXPECT_EQ(label, "SNP1  ");
