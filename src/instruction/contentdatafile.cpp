@@ -23,7 +23,8 @@ void checktypeclash(const instructionreader& r, wordkind kind, std::int32_t ilin
   const std::string_view name = linetext(r.store, iline).substr(firstpos - 1, lastpos - firstpos + 1);
   // A name stands in one list at most, so the list findfield finds it in is its only one.
   const wordkind declared = findfield(name, r.store, r.names).kind;
-  if (declared != wordkind::text && declared != kind) reportinputerror("Name occurs with multiple types A, I or R", name, "", iline);
+  if (declared != wordkind::text && declared != kind)
+    reportinputerror("Name occurs with multiple types A, I or R", name, "", iline);
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ void weightword(modelline& m, std::int32_t k) {
   if (m.r.pass == readerpass::counting) return;
   if (!iskeyword(m.r.words, k - 1, m.iline, kw_weight)) modelsyntaxerror(m.line);
   const std::string_view word = wordin(m.line, m.r.words, k, m.iline);
-  if (findname(word, m.r.store, m.r.names.realfields) == 0) reportinputerror("Unknown weight variable found", word, "", 0);
+  if (findname(word, m.r.store, m.r.names.realfields) == 0)
+    reportinputerror("Unknown weight variable found", word, "", 0);
   const wordentry& w = wordat(m.r.words, k, m.iline);
   addname(m.r.store, m.r.names.weights, m.line, m.iline, w.firstpos, w.lastpos, namerepeat::ignored);
 }
@@ -59,8 +60,9 @@ void weightword(modelline& m, std::int32_t k) {
 // every later MODEL line. Runs first on the line in the counting pass, before anything of
 // the line is counted. Other lines keep the walk's syntax checks.
 void traitnamecheck(std::string_view line, std::int32_t iline, const wordtable& words) {
-  const bool traitline = isdelimiterword(words, 2, iline, delimiter::tilde) ||
-                         (isdelimiterword(words, 2, iline, delimiter::exclamation) && iskeyword(words, 3, iline, kw_weight));
+  const bool weighted =
+      isdelimiterword(words, 2, iline, delimiter::exclamation) && iskeyword(words, 3, iline, kw_weight);
+  const bool traitline = isdelimiterword(words, 2, iline, delimiter::tilde) || weighted;
   if (!traitline) return;
   const wordkind kind = wordat(words, 1, iline).kind;
   if (kind == wordkind::keyword || kind == wordkind::integer || kind == wordkind::real)

@@ -46,7 +46,8 @@ keywordflags markkeywordsused(const instructionstore& store, const wordtable& wo
   for (std::int32_t iline = 1; iline <= store.nlines; ++iline)
     for (std::int32_t k = 2; k <= wordcount(words, iline); ++k) {
       const wordentry& w = wordat(words, k, iline);
-      if (w.kind == wordkind::keyword && w.value >= 1 && w.value <= ncodes) used[static_cast<std::size_t>(w.value)] = true;
+      if (w.kind == wordkind::keyword && w.value >= 1 && w.value <= ncodes)
+        used[static_cast<std::size_t>(w.value)] = true;
     }
   return used;
 }

@@ -41,7 +41,8 @@ TEST(DatafileFields, MissingTypeLetterWarnsInEachPass) {
   // As a stage in a scratch directory, which takes the warning file.
   const std::string dir = tvxtest::scratchdir("missingtype");
   instructionreader r;
-  auto run = tvxtest::runinprocess([&] { r = runcontentpasses("datafile d\nherd ! integer\ny R\nanimal\nend\n"); }, dir);
+  auto run =
+      tvxtest::runinprocess([&] { r = runcontentpasses("datafile d\nherd ! integer\ny R\nanimal\nend\n"); }, dir);
   ASSERT_EQ(run.status, 0) << run.out;
   const strings warnings = {
       "  WARNING: Field type is missing! Analysis continues assuming field type is inte",
@@ -96,11 +97,12 @@ TEST(IdFields, Declarations) {
     std::int32_t size;  // room made by the counting pass
   };
   const std::vector<idcase> cases = {
-      {"a repeated PEDFILE name is stored once", "pedfile p\nanimal I\nsire I\nanimal A\nend\n", &fieldnames::pedigreefields,
-       {"animal", "sire"}, 3},
+      {"a repeated PEDFILE name is stored once", "pedfile p\nanimal I\nsire I\nanimal A\nend\n",
+       &fieldnames::pedigreefields, {"animal", "sire"}, 3},
       {"an ERMFILE line beginning with ! declares nothing; a repeat is stored once",
        "ermfile g\n! construct\nanimal I\nanimal i\nend\n", &fieldnames::ermfields, {"animal"}, 1},
-      {"ERMPEDFILE fields", "ermpedfile e\nanimal I\nsire\nend\n", &fieldnames::ermpedigreefields, {"animal", "sire"}, 2},
+      {"ERMPEDFILE fields", "ermpedfile e\nanimal I\nsire\nend\n", &fieldnames::ermpedigreefields,
+       {"animal", "sire"}, 2},
       {"only the line after the SNPFILE section line declares", "snpfile\nanimal I\nSNP1 f1\nSNP2 f2\nend\n",
        &fieldnames::snpfields, {"animal"}, 1},
       {"an SNPFILE section without an ID line", "snpfile\nend\n", &fieldnames::snpfields, {}, 0},
@@ -109,9 +111,10 @@ TEST(IdFields, Declarations) {
        "pedfile p\nanimal A\ndatafile d\nanimal I\nend\n", &fieldnames::pedigreefields, {"animal"}, 1},
       {"names in another letter case do not conflict", "datafile d\nanimal I\npedfile p\nAnimal A\nend\n",
        &fieldnames::pedigreefields, {"Animal"}, 1},
-      {"a real DATAFILE field is not checked", "datafile d\nanimal T\nermfile g\nanimal I\nend\n", &fieldnames::ermfields,
-       {"animal"}, 1},
-      {"the same letter in both places", "datafile d\nb A\nermpedfile e\nb a\nend\n", &fieldnames::ermpedigreefields, {"b"}, 1},
+      {"a real DATAFILE field is not checked", "datafile d\nanimal T\nermfile g\nanimal I\nend\n",
+       &fieldnames::ermfields, {"animal"}, 1},
+      {"the same letter in both places", "datafile d\nb A\nermpedfile e\nb a\nend\n", &fieldnames::ermpedigreefields,
+       {"b"}, 1},
       {"a keyword name is compared as written", "datafile d\nAlpha I\npedfile p\nAlpha I\nalpha I\nAlpha\nend\n",
        &fieldnames::pedigreefields, {"Alpha", "alpha"}, 3},
   };

@@ -82,7 +82,8 @@ TEST(ModelLines, AcceptedTerms) {
 }
 
 TEST(ModelLines, TraitsWeightsAndCounts) {
-  const instructionreader r = runcontentpasses(modeltext("y ! weight w ~ herd and\nz ! weight w ~ herd random animal and and\n"));
+  const instructionreader r =
+      runcontentpasses(modeltext("y ! weight w ~ herd and\nz ! weight w ~ herd random animal and and\n"));
   EXPECT_EQ(names(r.store, r.names.traits), (strings{"y", "z"}));
   EXPECT_EQ(r.names.traits.entries[2].line, 12);
   EXPECT_EQ(names(r.store, r.names.weights), (strings{"w"}));

@@ -84,7 +84,8 @@ TEST(LabelSections, LaterSnpSectionKeepsAndGrowsTheTables) {
   EXPECT_EQ(labelvalue(d.snplabel, 1), fixtext("snp1", 25));
 
   // A smaller later section keeps the size of the first.
-  const instructionreader smaller = passtext("snpfile\nanimal I\nsnp3 c.txt\nend\nsnpfile\nanimal I\nsnp1 a.txt\nend\n");
+  const instructionreader smaller =
+      passtext("snpfile\nanimal I\nsnp3 c.txt\nend\nsnpfile\nanimal I\nsnp1 a.txt\nend\n");
   EXPECT_EQ(names(smaller.settings.snpfiles), (strings{"a.txt", "", ""}));
 }
 

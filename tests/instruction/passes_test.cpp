@@ -1,5 +1,5 @@
-// The two passes: section bookkeeping of the walk, the sizing step, the sizing of the lists between
-// the passes, the keywords used, and a file that ends in a content line.
+// The two passes: section bookkeeping of the walk, the sizing step, the sizing of the lists
+// between the passes, the keywords used, and a file that ends in a content line.
 #include <gtest/gtest.h>
 
 #include "platform/infiles.h"

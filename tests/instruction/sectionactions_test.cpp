@@ -53,8 +53,8 @@ TEST(SectionActions, FileNamesAreKeptWhole) {
   // Longer than the 200-character field: kept whole, never cut; a short name is padded.
   const std::string ped = "p/" + std::string(298, 'p'), data = std::string(250, 'd');
   const std::string erm = std::string(201, 'e'), chip = std::string(400, 'c');
-  const instructionreader r = passtext("pedfile " + ped + "\nanimal I\ndatafile " + data + "\nanimal I\nermfile " + erm +
-               "\nanimal I\ncvrtable t\nsnpfile\nanimal I\nsnp1 " + chip + "\nend\n");
+  const instructionreader r = passtext("pedfile " + ped + "\nanimal I\ndatafile " + data + "\nanimal I\nermfile " +
+                                       erm + "\nanimal I\ncvrtable t\nsnpfile\nanimal I\nsnp1 " + chip + "\nend\n");
   const instructionsettings& d = r.settings;
   EXPECT_EQ(d.pedfile, ped);
   EXPECT_EQ(d.datafile, data);
@@ -126,7 +126,7 @@ TEST(SectionActions, LongNamesInPedigreeAndDataSectionsAreWarnedOf) {
   std::string dir = scratchdir("warnings");
   auto r = runinprocess(
       [] {
-        const instructionreader r = passtext("datafile d.txt\nAnimalCode I\nbw R\npedfile p.txt\nAbcdefghijKlmnopqrs I\n"
+        passtext("datafile d.txt\nAnimalCode I\nbw R\npedfile p.txt\nAbcdefghijKlmnopqrs I\n"
                  "model\nbw ~ AnimalCode\nend\n");
       },
       dir);
@@ -146,7 +146,7 @@ TEST(SectionActions, NoWarningOutsidePedigreeAndDataSectionsNorForASectionName) 
   writefile(dir + "/fort.9", "older warnings\n");
   auto r = runinprocess(
       [] {
-        const instructionreader r = passtext("datafile d.txt\nanimal I\nbw R\npedfile p.txt\nanimal I\nsnpparfile\n"
+        passtext("datafile d.txt\nanimal I\nbw R\npedfile p.txt\nanimal I\nsnpparfile\n"
                  "cvmatrix\nCovarianceFile.txt\nmodel\nbw ~ animal\nend\n");
         if (io::warningfileopen()) std::printf("warning file created\n");
       },

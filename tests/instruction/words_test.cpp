@@ -88,7 +88,8 @@ TEST(Words, WordsBeyondTheLineAreEmpty) {
     return w.kind == wordkind::integer && w.value == 0 && w.firstpos == 0 && w.lastpos == 0;
   };
   for (std::int32_t iline = 1; iline <= 3; ++iline)
-    for (std::int32_t k = wordcount(words, iline) + 1; k <= words.nmax; ++k) EXPECT_TRUE(isempty(wordat(words, k, iline)));
+    for (std::int32_t k = wordcount(words, iline) + 1; k <= words.nmax; ++k)
+      EXPECT_TRUE(isempty(wordat(words, k, iline)));
   // One helper answers for every word a line does not have, also past the tables.
   for (auto [k, iline] : std::vector<std::pair<int, int>>{{2, 2}, {1, 3}, {9, 1}, {0, 1}, {1, 0}, {1, 4}}) {
     EXPECT_EQ(wordtext(r.store, words, k, iline), "");
