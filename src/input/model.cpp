@@ -9,7 +9,6 @@
 // of the pair. The data-file column of a field is its declaration line minus the DATAFILE
 // section line, so every DATAFILE content line counts, whatever its type.
 #include <string>
-#include <vector>
 
 #include "platform/channels.h"
 #include "platform/stops.h"
@@ -66,8 +65,9 @@ modelcodes readmodel(const instructions& instr) {
   table1<std::int32_t> fieldgen;  // integer field -> data-file column
   allocate1(geneff, nint, std::int32_t{0});
   allocate1(fieldgen, nint, std::int32_t{0});
-  std::vector<std::string> efflabel(1);  // genetic effect -> name
-  table1<std::string> trlabel;           // trait -> name
+  table1<std::string> efflabel;  // genetic effect -> name (at most one per integer field)
+  table1<std::string> trlabel;   // trait -> name
+  allocate1(efflabel, nint, std::string());
   allocate1(trlabel, ntraits, std::string());
   std::int32_t neffects = 0;
   std::int32_t nefftr = 0;
@@ -100,10 +100,9 @@ modelcodes readmodel(const instructions& instr) {
       if (geneff[i] == 0) {
         geneff[i] = ++neffects;
         fieldgen[i] = names.integerfields.entries[i].line - ilinedatafile;
-        efflabel.emplace_back();
       }
       const std::int32_t e = geneff[i];
-      if (efflabel[static_cast<std::size_t>(e)].empty()) efflabel[static_cast<std::size_t>(e)] = effect;
+      if (efflabel[e].empty()) efflabel[e] = effect;
       if (efftrait.efftr2code(e, t) == 0) setsparse(efftrait.efftr2code, e, t, ++nefftr);
     }
   }
@@ -115,7 +114,7 @@ modelcodes readmodel(const instructions& instr) {
     if (geneff[i] != 0) columns.effect[geneff[i]] = fieldgen[i];
 
   for (std::int32_t e = 1; e <= neffects; ++e)
-    checkcolumn(columns.effect[e], columns.nfields, efflabel[static_cast<std::size_t>(e)]);
+    checkcolumn(columns.effect[e], columns.nfields, efflabel[e]);
   for (std::int32_t t = 1; t <= ntraits; ++t)
     checkcolumn(columns.trait[t], columns.nfields, nametext(store, names.traits, t));
 
@@ -128,7 +127,7 @@ modelcodes readmodel(const instructions& instr) {
       efftrait.code2efftr(1, c) = e;
       efftrait.code2efftr(2, c) = t;
       efftrait.label[static_cast<std::size_t>(c)] =
-          fixtext(std::string(trimright(efflabel[static_cast<std::size_t>(e)])) + "_" +
+          fixtext(std::string(trimright(efflabel[e])) + "_" +
                       std::string(trimright(trlabel[t])),
                   efftrlabelwidth);
     }
