@@ -17,12 +17,22 @@
 
 namespace tvx {
 
-// Sets dirinformation.missingvalue from the keyword "missing" of the instruction file, which
-// infile names (as given, for the failure line).
-void readmissingvalue(std::string_view infile, const qvlinstrfile& instrfile, const arguments& qvlarg);
+// The missing-value code of the data file, from the keyword "missing" of the instruction
+// file (0.0 when none sets it). An unreadable code is an input/output failure naming the
+// instruction file.
+float readmissingvalue(const instructions& instr);
 
-// Fills efftrait and the data-file columns of datfile from the MODEL section.
-void readmodel(const qvlinstrfile& instrfile, const arguments& qvlarg, typeefftrait& efftrait);
+// What the model reader makes: the effect-trait codes and where the data file holds each
+// genetic effect's animal ID and each trait's value.
+struct modelcodes {
+  typeefftrait efftrait;
+  datacolumns columns;
+};
+
+// The genetic effects and effect-trait codes of the MODEL section, and their data-file
+// columns. A trait that is no real DATAFILE field, or a column outside a data record, stops
+// the run.
+modelcodes readmodel(const instructions& instr);
 
 // The pedigree file after the first pass: held whole in memory, with what the second pass
 // needs. Made by initialisebasepop, taken by readpedigreefile.

@@ -26,21 +26,23 @@ namespace {
 
 }  // namespace
 
-void readmissingvalue(std::string_view infile, const qvlinstrfile& instrfile, const arguments& qvlarg) {
-  for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline) {
-    const std::int32_t nwords = iline < static_cast<std::int32_t>(qvlarg.n.size()) ? qvlarg.n[iline] : 0;
+float readmissingvalue(const instructions& instr) {
+  float missingvalue = 0.0f;
+  for (std::int32_t iline = 1; iline <= instr.store.nlines; ++iline) {
+    const std::int32_t nwords = wordcount(instr.words, iline);
     for (std::int32_t k = 2; k <= nwords; ++k) {
-      if (wordtype(qvlarg, k, iline) != argtype_keyword || wordvalue(qvlarg, k, iline) != kw_missing) continue;
-      if (k == nwords) badmissing(infile, iline, "has no value after the keyword missing");
-      const std::string word = wordtext(instrfile, qvlarg, k + 1, iline);
+      if (!iskeyword(instr.words, k, iline, kw_missing)) continue;
+      if (k == nwords) badmissing(instr.file, iline, "has no value after the keyword missing");
+      const std::string word = wordtext(instr.store, instr.words, k + 1, iline);
       float value = 0.0f;
       const numread got = readreal(word, value);
       if (got == numread::bad)
-        badmissing(infile, iline, "holds the unreadable missing-value code '" + quotedvalue(word) + "'");
-      if (got == numread::value) dirinformation.missingvalue = value;
+        badmissing(instr.file, iline, "holds the unreadable missing-value code '" + quotedvalue(word) + "'");
+      if (got == numread::value) missingvalue = value;
       break;
     }
   }
+  return missingvalue;
 }
 
 }  // namespace tvx

@@ -1,38 +1,35 @@
 // Random terms of MODEL lines: the words after the keyword "random", outside snp groups, whose
-// value is 0 (text, real numbers, the integer 0). Counting pass: each counts one entry of
-// randomname. Storing pass: each is classified and marked like a fixed term; a pair A * B is
-// accepted only as a random regression, one class (kind 3 or 7) with one covariable (4 or 6),
-// and is registered once, at A, by its written span.
+// value is 0 (text, real numbers, the integer 0). Counting pass: each counts one entry of the
+// random terms. Storing pass: each is classified and marked like a fixed term; a pair A * B
+// is accepted only as a random regression, one class (intfield or alphafield) with one
+// covariable (realfield or tablename), and is registered once, at A, by its written span.
 #include "instruction/content.h"
-#include "instruction/rerror.h"
+#include "instruction/inputerror.h"
 
 namespace tvx::content {
 
 namespace {
 
-bool isclass(std::int32_t kind) { return kind == argtype_intfield || kind == argtype_alphafield; }
-bool iscovariable(std::int32_t kind) { return kind == argtype_realfield || kind == argtype_tablename; }
+bool isclass(wordkind kind) { return kind == wordkind::intfield || kind == wordkind::alphafield; }
+bool iscovariable(wordkind kind) { return kind == wordkind::realfield || kind == wordkind::tablename; }
 
 }  // namespace
 
-void randomterm(modelline& m, std::int32_t iarg) {
-  if (!randomname.allocated) {
-    ++randomname.n;
+void randomterm(modelline& m, std::int32_t k) {
+  namelist& list = m.r.names.randomterms;
+  if (m.r.pass == readerpass::counting) {
+    ++list.n;
     return;
   }
-  const std::int32_t kind = classifyterm(m, iarg, "Unknown random model term found");
-  bool interaction = false;
-  std::int32_t nestedstart = 0, nestedend = 0;
-  std::string givenword;
-  snested(m.origline, m.qvlarg, iarg, m.iline, interaction, nestedstart, nestedend, givenword);
-  if (interaction && nestedstart == -2) {
-    // Second word: the word two places before it must be the pair's other term.
-    const std::int32_t other = iarg - 2 >= 1 ? m.largtype[iarg - 2] : 0;
+  const wordkind kind = classifyterm(m, k, "Unknown random model term found");
+  const pairplace place = findpair(m.line, m.r.words, k, m.iline);
+  if (place == pairplace::second) {
+    // The word two places before it must be the pair's other term.
+    const wordkind other = k - 2 >= 1 ? m.kinds[k - 2] : wordkind::integer;
     if (!((isclass(other) && iscovariable(kind)) || (iscovariable(other) && isclass(kind))))
-      rerror("Interaction is not a random regression. Currently not supported. ", m.origline, "", 0);
+      reportinputerror("Interaction is not a random regression. Currently not supported. ", m.line, "", 0);
   }
-  registerterm(m, randomname, iarg, interaction, nestedstart,
-               "Three-way interaction found. Only two-way random regression is supported. ");
+  registerterm(m, list, k, place, "Three-way interaction found. Only two-way random regression is supported. ");
 }
 
 }  // namespace tvx::content

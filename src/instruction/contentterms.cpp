@@ -1,24 +1,37 @@
 // What the fixed-term and the random-term rules of MODEL lines share: the covariable table
-// name test (istablename), the pair test of two terms joined by "*" (snested), the
+// name test (istablename), the pair test of two terms joined by "*" (findpair), the
 // classification of a term word with its datcoltrait mark, and the repeat lookup and
 // registration of a term or a pair.
 //
-// datcoltrait columns: integer fields 1..n(intname), then alphanumeric fields, then real
-// fields, each by its index, with the counts of the lists as the MODEL line is stored.
+// datcoltrait columns: integer fields 1..n(integer fields), then alphanumeric fields, then
+// real fields, each by its number, with the counts of the lists as the MODEL line is stored.
 // A pair's entry is its written span, first column of the first word to last column of the
 // second, blanks and "*" as written.
 #include "platform/stops.h"
 #include "platform/textfmt.h"
 #include "instruction/content.h"
-#include "instruction/rerror.h"
-#include "instruction/settings.h"
+#include "instruction/inputerror.h"
 
 namespace tvx::content {
 
 namespace {
 
-constexpr std::size_t givenwordlength = 100;  // the pair span as held for the lookup
+constexpr std::size_t givenwordlength = 100;  // the pair span as held for the length check
 constexpr std::size_t maxtermlength = 19;     // longest pair span a term may have
+
+// The datcoltrait column of a DATAFILE field; 0 for a word that names none.
+std::int32_t datacolumn(const fieldnames& names, const fieldref& field) {
+  switch (field.kind) {
+    case wordkind::intfield:
+      return field.index;
+    case wordkind::alphafield:
+      return names.integerfields.n + field.index;
+    case wordkind::realfield:
+      return names.integerfields.n + names.alphafields.n + field.index;
+    default:
+      return 0;
+  }
+}
 
 }  // namespace
 
@@ -28,78 +41,62 @@ bool istablename(std::string_view term) {
   return term.find_first_not_of("1234567890 ", 3) == std::string_view::npos;
 }
 
-void snested(std::string_view line, const arguments& qvlarg, std::int32_t iarg, std::int32_t iline,
-             bool& interaction, std::int32_t& nestedstart, std::int32_t& nestedend,
-             std::string& givenword) {
-  interaction = false;
-  const std::int32_t nwords = haswordat(qvlarg, 1, iline) ? qvlarg.n[iline] : 0;
-  std::int32_t direction = 0;
-  if (iarg == 1) {
-    if (nwords >= 2 && isstarword(line, qvlarg, 2, iline)) direction = 2;
-  } else if (iarg == nwords) {
-    if (isstarword(line, qvlarg, iarg - 1, iline)) direction = -2;
+pairplace findpair(std::string_view line, const wordtable& words, std::int32_t k, std::int32_t iline) {
+  const std::int32_t nwords = wordcount(words, iline);
+  pairplace place = pairplace::none;
+  if (k == 1) {
+    if (nwords >= 2 && isstarword(line, words, 2, iline)) place = pairplace::first;
+  } else if (k == nwords) {
+    if (isstarword(line, words, k - 1, iline)) place = pairplace::second;
   } else {
-    if (isstarword(line, qvlarg, iarg - 1, iline)) direction = -2;
-    if (isstarword(line, qvlarg, iarg + 1, iline)) direction = 2;
+    if (isstarword(line, words, k - 1, iline)) place = pairplace::second;
+    if (isstarword(line, words, k + 1, iline)) place = pairplace::first;
   }
-  if (direction == 0) return;
+  if (place == pairplace::none) return place;
 
   // A "*" as the line's last word leaves the pair without its second word.
-  if (direction == 2 && iarg + 2 > nwords) rerror("Error in MODEL section", line, line, iline);
-  interaction = true;
-  nestedstart = direction == -2 ? -2 : 0;
-  nestedend = direction == 2 ? 2 : 0;
-  const std::int32_t first = wordfirstpos(qvlarg, iarg + nestedstart, iline);
-  const std::int32_t last = wordlastpos(qvlarg, iarg + nestedend, iline);
+  if (place == pairplace::first && k + 2 > nwords) reportinputerror("Error in MODEL section", line, line, iline);
+  const std::int32_t first = wordat(words, place == pairplace::second ? k - 2 : k, iline).firstpos;
+  const std::int32_t last = wordat(words, place == pairplace::first ? k + 2 : k, iline).lastpos;
   if (first < 1 || last < first) internalerror("model-term pair without its first word");
-  givenword = fixtext(line.substr(first - 1, last - first + 1), givenwordlength);
-  if (trimright(givenword).size() > maxtermlength)
-    rerror("Nested-regression term > 19 characters (too long)", givenword, "", 0);
+  const std::string span = fixtext(line.substr(first - 1, last - first + 1), givenwordlength);
+  if (trimright(span).size() > maxtermlength)
+    reportinputerror("Nested-regression term > 19 characters (too long)", span, "", 0);
+  return place;
 }
 
-std::int32_t classifyterm(modelline& m, std::int32_t iarg, const char* unknownmsg) {
-  const std::string_view word = wordat(m.origline, m.qvlarg, iarg, m.iline);
-  std::int32_t kind = 0, column = 0, index = 0;
-  if ((index = findnamenumber(word, m.instrfile, intname)) > 0) {
-    kind = argtype_intfield;
-    column = index;
-  } else if ((index = findnamenumber(word, m.instrfile, realname)) > 0) {
-    kind = argtype_realfield;
-    column = intname.n + alphaname.n + index;
-  } else if (alphaname.allocated && (index = findnamenumber(word, m.instrfile, alphaname)) > 0) {
-    kind = argtype_alphafield;
-    column = intname.n + index;
-  } else if (istablename(word)) {
-    kind = argtype_tablename;
-  } else {
-    rerror(unknownmsg, word, "", 0);
+wordkind classifyterm(modelline& m, std::int32_t k, std::string_view unknownmsg) {
+  const std::string_view word = wordin(m.line, m.r.words, k, m.iline);
+  const fieldref field = findfield(word, m.r.store, m.r.names);
+  wordkind kind = field.kind;
+  if (kind == wordkind::text) {
+    if (!istablename(word)) reportinputerror(unknownmsg, word, "", 0);
+    kind = wordkind::tablename;
   }
-  m.largtype[iarg] = kind;
+  m.kinds[k] = kind;
   // A line whose first word was taken as no trait has no row to mark.
-  if (column > 0 && m.hastrait) setsparse(dirinformation.datcoltrait, m.itrreal, column, 1);
+  const std::int32_t column = datacolumn(m.r.names, field);
+  if (column > 0 && m.hastrait) setsparse(m.r.settings.datcoltrait, m.traitreal, column, 1);
   return kind;
 }
 
-void registerterm(modelline& m, nameslist& list, std::int32_t iarg, bool interaction,
-                  std::int32_t nestedstart, const char* threewaymsg) {
-  const std::int32_t nwords = static_cast<std::int32_t>(m.largtype.size()) - 1;
-  std::int32_t lastword = iarg;
-  if (interaction) {
-    if (nestedstart != 0) return;  // second word: the pair was handled at its first word
-    if (iarg + 3 <= nwords && m.largtype[iarg + 3] == argtype_delimiter &&
-        m.largvalue[iarg + 3] == delim_star)
-      rerror(threewaymsg, m.origline, "", 0);
-    const std::string first(wordat(m.origline, m.qvlarg, iarg, m.iline));
-    const std::string second(wordat(m.origline, m.qvlarg, iarg + 2, m.iline));
-    if (findnamenumber(first + "*" + second, m.instrfile, list) > 0 ||
-        findnamenumber(second + "*" + first, m.instrfile, list) > 0)
+void registerterm(modelline& m, namelist& list, std::int32_t k, pairplace place, std::string_view threewaymsg) {
+  const std::int32_t nwords = static_cast<std::int32_t>(m.kinds.size()) - 1;
+  std::int32_t lastword = k;
+  if (place == pairplace::second) return;  // the pair was handled at its first word
+  if (place == pairplace::first) {
+    if (k + 3 <= nwords && m.kinds[k + 3] == wordkind::delimiter && m.values[k + 3] == delimitervalue(delimiter::star))
+      reportinputerror(threewaymsg, m.line, "", 0);
+    const std::string first(wordin(m.line, m.r.words, k, m.iline));
+    const std::string second(wordin(m.line, m.r.words, k + 2, m.iline));
+    if (findname(first + "*" + second, m.r.store, list) > 0 || findname(second + "*" + first, m.r.store, list) > 0)
       return;
-    lastword = iarg + 2;
-  } else if (findnamenumber(wordat(m.origline, m.qvlarg, iarg, m.iline), m.instrfile, list) > 0) {
+    lastword = k + 2;
+  } else if (findname(wordin(m.line, m.r.words, k, m.iline), m.r.store, list) > 0) {
     return;
   }
-  storenamepositions(m.instrfile, list, m.origline, m.iline, wordfirstpos(m.qvlarg, iarg, m.iline),
-                     wordlastpos(m.qvlarg, lastword, m.iline), false, iarg);
+  addname(m.r.store, list, m.line, m.iline, wordat(m.r.words, k, m.iline).firstpos,
+          wordat(m.r.words, lastword, m.iline).lastpos, namerepeat::ignored);
 }
 
 }  // namespace tvx::content

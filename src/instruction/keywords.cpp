@@ -1,5 +1,7 @@
-// The keyword vocabulary and the section bookkeeping tables; see keywords.h.
+// The keyword vocabulary; see keywords.h.
 #include "instruction/keywords.h"
+
+#include <array>
 
 #include "platform/textfmt.h"
 
@@ -7,9 +9,10 @@ namespace tvx {
 
 namespace {
 
-// The keywords by code (index code - 1); nullptr marks a code without a keyword. Keep in
+// The keywords by code; "" marks a code without a keyword (and the unused element 0). Keep in
 // step with the kw_* constants of keywords.h: later steps test these codes by number.
-constexpr const char* keywordtable[ncodes] = {
+constexpr std::array<std::string_view, ncodes + 1> keywordtable = {
+    /*   0 */ "",
     /*   1 */ "reg", "title", "traits", "traitgroup", "sorted",
     /*   6 */ "fixran", "model", "withinblockorder", "random", "pedigree",
     /*  11 */ "regress", "combine", "cvrtable", "parallel", "relationships",
@@ -45,72 +48,56 @@ constexpr const char* keywordtable[ncodes] = {
     /* 161 */ "yostra", "ysmetafounders", "yssolver", "yscriterion", "yssnpmodel",
     /* 166 */ "ysggrandom", "ysstartval", "yssnp", "ysreg", "ncvrtables",
     /* 171 */ "cvrsinglecov", "cvrindex", "ysqpfile", "ysckmu", "ysnokt",
-    /* 176 */ nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 176 */ "", "", "", "", "",
     /* 181 */ "filter", "makejcov", "jcov", "bygroup", "ta",
-    /* 186 */ nullptr, nullptr, "noscale", "noreg", "ysnostvfile",
+    /* 186 */ "", "", "noscale", "noreg", "ysnostvfile",
     /* 191 */ "norelg", "approx1", "approx2", "form_tri", "tessivondra",
-    /* 196 */ nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 196 */ "", "", "", "", "",
 };
 
-// The section names by section number (index number - 1); nullptr marks an empty number.
-constexpr const char* sectiontable[25] = {
+// The section names by section number; "" marks an empty number. Numbers 26..200 hold none.
+constexpr std::array<std::string_view, 26> sectiontable = {
+    /*   0 */ "",
     /*   1 */ "title", "model", "combine", "tmpdir", "precon",
     /*   6 */ "pedfile", "datafile", "parfile", "resfile", "regfile",
     /*  11 */ "cvmatrix", "solving", "ermfile", "end", "ermpedfile",
-    /*  16 */ "snpfile", "snpparfile", "varmodel", nullptr, "cvrtable",
+    /*  16 */ "snpfile", "snpparfile", "varmodel", "", "cvrtable",
     /*  21 */ "traitebv", "inbrfile", "impfile", "dhfile", "regparfile",
 };
 
-// The first slot of table (1..ncodes) whose text, trailing blanks removed, equals name;
-// 0 when none. Blank slots match nothing.
-std::int32_t findslot(const std::vector<std::string>& table, std::string_view name) {
+// The first slot of table (from 1) that holds name; 0 when none. Empty slots match nothing.
+template <std::size_t n>
+std::int32_t findslot(const std::array<std::string_view, n>& table, std::string_view name) {
   if (name.empty()) return 0;
-  for (std::int32_t slot = 1; slot <= ncodes; ++slot)
-    if (trimright(table[slot]) == name) return slot;
+  for (std::size_t slot = 1; slot < n; ++slot)
+    if (table[slot] == name) return static_cast<std::int32_t>(slot);
   return 0;
 }
 
 }  // namespace
 
-std::vector<std::string> codename(ncodes + 1, std::string(keywordlength, ' '));
-std::vector<std::string> sectionname(ncodes + 1, std::string(keywordlength, ' '));
-const char delimiter[9] = {' ', '=', '(', ')', '@', '!', '~', ',', '*'};
-
-std::vector<bool> cmdgiven(ncodes + 1, false);
-std::vector<std::int32_t> cmdline(ncodes + 1, 0), firstline(ncodes + 1, 0), lastline(ncodes + 1, 0);
-std::vector<bool> qualisused(ncodes + 1, false);
-
-void assignkeywords() {
-  for (std::string& slot : sectionname) slot.assign(keywordlength, ' ');
-  for (std::int32_t s = 1; s <= 25; ++s)
-    if (sectiontable[s - 1] != nullptr) sectionname[s] = fixtext(sectiontable[s - 1], keywordlength);
-  for (std::int32_t c = 1; c <= ncodes; ++c)
-    if (keywordtable[c - 1] != nullptr) codename[c] = fixtext(keywordtable[c - 1], keywordlength);
+std::string_view keywordname(std::int32_t code) {
+  return code >= 1 && code <= ncodes ? keywordtable[static_cast<std::size_t>(code)] : std::string_view();
 }
 
-void getcode(std::string_view cname, std::int32_t& codenumber, std::int32_t& ierr) {
-  const bool sections = ierr == 1;
-  codenumber = 0;
-  ierr = getcode_found;
-  std::string_view name = trimright(cname);
-  if (name.size() > keywordlength) {
-    ierr = getcode_toolong;
-    return;
-  }
-  codenumber = findslot(sections ? sectionname : codename, name);
-  if (codenumber == 0) ierr = getcode_notfound;
+std::string_view sectionname(std::int32_t number) {
+  return number >= 1 && number < static_cast<std::int32_t>(sectiontable.size())
+             ? sectiontable[static_cast<std::size_t>(number)]
+             : std::string_view();
 }
 
-std::int32_t keywordcode(std::string_view cname) {
-  std::int32_t code = 0, ierr = 0;
-  getcode(cname, code, ierr);
-  return code;
+codelookup findcode(std::string_view name, codetable table) {
+  const std::string_view trimmed = trimright(name);
+  if (trimmed.size() > keywordlength) return {lookupresult::toolong, 0};
+  const std::int32_t code =
+      table == codetable::sections ? findslot(sectiontable, trimmed) : findslot(keywordtable, trimmed);
+  return code == 0 ? codelookup{lookupresult::notfound, 0} : codelookup{lookupresult::found, code};
 }
 
-bool issectionname(std::string_view cname) {
-  std::int32_t number = 0, ierr = 1;
-  getcode(cname, number, ierr);
-  return ierr == getcode_found;
+std::int32_t keywordcode(std::string_view name) { return findcode(name, codetable::keywords).code; }
+
+bool issectionname(std::string_view name) {
+  return findcode(name, codetable::sections).result == lookupresult::found;
 }
 
 }  // namespace tvx

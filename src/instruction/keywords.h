@@ -1,27 +1,27 @@
-// The keyword vocabulary and the section bookkeeping by keyword code.
+// The keyword vocabulary (keyword codes and section names) and the section bookkeeping by
+// keyword code.
 //
-// Every keyword has a fixed code 1..200, its slot in codename; 188 slots are in use and the
-// codes 176-180, 186, 187 and 196-200 hold no keyword. The 24 section names stand in
-// sectionname at section numbers 1-18 and 20-25 (19 is empty). Later steps test keyword codes
-// by number, so the numbering, gaps included, is part of the program's interface: keep the
-// kw_* constants below in step with the table in keywords.cpp.
+// Every keyword has a fixed code 1..200; 188 codes are in use and the codes 176-180, 186,
+// 187 and 196-200 hold no keyword. The 24 section names have the section numbers 1-18 and
+// 20-25 (19 is empty). Both tables are constant, built in at compile time. Later steps test
+// keyword codes by number, so the numbering, gaps included, is part of the program's
+// interface: keep the kw_* constants below in step with the table in keywords.cpp.
 //
-// Entry points: assignkeywords (fills the two tables; called once before any lookup),
-// getcode (lookup in either table), keywordcode (keyword lookup in one call).
-// Tables indexed by keyword code have 201 elements; element 0 is unused.
+// Entry points: keywordname, sectionname, findcode (lookup in either table), keywordcode
+// (keyword lookup in one call), issectionname; the records keywordflags and sectionbook.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tvx {
 
-constexpr std::int32_t ncodes = 200;       // slots of codename and sectionname
-constexpr std::int32_t nkeywords = 188;    // slots of codename in use
+constexpr std::int32_t ncodes = 200;       // keyword codes and section numbers run 1..200
+constexpr std::int32_t nkeywords = 188;    // codes that hold a keyword
 constexpr std::int32_t nsectionnames = 24;
-constexpr std::size_t keywordlength = 30;  // width of a slot's text
+constexpr std::size_t keywordlength = 30;  // longest name a lookup can find; printed width
 
 // Keyword codes that later steps test by number (keep in step with the keyword table).
 constexpr std::int32_t kw_title = 2;
@@ -63,45 +63,50 @@ constexpr std::int32_t kw_yostra = 161;
 constexpr std::int32_t kw_yssnp = 168;
 constexpr std::int32_t kw_tessivondra = 195;
 
-// codename[c]: the keyword of code c in lower case as a 30-character text; all blanks for a
-// code without a keyword.
-extern std::vector<std::string> codename;
+// A flag per keyword code 1..200 (element 0 unused), such as the keywords used on the lines.
+using keywordflags = std::array<bool, ncodes + 1>;
 
-// sectionname[s]: the section name of section number s as a 30-character text; blanks for
-// the section numbers without a name.
-extern std::vector<std::string> sectionname;
+// Section bookkeeping by keyword code, kept by the section walk: whether a section line with
+// that keyword occurs, its section line and its last content line (of the last occurrence
+// when a keyword repeats; 0 when none).
+struct sectionbook {
+  keywordflags given{};
+  std::array<std::int32_t, ncodes + 1> line{};       // the section line
+  std::array<std::int32_t, ncodes + 1> firstline{};  // the section line as well
+  std::array<std::int32_t, ncodes + 1> lastline{};   // the section's last content line
+};
 
-// delimiter[d]: the one-character delimiter of number d = 1..8 ("=()@!~,*"); element 0 unused.
-extern const char delimiter[9];
+// The keyword of code (1..200) in lower case; empty for a code without a keyword and for a
+// number outside 1..200.
+std::string_view keywordname(std::int32_t code);
 
-// Section bookkeeping by keyword code, kept by the section walk: the section occurs, its
-// section line, and its last content line (the last occurrence when a keyword repeats).
-extern std::vector<bool> cmdgiven;
-extern std::vector<std::int32_t> cmdline, firstline, lastline;
+// The section name of section number (1..200) in lower case; empty for the numbers without a
+// name.
+std::string_view sectionname(std::int32_t number);
 
-// qualisused[c]: keyword c stands as the second or a later word of some logical line.
-extern std::vector<bool> qualisused;
+// Which table a code lookup searches.
+enum class codetable { keywords, sections };
 
-// Sets every slot of sectionname to blanks and writes the section names and the keywords
-// into sectionname and codename at their numbers.
-void assignkeywords();
+// How a code lookup ended.
+enum class lookupresult {
+  found,     // code holds the number of the first equal slot
+  toolong,   // the name has more than 30 characters (without trailing blanks)
+  notfound,  // no slot holds the name
+};
 
-// getcode results in ierr.
-constexpr std::int32_t getcode_found = 0;
-constexpr std::int32_t getcode_toolong = 1;
-constexpr std::int32_t getcode_notfound = 2;
+struct codelookup {
+  lookupresult result = lookupresult::notfound;
+  std::int32_t code = 0;  // 0 unless found
+};
 
-// Looks cname up, without its trailing blanks, exactly and case-sensitively: in sectionname
-// when ierr is 1 on entry, else in codename. On return codenumber is the number of the first
-// equal slot (0 when none) and ierr is 0 (found), 1 (cname longer than 30 characters) or 2
-// (not found). A blank name matches no slot. Callers that call again with the same ierr
-// variable must set it before every call.
-void getcode(std::string_view cname, std::int32_t& codenumber, std::int32_t& ierr);
+// Looks name up, without its trailing blanks, exactly and case-sensitively in one table. A
+// blank name matches no slot.
+codelookup findcode(std::string_view name, codetable table);
 
-// The keyword code of cname (keyword table), 0 when it is no keyword.
-std::int32_t keywordcode(std::string_view cname);
+// The keyword code of name, 0 when it is no keyword.
+std::int32_t keywordcode(std::string_view name);
 
-// True when cname, without trailing blanks, is one of the 24 section names.
-bool issectionname(std::string_view cname);
+// True when name, without trailing blanks, is one of the 24 section names.
+bool issectionname(std::string_view name);
 
 }  // namespace tvx

@@ -1,5 +1,6 @@
-// The label sections: SNPFILE and SNPPARFILE (readsnplines), REGFILE and REGPARFILE
-// (readreglines); see sections.h.
+// The label sections: SNPFILE and SNPPARFILE, REGFILE and REGPARFILE, read by one reader
+// (readlabelsection) that the section's family of labels and tables parameterises; see
+// sections.h.
 //
 // A label line is "<prefix><n> <file>": the prefix "snp" or "reg" in any case followed
 // directly by the label number n, a whole number of 1 or more, then the file name as written.
@@ -21,22 +22,22 @@
 
 #include "platform/channels.h"
 #include "platform/textfmt.h"
-#include "instruction/keywords.h"
+#include "instruction/inputerror.h"
 #include "instruction/numbers.h"
-#include "instruction/rerror.h"
 #include "instruction/sections.h"
-#include "instruction/settings.h"
 
 namespace tvx {
 
 namespace {
 
-// The texts of one family of labels.
+// One family of labels: its texts, and whether every file section makes its tables anew
+// (else a later section keeps them and only grows them).
 struct labelfamily {
   std::string_view prefix;
   std::string_view numbermsg, numberhint;
   std::string_view formatmsg, formathint;
   std::string_view warning;  // first text of the parameter-file warning
+  bool remake;
 };
 
 constexpr labelfamily snpfamily{
@@ -45,7 +46,8 @@ constexpr labelfamily snpfamily{
     "Format is SNP<sequential number>",
     "Format of label in SNPFILE or SNPPARFILE sections is incorrect",
     "Format is SNP<sequential number>, for example snp01",
-    " SNP parameter file specified for file with fixed SNP covariates! SNP parameter file "};
+    " SNP parameter file specified for file with fixed SNP covariates! SNP parameter file ",
+    false};
 
 constexpr labelfamily regfamily{
     "reg",
@@ -53,14 +55,10 @@ constexpr labelfamily regfamily{
     "Format is REG<sequential number>",
     "Format of label in REGFILE or REGPARFILE sections is incorrect",
     "Format is REG<sequential number>, for example REG01",
-    " Covariate parameter file specified for file with fixed covariates! Covariate parameter file "};
+    " Covariate parameter file specified for file with fixed covariates! Covariate parameter file ",
+    true};
 
 constexpr std::size_t labeltextlength = 19;
-
-// Word 1 of line i cut to 19 characters and lower-cased.
-std::string labeltext(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t i) {
-  return lowerascii(fixtext(wordtext(instrfile, qvlarg, 1, i), labeltextlength));
-}
 
 // The label number of a label text that begins with the family's prefix; a text whose rest
 // does not read as a whole number, and a number below 1, stop the run. A rest that begins
@@ -68,20 +66,20 @@ std::string labeltext(const qvlinstrfile& instrfile, const arguments& qvlarg, st
 std::int32_t labelnumber(const labelfamily& fam, const std::string& label, std::int32_t i) {
   std::int32_t n = 0;
   if (readinteger(trimright(std::string_view(label).substr(fam.prefix.size())), n) == numread::bad)
-    rerror(fam.numbermsg, fam.numberhint, label, i);
-  if (n < 1) rerror(fam.formatmsg, fam.formathint, label, i);
+    reportinputerror(fam.numbermsg, fam.numberhint, label, i);
+  if (n < 1) reportinputerror(fam.formatmsg, fam.formathint, label, i);
   return n;
 }
 
 // First pass: checks the label lines from start on and returns the largest label number; last
 // is the last label line (start - 1 when there is none).
-std::int32_t checklabels(const qvlinstrfile& instrfile, const arguments& qvlarg, const labelfamily& fam,
-                         std::int32_t start, std::int32_t& last) {
+std::int32_t checklabels(const instructionreader& r, const labelfamily& fam, std::int32_t start, std::int32_t& last) {
   std::int32_t nmax = 0, i = start;
-  for (; i <= instrfile.nlines; ++i) {
-    const std::string label = labeltext(instrfile, qvlarg, i);
+  for (; i <= r.store.nlines; ++i) {
+    const std::string label = shortfirstword(r, i);
     if (issectionname(label)) break;
-    if (label.compare(0, fam.prefix.size(), fam.prefix) != 0) rerror(fam.formatmsg, fam.formathint, label, i);
+    if (label.compare(0, fam.prefix.size(), fam.prefix) != 0)
+      reportinputerror(fam.formatmsg, fam.formathint, label, i);
     nmax = std::max(nmax, labelnumber(fam, label, i));
   }
   last = std::max(i - 1, start - 1);
@@ -90,11 +88,9 @@ std::int32_t checklabels(const qvlinstrfile& instrfile, const arguments& qvlarg,
 
 // The type letter of the label in column col of row "regtype"; blank where the table has no
 // such column.
-char typeletter(std::int64_t col) {
-  const qualifiertable& q = dirinformation.qualifier_values;
+char typeletter(const qualifiertable& q, std::int64_t col) {
   if (col < 1 || col > q.ncols) return ' ';
-  const char t = qualifiervalue(q, kw_regtype, static_cast<std::int32_t>(col))[0];
-  return t >= 'A' && t <= 'Z' ? static_cast<char>(t - 'A' + 'a') : t;
+  return lowerascii(qualifiervalue(q, kw_regtype, static_cast<std::int32_t>(col)).substr(0, 1))[0];
 }
 
 // The tables one file section fills (the SNP or the REG ones).
@@ -160,14 +156,14 @@ void prepareparameters(partables& t, std::int32_t nmax, bool remake) {
 
 // Second pass over the label lines start..last of a file section; coloffset places the
 // labels' type letters in row "regtype".
-void storefilelabels(const qvlinstrfile& instrfile, const arguments& qvlarg, const labelfamily& fam,
-                     std::int32_t start, std::int32_t last, filetables& t, std::int64_t coloffset) {
+void storefilelabels(const instructionreader& r, const labelfamily& fam, std::int32_t start, std::int32_t last,
+                     filetables& t, std::int64_t coloffset) {
   std::int32_t k = 0;
   for (std::int32_t i = start; i <= last; ++i) {
     ++k;
-    const std::int32_t n = labelnumber(fam, labeltext(instrfile, qvlarg, i), i);
+    const std::int32_t n = labelnumber(fam, shortfirstword(r, i), i);
     if (haslabel(t.line2label, k)) setlabelvalue(t.line2label, k, n);
-    const char type = typeletter(coloffset + n);
+    const char type = typeletter(r.settings.qualifiervalues, coloffset + n);
     if (type == 'r' || type == 'h') {
       setlabelvalue(t.random, n, true);
       t.parneeded = true;
@@ -180,67 +176,56 @@ void storefilelabels(const qvlinstrfile& instrfile, const arguments& qvlarg, con
     } else {
       t.allhetero = false;
     }
-    setlabelvalue(t.label, n, fixtext(fixtext(wordtext(instrfile, qvlarg, 1, i), labeltextlength), labellength));
-    setlabelvalue(t.files, n, wordtext(instrfile, qvlarg, 2, i));
+    setlabelvalue(t.label, n, fixtext(fixtext(wordtext(r.store, r.words, 1, i), labeltextlength), labellength));
+    setlabelvalue(t.files, n, wordtext(r.store, r.words, 2, i));
     setlabelvalue(t.incov, n, true);
   }
 }
 
 // Second pass over the label lines of a parameter-file section. Only a random label takes a
 // parameter file; for any other the warning names the label.
-void storeparlabels(const qvlinstrfile& instrfile, const arguments& qvlarg, const labelfamily& fam,
-                    std::int32_t start, std::int32_t last, partables& t) {
+void storeparlabels(const instructionreader& r, const labelfamily& fam, std::int32_t start, std::int32_t last,
+                    partables& t) {
   for (std::int32_t i = start; i <= last; ++i) {
-    const std::string label = labeltext(instrfile, qvlarg, i);
+    const std::string label = shortfirstword(r, i);
     const std::int32_t n = labelnumber(fam, label, i);
     if (!haslabel(t.random, n) || !labelvalue(t.random, n)) {
       io::writefree(io::unit_warn, {fam.warning, label, " will be ignored."});
       continue;
     }
-    setlabelvalue(t.parfiles, n, wordtext(instrfile, qvlarg, 2, i));
+    setlabelvalue(t.parfiles, n, wordtext(r.store, r.words, 2, i));
     setlabelvalue(t.inpar, n, true);
   }
 }
 
 }  // namespace
 
-void readsnplines(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t line,
-                  std::string_view ftype) {
-  typedirinformation& d = dirinformation;
-  const bool files = ftype == "snp";
-  const std::int32_t start = line + (files ? 2 : 1);
+void readlabelsection(instructionreader& r, std::int32_t sectionline, labelsection which) {
+  instructionsettings& s = r.settings;
+  const bool snp = which == labelsection::snpfile || which == labelsection::snpparfile;
+  const bool files = which == labelsection::snpfile || which == labelsection::regfile;
+  const labelfamily& fam = snp ? snpfamily : regfamily;
+  // The first content line of a file section declares the ID field.
+  const std::int32_t start = sectionline + (files ? 2 : 1);
   std::int32_t last = 0;
-  const std::int32_t nmax = checklabels(instrfile, qvlarg, snpfamily, start, last);
+  const std::int32_t nmax = checklabels(r, fam, start, last);
   if (files) {
-    filetables t{d.snpfiles, d.insnpcov, d.snplabel, d.snprandom, d.snphetero, d.snpline2label,
-                 d.snpparneeded, d.snpallhetero, &d.okforcalcsnpvar};
-    preparefiletables(t, nmax, false);
-    storefilelabels(instrfile, qvlarg, snpfamily, start, last, t, 0);
+    filetables t = snp ? filetables{s.snpfiles, s.insnpcov, s.snplabel, s.snprandom, s.snphetero, s.snpline2label,
+                                    s.snpparneeded, s.snpallhetero, &s.okforcalcsnpvar}
+                       : filetables{s.regfiles, s.inregcov, s.reglabel, s.regrandom, s.reghetero, s.regline2label,
+                                    s.regparneeded, s.regallhetero, nullptr};
+    preparefiletables(t, nmax, fam.remake);
+    if (!snp) {
+      allocatelabels(s.ncovregfile, nmax, std::int32_t{0});
+      allocatelabels(s.ncovregfilenew, nmax, std::int32_t{0});
+    }
+    // REG labels take their type letters after the SNP labels' columns.
+    storefilelabels(r, fam, start, last, t, snp ? 0 : s.nsnplabel);
   } else {
-    partables t{d.snpparfiles, d.insnppar, d.snprandom};
-    prepareparameters(t, nmax, false);
-    storeparlabels(instrfile, qvlarg, snpfamily, start, last, t);
-  }
-}
-
-void readreglines(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t line,
-                  std::string_view ftype) {
-  typedirinformation& d = dirinformation;
-  const bool files = ftype == "reg";
-  const std::int32_t start = line + (files ? 2 : 1);
-  std::int32_t last = 0;
-  const std::int32_t nmax = checklabels(instrfile, qvlarg, regfamily, start, last);
-  if (files) {
-    filetables t{d.regfiles, d.inregcov, d.reglabel, d.regrandom, d.reghetero, d.regline2label,
-                 d.regparneeded, d.regallhetero, nullptr};
-    preparefiletables(t, nmax, true);
-    allocatelabels(d.ncovregfile, nmax, std::int32_t{0});
-    allocatelabels(d.ncovregfilenew, nmax, std::int32_t{0});
-    storefilelabels(instrfile, qvlarg, regfamily, start, last, t, d.nsnplabel);
-  } else {
-    partables t{d.regparfiles, d.inregpar, d.regrandom};
-    prepareparameters(t, nmax, true);
-    storeparlabels(instrfile, qvlarg, regfamily, start, last, t);
+    partables t = snp ? partables{s.snpparfiles, s.insnppar, s.snprandom}
+                      : partables{s.regparfiles, s.inregpar, s.regrandom};
+    prepareparameters(t, nmax, fam.remake);
+    storeparlabels(r, fam, start, last, t);
   }
 }
 

@@ -183,27 +183,16 @@ numread readreal(std::string_view text, float& value) {
   return numread::value;
 }
 
-void str2integer(std::string_view cnumber, std::int32_t& inumber, std::int32_t& ierr) {
-  inumber = 0;
-  if (trimright(cnumber).size() >= 100) {
-    ierr = str2int_neither;
-    return;
-  }
+wordnumber classifynumber(std::string_view word) {
+  if (trimright(word).size() >= 100) return {numberkind::neither, 0};
   std::int32_t whole = 0;
-  numread got = readinteger(cnumber, whole);
-  if (got != numread::bad) {
-    ierr = str2int_integer;
-    inumber = got == numread::value ? whole : 0;
-    return;
-  }
+  const numread got = readinteger(word, whole);
+  if (got != numread::bad) return {numberkind::integer, got == numread::value ? whole : 0};
   float real = 0.0f;
-  if (readreal(cnumber, real) == numread::value) {
-    ierr = str2int_real;
-    // Only a real whose truncation fits 32 bits is converted; others give 0.
-    if (real >= -2147483648.0f && real < 2147483648.0f) inumber = static_cast<std::int32_t>(real);
-    return;
-  }
-  ierr = str2int_neither;
+  if (readreal(word, real) != numread::value) return {numberkind::neither, 0};
+  // Only a real whose truncation fits 32 bits is converted; others give 0.
+  if (real >= -2147483648.0f && real < 2147483648.0f) return {numberkind::real, static_cast<std::int32_t>(real)};
+  return {numberkind::real, 0};
 }
 
 }  // namespace tvx

@@ -13,7 +13,7 @@
 // its variable as it was, as a free-format read does. An empty or blank text is no number.
 //
 // Entry points: readinteger, readreal (used for words, the missing-value code and the data
-// file) and str2integer (the classification of a word as integer, real or neither).
+// file) and classifynumber (the classification of a word as integer, real or neither).
 #pragma once
 
 #include <cstdint>
@@ -33,16 +33,18 @@ numread readinteger(std::string_view text, std::int32_t& value);
 // for a 32-bit real is numread::bad (one too small for it reads as 0 or the nearest value).
 numread readreal(std::string_view text, float& value);
 
-// str2integer results in ierr.
-constexpr std::int32_t str2int_integer = 0;
-constexpr std::int32_t str2int_neither = 1;
-constexpr std::int32_t str2int_real = 2;
+// What a word reads as: an integer, only a real, or neither.
+enum class numberkind { integer, real, neither };
 
-// Classifies cnumber: ierr 0 when it reads as an integer (inumber the integer; 0 when no
-// value is given, as for a word that begins with a slash), 2 when it reads only as a real
-// (inumber the real truncated toward zero, or 0 when that lies outside the 32-bit range),
-// 1 when it reads as neither or has 100 or more characters without its trailing blanks
-// (inumber 0).
-void str2integer(std::string_view cnumber, std::int32_t& inumber, std::int32_t& ierr);
+struct wordnumber {
+  numberkind kind = numberkind::neither;
+  std::int32_t value = 0;  // integer: the integer (0 when no value is given, as for a word that
+                           // begins with a slash); real: the real truncated toward zero, or 0
+                           // when that lies outside the 32-bit range; neither: 0
+};
+
+// Classifies word. A word of 100 or more characters without its trailing blanks reads as
+// neither.
+wordnumber classifynumber(std::string_view word);
 
 }  // namespace tvx

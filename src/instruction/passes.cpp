@@ -1,14 +1,11 @@
-// The two passes over the sections (getpar) and the marks of the keywords used
-// (storeusequalifiers); see sections.h.
+// The two passes over the sections (readsections) and the marks of the keywords used
+// (markkeywordsused); see sections.h.
 //
-// Between the passes every field-name list and table built from content lines is allocated
-// once, at the size the counting pass found, and its count set back to 0: the content-line
-// interpreter takes "allocated" as its sign of the storing pass, so a list allocated with no
-// entries must stay distinct from one not allocated (alphaname is allocated only when the
-// counting pass found an alphanumeric field).
+// Between the passes every field-name list and table built from content lines is sized
+// once, at the count the counting pass found, and its count set back to 0; the storing pass
+// then fills what was sized and never grows it.
 #include <string>
 
-#include "platform/textfmt.h"
 #include "instruction/keywords.h"
 #include "instruction/namelists.h"
 #include "instruction/sections.h"
@@ -16,76 +13,43 @@
 
 namespace tvx {
 
-namespace {
+void sizelists(instructionreader& r) {
+  fieldnames& names = r.names;
+  instructionsettings& s = r.settings;
+  const std::int32_t nint = names.integerfields.n, nreal = names.realfields.n, nalpha = names.alphafields.n;
+  const std::int32_t ntraits = names.traits.n;
 
-// The starting values of the settings that the instruction file may change.
-void startingvalues() {
-  typedirinformation& d = dirinformation;
-  cvrtraitname.n = 0;
-  d.intrownumber = 0;
-  d.realrownumber = 0;
-  d.missingvalue = 0.0f;
-  randomname.n = 0;
-  fixedname.n = 0;
-  weightname.n = 0;
-  d.numcomb = 0;
-  d.tablefile.assign(filenamelength, ' ');
-  d.resfile.assign(filenamelength, ' ');
-  d.nocv = 0;
-  d.no_and = 0;
-  d.no_ped_col = 0;
-  d.extrelmat = false;
-  d.useinbr = false;
-  d.numtraitgroups = 1;
-  d.tmpdir = fixtext(".", filenamelength);
-  d.noprecon = false;
+  for (namelist* list : {&names.integerfields, &names.realfields, &names.alphafields, &names.pedigreefields,
+                         &names.ermfields, &names.ermpedigreefields, &names.snpfields, &names.regfields,
+                         &names.traits, &names.weights, &names.randomterms, &names.fixedterms})
+    sizenames(*list, list->n);
+  sizenames(names.covariables, nreal);
+  sizenames(names.traitebv, s.ntraitebv);
+
+  allocatesparse(s.datcoltrait, nreal, nint + nalpha + nreal);
+  allocatesparse(s.combinations, s.numcomb, ntraits + 1);
+  s.numcomb = 0;
 }
 
-}  // namespace
+void readsections(instructionreader& r) {
+  allocate1(r.settings.pedfieldtype, r.store.nlines, std::int32_t{0});
 
-void allocatelists() {
-  typedirinformation& d = dirinformation;
-  const std::int32_t nint = intname.n, nreal = realname.n, nalpha = alphaname.n;
-  const std::int32_t ntraits = traitname.n;
-
-  allocatenames(intname, nint);
-  allocatenames(realname, nreal);
-  if (nalpha > 0) allocatenames(alphaname, nalpha);
-  for (nameslist* list : {&pedname, &ermname, &ermpedname, &snpname, &regname, &traitname,
-                          &weightname, &randomname, &fixedname})
-    allocatenames(*list, list->n);
-  allocatenames(covname, nreal);
-  allocatenames(cvrtraitname, d.nocvrtrait);
-
-  allocatesparse(d.datcoltrait, nreal, nint + nalpha + nreal);
-  allocatesparse(d.combinations, d.numcomb, ntraits + 1);
-  d.numcomb = 0;
+  r.pass = readerpass::counting;
+  walksections(r);
+  sizelists(r);
+  r.pass = readerpass::storing;
+  walksections(r);
 }
 
-void getpar(const qvlinstrfile& instrfile, const arguments& qvlarg) {
-  typedirinformation& d = dirinformation;
-  cmdgiven.assign(cmdgiven.size(), false);
-  intname.n = 0;
-  traitname.n = 0;
-  alphaname.n = 0;
-  d.pedfieldtype.assign(static_cast<std::size_t>(instrfile.nlines > 0 ? instrfile.nlines : 0) + 1, 0);
-  startingvalues();
-
-  readcommandlines(instrfile, qvlarg);  // counting pass
-  allocatelists();
-  readcommandlines(instrfile, qvlarg);  // storing pass
-
-  storeusequalifiers(instrfile, qvlarg);
-}
-
-void storeusequalifiers(const qvlinstrfile& instrfile, const arguments& qvlarg) {
-  qualisused.assign(qualisused.size(), false);
-  for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline)
-    for (std::int32_t k = 2; k <= wordcount(qvlarg, iline); ++k)
-      if (wordtype(qvlarg, k, iline) == argtype_keyword) {
-        std::int32_t code = wordvalue(qvlarg, k, iline);
-        if (code >= 1 && code <= ncodes) qualisused[code] = true;
-      }
+keywordflags markkeywordsused(const instructionstore& store, const wordtable& words) {
+  keywordflags used{};
+  for (std::int32_t iline = 1; iline <= store.nlines; ++iline)
+    for (std::int32_t k = 2; k <= wordcount(words, iline); ++k) {
+      const wordentry& w = wordat(words, k, iline);
+      if (w.kind == wordkind::keyword && w.value >= 1 && w.value <= ncodes)
+        used[static_cast<std::size_t>(w.value)] = true;
+    }
+  return used;
 }
 
 }  // namespace tvx

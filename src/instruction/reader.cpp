@@ -1,10 +1,11 @@
-// The instruction reader driver (readquorvelinstructions, readinstructionwords; see
-// instruction.h) and setnames (sections.h): the steps of reading the instruction file in
-// their order, each after its progress line on standard output.
+// The instruction reader driver (readinstructions, genotypefilename; see instruction.h) and
+// its first steps (loadinstructionwords; see sections.h): the steps of reading the
+// instruction file in their order, each after its progress line on standard output.
 #include <string>
 #include <vector>
 
 #include "platform/channels.h"
+#include "instruction/contentlines.h"
 #include "instruction/instruction.h"
 #include "instruction/sections.h"
 
@@ -16,53 +17,65 @@ void progressline(const char* text) { io::writefree(io::unit_screen, {text}); }
 
 }  // namespace
 
-void readinstructionwords(const std::string& infile, qvlinstrfile& instrfile, arguments& qvlarg) {
+instructionreader loadinstructionwords(const std::string& infile) {
+  instructionreader r;
+  // The keyword tables are built in; the progress line stays as the run has always shown it.
   progressline(" Assigning keywords ...");
-  assignkeywords();
 
   progressline(" Preparing to read instruction file ...");
-  const std::string filetext = readinstrtext(infile);
+  const std::string filetext = readinstructiontext(infile);
 
   progressline(" Getting number of lines and characters of instruction file ...");
-  getdiminstr(filetext, instrfile);
+  sizestore(filetext, r.store);
 
   progressline(" Reading instruction file ...");
-  readinstr(filetext, instrfile);
+  fillstore(filetext, r.store);
 
-  // Every logical line is at most maxlinelength characters (getdiminstr refuses longer ones),
-  // so it fits the line buffer.
-  std::string inputline(maxlinelength, ' ');
   progressline(" Getting number of arguments per line ...");
-  std::vector<std::int32_t> wordsperline(static_cast<std::size_t>(instrfile.nlines) + 1, 0);
-  for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline) {
-    std::string lineoftext = inputline.substr(0, getrow(iline, instrfile, inputline));
-    wordsperline[static_cast<std::size_t>(iline)] = getdimarguments(lineoftext);
-  }
+  std::vector<std::int32_t> wordsperline(static_cast<std::size_t>(r.store.nlines) + 1, 0);
+  for (std::int32_t iline = 1; iline <= r.store.nlines; ++iline)
+    wordsperline[static_cast<std::size_t>(iline)] = countwords(linetext(r.store, iline));
 
   progressline(" Allocating memory for storing argument details ...");
-  allocatearguments(qvlarg, wordsperline);
+  allocatewords(r.words, wordsperline);
 
   progressline(" Storing argument details ...");
-  for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline) {
-    std::string lineoftext = inputline.substr(0, getrow(iline, instrfile, inputline));
-    storearguments(iline, lineoftext, qvlarg);
-  }
+  for (std::int32_t iline = 1; iline <= r.store.nlines; ++iline) storewords(r.words, iline, linetext(r.store, iline));
+  return r;
 }
 
-void readquorvelinstructions(const std::string& infile, qvlinstrfile& instrfile, arguments& qvlarg) {
-  readinstructionwords(infile, instrfile, qvlarg);
+instructions readinstructions(const std::string& infile) {
+  instructionreader r = loadinstructionwords(infile);
 
   progressline(" Interpreting sections and qualifiers; storing field names of input files ...");
-  getpar(instrfile, qvlarg);
+  readsections(r);
+  const keywordflags used = markkeywordsused(r.store, r.words);
 
   progressline(" Storing field names in MODEL section ...");
-  setnames(instrfile, qvlarg);
+  if (!r.sections.given[kw_model]) reportinputerror("No model command given", "model", "", 0);
+  typemodelwords(r);
+
+  instructions result;
+  result.file = infile;
+  result.pedigreefile = r.settings.pedfile;
+  result.datafile = r.settings.datafile;
+  result.genotypefile = genotypefilename(r.settings, used);
+  result.yostra = used[kw_yostra];
+  result.plinkgenotypes = used[kw_construct] || used[kw_yssnp];
+  result.keywordsused = used;
+  if (r.names.pedigreefields.n >= 1) result.firstpedigreefield = nametext(r.store, r.names.pedigreefields, 1);
+  result.store = std::move(r.store);
+  result.words = std::move(r.words);
+  result.sections = r.sections;
+  result.names = std::move(r.names);
+  result.settings = std::move(r.settings);
+  return result;
 }
 
-void setnames(const qvlinstrfile& instrfile, arguments& qvlarg) {
-  const std::int32_t model = keywordcode("model");
-  if (!cmdgiven[model]) rerror("No model command given", "model", "", 0);
-  cmdsetnames(instrfile, model, qvlarg);
+std::string genotypefilename(const instructionsettings& settings, const keywordflags& keywordsused) {
+  if (!keywordsused[kw_yssnp]) return settings.ermfile;
+  if (!haslabel(settings.snpfiles, 1)) return nofilename();
+  return labelvalue(settings.snpfiles, 1);
 }
 
 }  // namespace tvx

@@ -1,22 +1,21 @@
-// The section actions (commandactions) and the section pre-scans (read_lines,
-// pedigree_lines, cvlines); see sections.h.
+// The section actions (sectionaction) and the section pre-scans (checknamelengths,
+// countpedigreecolumns, readcvmatrixfiles); see sections.h.
 //
 // The actions run in the storing pass only, once per section line in line order, before the
-// walk reaches that section's content lines. cmdgiven already holds every section of the
-// file then, so a combination check sees sections that come later as well.
+// walk reaches that section's content lines. The section bookkeeping already holds every
+// section of the file then, so a combination check sees sections that come later as well.
 //
 // A pre-scan visits the lines after its section line up to, not including, the first line
-// whose first word (cut to 19 characters, lower-cased) is a section name. Outside the
+// whose short first word (cut to 19 characters, lower-cased) is a section name. Outside the
 // multi-line sections this can run past where the walk ends the section, which ends at any
 // keyword-first line.
 #include <string>
+#include <vector>
 
 #include "platform/channels.h"
 #include "platform/textfmt.h"
-#include "instruction/keywords.h"
-#include "instruction/rerror.h"
+#include "instruction/inputerror.h"
 #include "instruction/sections.h"
-#include "instruction/settings.h"
 
 namespace tvx {
 
@@ -25,84 +24,77 @@ namespace {
 constexpr std::size_t namelength = 19;  // longest name a content line may declare
 constexpr std::size_t shortname = 8;    // longer PEDFILE and DATAFILE names draw a warning
 
-// Word k of the section line as origline holds it (only the first word is lower-cased).
-std::string lineword(const std::string& origline, const arguments& qvlarg, std::int32_t k, std::int32_t iline) {
-  if (!haswordat(qvlarg, k, iline)) return "";
-  std::int32_t first = wordfirstpos(qvlarg, k, iline), last = wordlastpos(qvlarg, k, iline);
-  return origline.substr(first - 1, last - first + 1);
-}
-
 // Word 2 of the section line as a file-name field: the whole word, blank-padded to 200.
-std::string filenameword(const std::string& origline, const arguments& qvlarg, std::int32_t iline) {
-  return padtext(lineword(origline, qvlarg, 2, iline), filenamelength);
+std::string filenameword(std::string_view line, const wordtable& words, std::int32_t iline) {
+  return padtext(wordin(line, words, 2, iline), filenamelength);
 }
 
 // Stops the run when the section line has no second word.
-void filenamecheck(const std::string& origline, const arguments& qvlarg, std::int32_t iline,
-                   std::string_view msg, std::string_view theline = "") {
-  if (qvlarg.n[iline] < 2) rerror(msg, origline, theline, iline);
+void filenamecheck(std::string_view line, const wordtable& words, std::int32_t iline, std::string_view msg,
+                   std::string_view theline = "") {
+  if (wordcount(words, iline) < 2) reportinputerror(msg, line, theline, iline);
 }
 
 // Stops the run when the section with keyword code other occurs anywhere in the file.
-void combinationcheck(const std::string& origline, std::int32_t iline, std::int32_t other, std::string_view msg) {
-  if (cmdgiven[other]) rerror(msg, origline, "", iline);
+void combinationcheck(const sectionbook& sections, std::string_view line, std::int32_t iline, std::int32_t other,
+                      std::string_view msg) {
+  if (sections.given[other]) reportinputerror(msg, line, "", iline);
 }
 
-// Word 1 of line i cut to 19 characters and lower-cased.
-std::string firstname(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t i) {
-  return lowerascii(fixtext(wordtext(instrfile, qvlarg, 1, i), namelength));
-}
-
-// The last line a pre-scan of the section whose section line is ln visits.
-std::int32_t prescanend(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t ln) {
-  std::int32_t i = ln + 1;
-  while (i <= instrfile.nlines && !issectionname(firstname(instrfile, qvlarg, i))) ++i;
+// The last line a pre-scan of the section whose section line is sectionline visits.
+std::int32_t prescanend(const instructionreader& r, std::int32_t sectionline) {
+  std::int32_t i = sectionline + 1;
+  while (i <= r.store.nlines && !issectionname(shortfirstword(r, i))) ++i;
   return i - 1;
 }
 
 // The preconditioner type of a PRECON line: n (none), b (block diagonal) or d (diagonal).
-void preconrule(const std::string& origline, std::int32_t iline, const arguments& qvlarg) {
-  typedirinformation& d = dirinformation;
-  if (qvlarg.n[iline] < 2 || wordtype(qvlarg, 2, iline) == argtype_delimiter) {
-    d.noprecon = false;
+void preconrule(instructionreader& r, std::string_view line, std::int32_t iline) {
+  instructionsettings& s = r.settings;
+  if (wordcount(r.words, iline) < 2 || wordat(r.words, 2, iline).kind == wordkind::delimiter) {
+    s.noprecon = false;
     return;
   }
-  const std::string type = lowerascii(fixtext(lineword(origline, qvlarg, 2, iline), 25));
-  d.noprecon = trimright(type) == "n";
-  if (d.noprecon) return;
+  const std::string type = lowerascii(fixtext(wordin(line, r.words, 2, iline), 25));
+  s.noprecon = trimright(type) == "n";
+  if (s.noprecon) return;
   if (trimright(type) != "b" && trimright(type) != "d")
-    rerror("No valid type of preconditioner!", origline, " Use n (no), b (block diagonal) or d (diagonal)", iline);
+    reportinputerror("No valid type of preconditioner!", line, " Use n (no), b (block diagonal) or d (diagonal)",
+                     iline);
   for (std::int32_t row : {kw_withinbl, kw_acrossbl})
-    if (isblank(qualifiervalue(d.qualifier_values, row, 1))) setqualifiervalue(d.qualifier_values, row, 1, type);
+    if (isblank(qualifiervalue(s.qualifiervalues, row, 1))) setqualifiervalue(s.qualifiervalues, row, 1, type);
 }
 
 // An ERMFILE line names the genotype file, unless it has no second word or that word is a
 // delimiter; without a second word its content lines get no name-length pre-scan.
-void ermfilerule(const qvlinstrfile& instrfile, const std::string& origline, std::int32_t iline,
-                 const arguments& qvlarg) {
-  typedirinformation& d = dirinformation;
-  d.extrelmat = true;
-  if (qvlarg.n[iline] < 2) {
-    d.noermfilespec = true;
+void ermfilerule(instructionreader& r, std::string_view line, std::int32_t iline) {
+  instructionsettings& s = r.settings;
+  s.extrelmat = true;
+  if (wordcount(r.words, iline) < 2) {
+    s.noermfilespec = true;
     return;
   }
-  read_lines(instrfile, iline, qvlarg, kw_ermfile);
-  if (wordtype(qvlarg, 2, iline) == argtype_delimiter)
-    d.noermfilespec = true;
+  checknamelengths(r, iline, kw_ermfile);
+  if (wordat(r.words, 2, iline).kind == wordkind::delimiter)
+    s.noermfilespec = true;
   else
-    d.ermfile = filenameword(origline, qvlarg, iline);
+    s.ermfile = filenameword(line, r.words, iline);
 }
 
 }  // namespace
 
-void commandactions(const qvlinstrfile& instrfile, const std::string& origline, std::int32_t nowcmd,
-                    std::int32_t iline, const arguments& qvlarg) {
-  typedirinformation& d = dirinformation;
-  auto prescan = [&] { read_lines(instrfile, iline, qvlarg, nowcmd); };
-  switch (nowcmd) {
+std::string shortfirstword(const instructionreader& r, std::int32_t iline) {
+  return lowerascii(fixtext(wordtext(r.store, r.words, 1, iline), namelength));
+}
+
+void sectionaction(instructionreader& r, std::string_view line, std::int32_t iline, std::int32_t section) {
+  instructionsettings& s = r.settings;
+  const wordtable& words = r.words;
+  auto prescan = [&] { checknamelengths(r, iline, section); };
+  switch (section) {
     case kw_title:
-      if (qvlarg.n[iline] < 2) rerror("Section TITLE found", "no title in directive", origline, iline);
-      d.titlestart = wordfirstpos(qvlarg, 2, iline);
+      if (wordcount(words, iline) < 2) reportinputerror("Section TITLE found", "no title in directive", line, iline);
+      s.titlestart = wordat(words, 2, iline).firstpos;
       break;
     case kw_model:
     case kw_combine:
@@ -110,105 +102,106 @@ void commandactions(const qvlinstrfile& instrfile, const std::string& origline, 
       prescan();
       break;
     case kw_cvrtable:
-      filenamecheck(origline, qvlarg, iline, "No file name given for covariable table file");
-      d.tablefile = filenameword(origline, qvlarg, iline);
+      filenamecheck(line, words, iline, "No file name given for covariable table file");
+      s.tablefile = filenameword(line, words, iline);
       prescan();
       break;
     case kw_tmpdir:
-      filenamecheck(origline, qvlarg, iline, "No directory given for tmpdir");
-      d.tmpdir = filenameword(origline, qvlarg, iline);
+      filenamecheck(line, words, iline, "No directory given for tmpdir");
+      s.tmpdir = filenameword(line, words, iline);
       break;
     case kw_precon:
-      preconrule(origline, iline, qvlarg);
+      preconrule(r, line, iline);
       prescan();
       break;
     case kw_pedfile:
-      filenamecheck(origline, qvlarg, iline, "No file name given for pedigree file");
-      d.pedfile = filenameword(origline, qvlarg, iline);
+      filenamecheck(line, words, iline, "No file name given for pedigree file");
+      s.pedfile = filenameword(line, words, iline);
       prescan();
-      pedigree_lines(instrfile, iline, qvlarg);
+      countpedigreecolumns(r, iline);
       break;
     case kw_datafile:
-      filenamecheck(origline, qvlarg, iline, "No file name given for data file");
-      d.datafile = filenameword(origline, qvlarg, iline);
+      filenamecheck(line, words, iline, "No file name given for data file");
+      s.datafile = filenameword(line, words, iline);
       prescan();
       break;
     case kw_parfile:
-      filenamecheck(origline, qvlarg, iline, "No file name given for par file");
-      d.parfile = filenameword(origline, qvlarg, iline);
+      filenamecheck(line, words, iline, "No file name given for par file");
+      s.parfile = filenameword(line, words, iline);
       break;
     case kw_resfile:
-      filenamecheck(origline, qvlarg, iline, "No file name given for residual variance file", "RESFILE");
-      if (qvlarg.n[iline] == 2) d.resfile = filenameword(origline, qvlarg, iline);
+      filenamecheck(line, words, iline, "No file name given for residual variance file", "RESFILE");
+      if (wordcount(words, iline) == 2) s.resfile = filenameword(line, words, iline);
       break;
     case kw_regfile:
-      d.regfilesused = true;
+      s.regfilesused = true;
       prescan();
-      readreglines(instrfile, qvlarg, iline, "reg");
+      readlabelsection(r, iline, labelsection::regfile);
       break;
     case kw_regparfile:
       prescan();
-      readreglines(instrfile, qvlarg, iline, "rgp");
+      readlabelsection(r, iline, labelsection::regparfile);
       break;
     case kw_cvmatrix:
-      cvlines(instrfile, qvlarg, iline);
+      readcvmatrixfiles(r, iline);
       prescan();
       break;
     case kw_end:
     case kw_traitebv:
       break;
     case kw_ermfile:
-      ermfilerule(instrfile, origline, iline, qvlarg);
+      ermfilerule(r, line, iline);
       break;
     case kw_ermpedfile:
-      combinationcheck(origline, iline, kw_pedfile, "ERROR: ERMPEDFILE cannot be used in combination with PEDFILE! ");
-      combinationcheck(origline, iline, kw_cvmatrix, "ERROR: ERMPEDFILE cannot be used in combination with CVMATRIX! ");
-      filenamecheck(origline, qvlarg, iline, "ERROR: No file name given for ERM pedigree file");
+      combinationcheck(r.sections, line, iline, kw_pedfile,
+                       "ERROR: ERMPEDFILE cannot be used in combination with PEDFILE! ");
+      combinationcheck(r.sections, line, iline, kw_cvmatrix,
+                       "ERROR: ERMPEDFILE cannot be used in combination with CVMATRIX! ");
+      filenamecheck(line, words, iline, "ERROR: No file name given for ERM pedigree file");
       prescan();
-      d.ermpedfile = filenameword(origline, qvlarg, iline);
+      s.ermpedfile = filenameword(line, words, iline);
       break;
     case kw_snpfile:
-      combinationcheck(origline, iline, kw_cvmatrix, "SNPFILE cannot be used in combination with CVMATRIX! ");
-      d.snpreg = true;
+      combinationcheck(r.sections, line, iline, kw_cvmatrix, "SNPFILE cannot be used in combination with CVMATRIX! ");
+      s.snpreg = true;
       prescan();
-      readsnplines(instrfile, qvlarg, iline, "snp");
+      readlabelsection(r, iline, labelsection::snpfile);
       break;
     case kw_snpparfile:
-      readsnplines(instrfile, qvlarg, iline, "par");
+      readlabelsection(r, iline, labelsection::snpparfile);
       prescan();
       break;
     case kw_inbrfile:
-      filenamecheck(origline, qvlarg, iline, "ERROR: No file name given for file with inbreeding coefficients");
+      filenamecheck(line, words, iline, "ERROR: No file name given for file with inbreeding coefficients");
       prescan();
-      d.inbrfile = filenameword(origline, qvlarg, iline);
-      d.useinbr = true;
+      s.inbrfile = filenameword(line, words, iline);
+      s.useinbr = true;
       break;
     case kw_impfile:
-      filenamecheck(origline, qvlarg, iline,
+      filenamecheck(line, words, iline,
                     "ERROR: No file name given for file with observed (0) or imputed (1) genotypes");
       prescan();
-      d.impfile = filenameword(origline, qvlarg, iline);
+      s.impfile = filenameword(line, words, iline);
       break;
     case kw_dhfile:
-      filenamecheck(origline, qvlarg, iline, "ERROR: No file name given for file with double haploids");
+      filenamecheck(line, words, iline, "ERROR: No file name given for file with double haploids");
       prescan();
-      d.dhfile = filenameword(origline, qvlarg, iline);
-      d.doublehaploids = true;
+      s.dhfile = filenameword(line, words, iline);
+      s.doublehaploids = true;
       break;
     default:
-      rerror("Invalid command ", lineword(origline, qvlarg, 1, iline), origline, iline);
+      reportinputerror("Invalid command ", wordin(line, words, 1, iline), line, iline);
   }
 }
 
-void read_lines(const qvlinstrfile& instrfile, std::int32_t ifirstline, const arguments& qvlarg,
-                std::int32_t nowcmd) {
-  for (std::int32_t i = ifirstline + 1; i <= instrfile.nlines; ++i) {
-    const std::string word = wordtext(instrfile, qvlarg, 1, i);
+void checknamelengths(const instructionreader& r, std::int32_t sectionline, std::int32_t section) {
+  for (std::int32_t i = sectionline + 1; i <= r.store.nlines; ++i) {
+    const std::string word = wordtext(r.store, r.words, 1, i);
     if (word.size() > namelength)
-      rerror("Name of column or file is too long, name must not exceed 19 characters!", word, "", i);
-    const std::string name = lowerascii(fixtext(word, namelength));
+      reportinputerror("Name of column or file is too long, name must not exceed 19 characters!", word, "", i);
+    const std::string name = shortfirstword(r, i);
     if (issectionname(name)) return;
-    if ((nowcmd == kw_pedfile || nowcmd == kw_datafile) && word.size() > shortname) {
+    if ((section == kw_pedfile || section == kw_datafile) && word.size() > shortname) {
       const std::string warning = "WARNING: the name " + std::string(trimright(name)) +
                                   " has more than 8 characters; only " + name.substr(0, shortname) + " is used";
       io::writefree(io::unit_screen, {warning});
@@ -217,23 +210,16 @@ void read_lines(const qvlinstrfile& instrfile, std::int32_t ifirstline, const ar
   }
 }
 
-void pedigree_lines(const qvlinstrfile& instrfile, std::int32_t ln, const arguments& qvlarg) {
-  dirinformation.no_ped_col += prescanend(instrfile, qvlarg, ln) - ln;
+void countpedigreecolumns(instructionreader& r, std::int32_t sectionline) {
+  r.settings.npedcolumns += prescanend(r, sectionline) - sectionline;
 }
 
-void cvlines(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t ln) {
-  typedirinformation& d = dirinformation;
-  if (keywordcode("cvmatrix") == 0)
-    rerror(" Error finding CVMATRIX in CodeName", "CVmatrix", "Contact Quorvel developer team", 0);
-  const std::int32_t last = prescanend(instrfile, qvlarg, ln);
+void readcvmatrixfiles(instructionreader& r, std::int32_t sectionline) {
+  const std::int32_t last = prescanend(r, sectionline);
   // A second CVMATRIX section adds its own lines after those of the first.
-  if (!d.cvmatrixfilesallocated) {
-    d.cvmatrixfiles.assign(1, std::string());
-    d.cvmatrixfilesallocated = true;
-  }
-  for (std::int32_t i = ln + 1; i <= last; ++i)
-    d.cvmatrixfiles.push_back(wordtext(instrfile, qvlarg, 1, i));
-  d.nocv += last - ln;
+  std::vector<std::string>& files = r.settings.cvmatrixfiles.values;
+  if (files.empty()) files.emplace_back();
+  for (std::int32_t i = sectionline + 1; i <= last; ++i) files.push_back(wordtext(r.store, r.words, 1, i));
 }
 
 }  // namespace tvx

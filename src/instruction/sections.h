@@ -1,11 +1,10 @@
-// The two passes over the sections of the instruction file, and what they run.
+// Inside the instruction stage: the reader's working state, and the two passes over the
+// sections of the instruction file with what they run.
 //
-// getpar gives the settings their starting values and runs the section walk twice: the
-// counting pass, in which the content-line interpreter only counts, and the storing pass,
-// in which it stores and the section actions run. No pass number is passed: the walk knows
-// the storing pass by the qualifier table being allocated (the sizing step allocates it at
-// the end of the counting pass), the content-line interpreter by its list being allocated
-// (getpar allocates every list between the passes).
+// readsections runs the section walk twice: the counting pass, in which the content-line
+// interpreter only counts, and the storing pass, in which it stores and the section actions
+// run. Every function of the stage takes the one instructionreader record, which says which
+// pass is running.
 //
 // A section line is a logical line whose first word is a keyword; inside a multi-line
 // section (MODEL, PEDFILE, DATAFILE, PARFILE, RESFILE, REGFILE, ERMFILE) only a line whose
@@ -14,11 +13,11 @@
 // with a section line (normally END), since only then does the sizing step run.
 //
 // Entry points:
-//   passes.cpp          getpar, allocatelists, storeusequalifiers
-//   sectionwalk.cpp     readcommandlines, getmaxnumbervariables
-//   sectionactions.cpp  commandactions, read_lines, pedigree_lines, cvlines
-//   labelsections.cpp   readsnplines, readreglines
-//   reader.cpp          setnames
+//   reader.cpp          loadinstructionwords, readinstructions (instruction.h)
+//   passes.cpp          readsections, sizelists, markkeywordsused
+//   sectionwalk.cpp     walksections, sizequalifiertable
+//   sectionactions.cpp  sectionaction, checknamelengths, countpedigreecolumns, readcvmatrixfiles
+//   labelsections.cpp   readlabelsection
 // Every error stops the run with the input-error report (exit status 1). Warnings go to the
 // warning file "fort.9", created by the first one.
 #pragma once
@@ -27,61 +26,90 @@
 #include <string>
 #include <string_view>
 
+#include "instruction/keywords.h"
+#include "instruction/namelists.h"
+#include "instruction/settings.h"
 #include "instruction/store.h"
 #include "instruction/words.h"
 
 namespace tvx {
 
-// Starting values of the settings, the counting pass, the allocation of the field-name lists
-// and the tables built from content lines at their counted sizes, the storing pass, and the
-// marks of the keywords used. Once per run.
-void getpar(const qvlinstrfile& instrfile, const arguments& qvlarg);
+// Which pass over the sections is running.
+enum class readerpass {
+  counting,  // content lines count the entries of the lists and tables; no section action
+  storing,   // the lists and tables are sized; content lines store, section actions run
+};
 
-// Between the passes: allocates every field-name list (alphaname only when it counted a
-// field), covname at the count of realname, cvrtraitname at nocvrtrait, datcoltrait (real
-// fields x all data fields) and combinations (COMBINE lines x traits + 1) from the counts of
-// the counting pass, every entry 0, and sets the list counts and numcomb back to 0.
-void allocatelists();
+// Everything one reading of the instruction file builds, passed to every function of the
+// stage. readinstructions hands its parts on in the instructions record.
+struct instructionreader {
+  instructionstore store;           // the logical lines
+  wordtable words;                  // their typed words
+  readerpass pass = readerpass::counting;
+  bool endswithsectionline = false; // the counting pass sized the qualifier table at a last
+                                    // line that is a section line: the storing pass runs the
+                                    // section actions
+  sectionbook sections;             // section lines by keyword code
+  fieldnames names;                 // the field-name lists
+  instructionsettings settings;     // what the sections and content lines set
+};
 
-// Marks in qualisused every keyword that stands as the second or a later word of a line.
-void storeusequalifiers(const qvlinstrfile& instrfile, const arguments& qvlarg);
+// The first steps of reading, each after its progress line on standard output: reads the
+// file named infile once into memory, builds the store of logical lines, makes room for the
+// words of every line (nmax = most words on a line + 1) and types every word. A missing file
+// is an input/output failure; a logical line over 500 characters and a "!" before a word that
+// is no keyword stop the run with the input-error report.
+instructionreader loadinstructionwords(const std::string& infile);
+
+// Both passes over the sections of a loaded reader: the counting pass, the sizing of every
+// field-name list and table built from content lines at its counted size, and the storing
+// pass. Once per reader.
+void readsections(instructionreader& r);
+
+// Between the passes: gives every field-name list its counted size (covariables the count
+// of the real fields, traitebv the count of TRAITEBV lines), datcoltrait (real fields x all
+// data fields) and combinations (COMBINE lines x traits + 1), every entry 0, and sets the
+// list counts and numcomb back to 0 for the storing pass.
+void sizelists(instructionreader& r);
+
+// The keywords that stand as the second or a later word of some logical line.
+keywordflags markkeywordsused(const instructionstore& store, const wordtable& words);
 
 // One pass over all logical lines: section bookkeeping, content lines to the content-line
 // interpreter and the MODEL weight checks, section lines to the section actions (storing
 // pass), and the sizing step at the last line of the counting pass when that is a section line.
-void readcommandlines(const qvlinstrfile& instrfile, const arguments& qvlarg);
+void walksections(instructionreader& r);
 
 // The sizing step: the widest line, the largest SNP and REG label numbers and the number of
-// traits give the column count of the qualifier table, which it allocates blank.
-void getmaxnumbervariables(const qvlinstrfile& instrfile, const arguments& qvlarg);
+// traits give the column count of the qualifier table.
+void sizequalifiertable(instructionreader& r);
 
-// The action of the section line iline (held in origline, first word lower-cased) whose
-// keyword code is nowcmd: its file name or setting, its checks and its pre-scans.
-void commandactions(const qvlinstrfile& instrfile, const std::string& origline, std::int32_t nowcmd,
-                    std::int32_t iline, const arguments& qvlarg);
+// The action of section line iline (held in line, first word lower-cased) whose keyword code
+// is section: its file name or setting, its checks and its pre-scans.
+void sectionaction(instructionreader& r, std::string_view line, std::int32_t iline, std::int32_t section);
 
-// The name-length pre-scan of the section whose section line is ifirstline: first words of
+// The name-length pre-scan of the section whose section line is sectionline: first words of
 // more than 19 characters stop the run; in PEDFILE and DATAFILE sections a first word of
 // more than 8 characters draws a warning.
-void read_lines(const qvlinstrfile& instrfile, std::int32_t ifirstline, const arguments& qvlarg,
-                std::int32_t nowcmd);
+void checknamelengths(const instructionreader& r, std::int32_t sectionline, std::int32_t section);
 
-// Adds the content lines of the PEDFILE section whose section line is ln to no_ped_col.
-void pedigree_lines(const qvlinstrfile& instrfile, std::int32_t ln, const arguments& qvlarg);
+// Adds the content lines of the PEDFILE section whose section line is sectionline to
+// npedcolumns.
+void countpedigreecolumns(instructionreader& r, std::int32_t sectionline);
 
 // Appends the first word of every content line of the CVMATRIX section whose section line is
-// ln to cvmatrixfiles and adds their number to nocv.
-void cvlines(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t ln);
+// sectionline to cvmatrixfiles.
+void readcvmatrixfiles(instructionreader& r, std::int32_t sectionline);
 
-// The label sections: the SNPFILE ("snp") and SNPPARFILE ("par") sections, the REGFILE
-// ("reg") and REGPARFILE ("rgp") sections whose section line is line. Malformed labels stop
-// the run; a parameter file of a fixed label draws a warning.
-void readsnplines(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t line,
-                  std::string_view ftype);
-void readreglines(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t line,
-                  std::string_view ftype);
+// The four label sections.
+enum class labelsection { snpfile, snpparfile, regfile, regparfile };
 
-// Requires a MODEL section and has the content-line interpreter type its words.
-void setnames(const qvlinstrfile& instrfile, arguments& qvlarg);
+// The label section of the given kind whose section line is sectionline. Malformed labels
+// stop the run; a parameter file of a fixed label draws a warning.
+void readlabelsection(instructionreader& r, std::int32_t sectionline, labelsection which);
+
+// Word 1 of line iline cut to 19 characters and lower-cased: the text by which the pre-scans
+// and the label sections know a section name or a label.
+std::string shortfirstword(const instructionreader& r, std::int32_t iline);
 
 }  // namespace tvx

@@ -1,20 +1,16 @@
-// The section walk (readcommandlines) and its sizing step (getmaxnumbervariables); see
-// sections.h.
+// The section walk (walksections) and its sizing step (sizequalifiertable); see sections.h.
 //
 // Both passes make the same decisions on the same lines and write the same bookkeeping.
-// The walk hands every line on in the shared buffer chrline, with a keyword first word
-// lower-cased; the stored file keeps the case as written.
+// The walk hands every line on with a keyword first word lower-cased; the store keeps the
+// case as written.
 #include <algorithm>
 #include <string>
 
 #include "platform/textfmt.h"
 #include "instruction/contentlines.h"
-#include "instruction/keywords.h"
-#include "instruction/namelists.h"
+#include "instruction/inputerror.h"
 #include "instruction/numbers.h"
-#include "instruction/rerror.h"
 #include "instruction/sections.h"
-#include "instruction/settings.h"
 
 namespace tvx {
 
@@ -26,28 +22,23 @@ bool ismultiline(std::int32_t code) {
          code == kw_resfile || code == kw_regfile || code == kw_ermfile;
 }
 
-// True when word k of line iline has the given type and value (a missing word is type 0, value 0).
-bool isword(const arguments& qvlarg, std::int32_t k, std::int32_t iline, std::int32_t type,
-            std::int32_t value) {
-  return wordtype(qvlarg, k, iline) == type && wordvalue(qvlarg, k, iline) == value;
-}
-
-// Stops the run unless MODEL content line iline (held in chrline) has one of the two shapes
+// Stops the run unless MODEL content line iline (held in line) has one of the two shapes
 // "trait ~ terms" and "trait ! weight field ~ terms". The weight keyword is checked first;
 // the shape check needs word slots up to 5, so it runs only when some line has four words.
-void weightchecks(const arguments& qvlarg, std::int32_t iline) {
-  const std::string given(trimright(chrline));
-  for (std::int32_t j = 1; j <= wordcount(qvlarg, iline); ++j)
-    if (j != 3 && isword(qvlarg, j, iline, argtype_keyword, kw_weight))
-      rerror("!WEIGHT not in correct place in MODEL section ", given,
-             "Specify !WEIGHT after trait name in MODEL section ", iline);
-  if (qvlarg.nmax <= 4) return;
-  if (isword(qvlarg, 3, iline, argtype_keyword, kw_weight)) {
-    if (!isword(qvlarg, 4, iline, argtype_text, 0) || !isword(qvlarg, 5, iline, argtype_delimiter, delim_tilde))
-      rerror("Error in MODEL section with syntax !WEIGHT ", given,
-             "No field name specified as argument of !WEIGHT", iline);
-  } else if (!isword(qvlarg, 2, iline, argtype_delimiter, delim_tilde)) {
-    rerror("Error in MODEL section", given, "!WEIGHT <field name weight> or ~ expected after trait name", 0);
+void weightchecks(const wordtable& words, std::string_view line, std::int32_t iline) {
+  const std::string given(trimright(line));
+  for (std::int32_t j = 1; j <= wordcount(words, iline); ++j)
+    if (j != 3 && iskeyword(words, j, iline, kw_weight))
+      reportinputerror("!WEIGHT not in correct place in MODEL section ", given,
+                       "Specify !WEIGHT after trait name in MODEL section ", iline);
+  if (words.nmax <= 4) return;
+  if (iskeyword(words, 3, iline, kw_weight)) {
+    const wordentry& field = wordat(words, 4, iline);
+    if (!(field.kind == wordkind::text && field.value == 0) || !isdelimiterword(words, 5, iline, delimiter::tilde))
+      reportinputerror("Error in MODEL section with syntax !WEIGHT ", given,
+                       "No field name specified as argument of !WEIGHT", iline);
+  } else if (!isdelimiterword(words, 2, iline, delimiter::tilde)) {
+    reportinputerror("Error in MODEL section", given, modelsyntaxhint, 0);
   }
 }
 
@@ -55,25 +46,24 @@ void weightchecks(const arguments& qvlarg, std::int32_t iline) {
 // keyword-first line, keeping the largest label number of its lines.
 struct labelscan {
   std::int32_t keyword;
-  std::string prefix;
+  std::string_view prefix;
   std::int32_t& result;
   bool open = false;
   std::int32_t running = 0;
 };
 
-// The label number of word 1 of line iline when it is prefix followed by a whole number
-// (the word cut to 19 characters and lower-cased first); false when it is not.
-bool labelnumber(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t iline,
-                 std::string_view prefix, std::int32_t& number) {
-  const std::string label = lowerascii(fixtext(wordtext(instrfile, qvlarg, 1, iline), qualifierlength));
+// The label number of word 1 of line iline when its short form is prefix followed by a whole
+// number; false when it is not.
+bool labelnumber(const instructionreader& r, std::int32_t iline, std::string_view prefix, std::int32_t& number) {
+  const std::string label = shortfirstword(r, iline);
   if (label.compare(0, prefix.size(), prefix) != 0) return false;
   return readinteger(trimright(std::string_view(label).substr(prefix.size())), number) == numread::value;
 }
 
 // Takes line iline into a label scan: a keyword-first line closes an open scan and sets its
 // result; a line whose first word is the scan's keyword opens a closed one.
-void scanline(labelscan& scan, const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t iline) {
-  const bool keywordfirst = wordtype(qvlarg, 1, iline) == argtype_keyword;
+void scanline(labelscan& scan, const instructionreader& r, std::int32_t iline) {
+  const bool keywordfirst = wordat(r.words, 1, iline).kind == wordkind::keyword;
   if (scan.open) {
     if (keywordfirst) {
       scan.open = false;
@@ -81,8 +71,8 @@ void scanline(labelscan& scan, const qvlinstrfile& instrfile, const arguments& q
       return;
     }
     std::int32_t number = 0;
-    if (labelnumber(instrfile, qvlarg, iline, scan.prefix, number)) scan.running = std::max(scan.running, number);
-  } else if (keywordfirst && wordvalue(qvlarg, 1, iline) == scan.keyword) {
+    if (labelnumber(r, iline, scan.prefix, number)) scan.running = std::max(scan.running, number);
+  } else if (keywordfirst && wordat(r.words, 1, iline).value == scan.keyword) {
     scan.open = true;
     scan.running = 0;
   }
@@ -90,54 +80,56 @@ void scanline(labelscan& scan, const qvlinstrfile& instrfile, const arguments& q
 
 }  // namespace
 
-void getmaxnumbervariables(const qvlinstrfile& instrfile, const arguments& qvlarg) {
-  typedirinformation& d = dirinformation;
-  d.maxnumberargm = 0;
-  d.nsnplabel = 0;
-  d.nreglabel = 0;
-  labelscan snp{kw_snpfile, "snp", d.nsnplabel};
-  labelscan reg{kw_regfile, "reg", d.nreglabel};
-  for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline) {
-    d.maxnumberargm = std::max(d.maxnumberargm, wordcount(qvlarg, iline));
-    scanline(snp, instrfile, qvlarg, iline);
-    scanline(reg, instrfile, qvlarg, iline);
+void sizequalifiertable(instructionreader& r) {
+  instructionsettings& s = r.settings;
+  s.maxnumberargm = 0;
+  s.nsnplabel = 0;
+  s.nreglabel = 0;
+  labelscan snp{kw_snpfile, "snp", s.nsnplabel};
+  labelscan reg{kw_regfile, "reg", s.nreglabel};
+  for (std::int32_t iline = 1; iline <= r.store.nlines; ++iline) {
+    s.maxnumberargm = std::max(s.maxnumberargm, wordcount(r.words, iline));
+    scanline(snp, r, iline);
+    scanline(reg, r, iline);
   }
-  d.maxnumberargm = std::max({d.maxnumberargm, d.nsnplabel, d.nreglabel, traitname.n, 10});
-  allocatequalifiers(d.qualifier_values, d.maxnumberargm);
+  s.maxnumberargm = std::max({s.maxnumberargm, s.nsnplabel, s.nreglabel, r.names.traits.n, 10});
+  sizequalifiers(s.qualifiervalues, s.maxnumberargm);
 }
 
-void readcommandlines(const qvlinstrfile& instrfile, const arguments& qvlarg) {
+void walksections(instructionreader& r) {
   bool multiline = false;
-  std::int32_t nowcmd = 0, prevcmd = 0;
-  for (std::int32_t iline = 1; iline <= instrfile.nlines; ++iline) {
-    getrow(iline, instrfile, chrline);
-    const bool keywordfirst = wordtype(qvlarg, 1, iline) == argtype_keyword;
+  std::int32_t section = 0;
+  std::string line;
+  for (std::int32_t iline = 1; iline <= r.store.nlines; ++iline) {
+    line.assign(linetext(r.store, iline));
+    const wordentry& first = wordat(r.words, 1, iline);
+    const bool keywordfirst = first.kind == wordkind::keyword;
     if (keywordfirst) {
-      std::int32_t fst = 1, last = 0;
-      getnextword(chrline, fst, last);
-      for (std::int32_t c = 1; c <= last; ++c)
-        if (chrline[c - 1] >= 'A' && chrline[c - 1] <= 'Z') chrline[c - 1] = static_cast<char>(chrline[c - 1] - 'A' + 'a');
-      if (issectionname(chrline.substr(0, last))) multiline = false;
+      const std::int32_t last = nextword(line, 1).last;
+      line.replace(0, last, lowerascii(std::string_view(line).substr(0, last)));
+      if (issectionname(std::string_view(line).substr(0, last))) multiline = false;
     }
 
     if (!keywordfirst || multiline) {
-      addlineactions(instrfile, chrline, nowcmd, iline, qvlarg, prevcmd);
-      if (nowcmd == kw_model) weightchecks(qvlarg, iline);
+      contentline(r, line, iline, section);
+      if (section == kw_model) weightchecks(r.words, line, iline);
       continue;
     }
 
-    const std::int32_t c = wordvalue(qvlarg, 1, iline);
-    nowcmd = c;
-    multiline = ismultiline(c);
-    firstline[c] = iline;
-    cmdline[c] = iline;
-    cmdgiven[c] = true;
-    if (prevcmd > 0) lastline[prevcmd] = iline - 1;
-    prevcmd = c;
-    if (dirinformation.qualifier_values.allocated)
-      commandactions(instrfile, chrline, nowcmd, iline, qvlarg);
-    else if (iline == instrfile.nlines)
-      getmaxnumbervariables(instrfile, qvlarg);
+    const std::int32_t previous = section;
+    section = first.value;
+    multiline = ismultiline(section);
+    sectionbook& b = r.sections;
+    b.firstline[section] = iline;
+    b.line[section] = iline;
+    b.given[section] = true;
+    if (previous > 0) b.lastline[previous] = iline - 1;
+    if (r.pass == readerpass::storing) {
+      if (r.endswithsectionline) sectionaction(r, line, iline, section);
+    } else if (iline == r.store.nlines) {
+      sizequalifiertable(r);
+      r.endswithsectionline = true;
+    }
   }
 }
 

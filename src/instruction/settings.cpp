@@ -6,14 +6,11 @@
 
 namespace tvx {
 
-typedirinformation dirinformation;
-
 namespace {
 
 constexpr std::int32_t qualifierrows = 200;
 
 void checkqualifier(const qualifiertable& t, std::int32_t row, std::int32_t col) {
-  if (!t.allocated) internalerror("qualifier table used before it is allocated");
   if (row < 1 || row > qualifierrows || col < 1 || col > t.ncols)
     internalerror("qualifier table entry (" + std::to_string(row) + ", " + std::to_string(col) +
                   ") outside 200 x " + std::to_string(t.ncols));
@@ -23,8 +20,11 @@ void checkqualifier(const qualifiertable& t, std::int32_t row, std::int32_t col)
 
 std::string nofilename() { return std::string(filenamelength, '\0'); }
 
-void allocatequalifiers(qualifiertable& t, std::int32_t ncols) {
-  t.allocated = true;
+std::string blankfilename() { return std::string(filenamelength, ' '); }
+
+std::string currentdirectory() { return fixtext(".", filenamelength); }
+
+void sizequalifiers(qualifiertable& t, std::int32_t ncols) {
   t.ncols = ncols > 0 ? ncols : 0;
   t.entries.clear();
 }

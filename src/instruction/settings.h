@@ -1,20 +1,19 @@
 // The settings record of the instruction file: file names, switches, counts, the qualifier
 // table, the label tables and the tables built from content lines.
 //
-// At program start every number is 0, every flag false, every dynamic table unallocated and
-// every file-name field holds 200 NUL characters: no name, which is not the same as blank.
-// The settings step of the two passes then gives some fields their starting values (resfile
-// and tablefile blank, tmpdir ".", numtraitgroups 1, ...); the section actions, label
-// sections and content lines fill the rest. Later steps read pedfile, datafile, ermfile,
-// snpfiles, missingvalue and yostra.
+// A new record holds the values a file without the sections that set them gives: every
+// number 0 (numtraitgroups 1), every flag false, every table empty, and every file-name field
+// 200 NUL characters, no name, which is not the same as blank, except resfile and tablefile
+// (blank) and tmpdir ("."). The section actions, label sections and content lines fill the
+// rest. Later steps read pedfile, datafile, ermfile and snpfiles.
 //
-// Dynamic lists are indexed from 1 (element 0 unused); a list that may be tested for existence
-// carries an "allocated" flag, since allocated with no entries differs from not allocated.
+// Dynamic lists are indexed from 1 (element 0 unused); a label table that may be tested for
+// existence carries an "allocated" flag, since made with no entries differs from never made.
 // The qualifier table, the label tables and the tables of the content lines are sparse: their
 // extents follow the largest label number or the counts of fields, traits and lines, their
 // memory only the entries set.
 //
-// Entry points: nofilename, allocatequalifiers, qualifiervalue, setqualifiervalue, and for the
+// Entry points: nofilename, sizequalifiers, qualifiervalue, setqualifiervalue, and for the
 // label tables allocatelabels, clearlabels, labelvalue, setlabelvalue, haslabel.
 #pragma once
 
@@ -27,6 +26,7 @@
 
 #include "platform/stops.h"
 #include "records/sparsetable2.h"
+#include "records/table1.h"
 
 namespace tvx {
 
@@ -37,20 +37,23 @@ constexpr std::size_t labellength = 25;       // snplabel and reglabel entries
 // A file-name field that holds no name: 200 NUL characters.
 std::string nofilename();
 
+// A blank file-name field, and one that holds ".", the working directory.
+std::string blankfilename();
+std::string currentdirectory();
+
 // The qualifier table: a 19-character text per keyword code (row 1..200) and column
 // (1..ncols), blank unless set. Only entries that were set are held, so a wide table costs
-// nothing. Being allocated marks the storing pass of the section walk.
+// nothing. It has no column until the sizing step at the end of the counting pass.
 struct qualifiertable {
-  bool allocated = false;
   std::int32_t ncols = 0;
   std::map<std::pair<std::int32_t, std::int32_t>, std::string> entries;  // (row, column) -> text
 };
 
-// Allocates t with ncols columns, every entry blank.
-void allocatequalifiers(qualifiertable& t, std::int32_t ncols);
+// Gives t ncols columns, every entry blank.
+void sizequalifiers(qualifiertable& t, std::int32_t ncols);
 
-// Entry (row, col) of t: its text, or 19 blanks when never set. An unallocated table or an
-// entry outside 1..200 x 1..ncols is an internal error.
+// Entry (row, col) of t: its text, or 19 blanks when never set. An entry outside 1..200 x
+// 1..ncols is an internal error.
 std::string qualifiervalue(const qualifiertable& t, std::int32_t row, std::int32_t col);
 
 // Sets entry (row, col) of t to text, cut or blank-padded to 19 characters; same limits.
@@ -105,7 +108,7 @@ bool haslabel(const labeltable<T>& t, std::int32_t n) {
   return t.allocated && n >= 1 && n <= t.size;
 }
 
-struct typedirinformation {
+struct instructionsettings {
   // File names, second word of their section lines as written, whole and blank-padded to
   // 200 characters (no name: all NUL).
   std::string pedfile = nofilename();     // PEDFILE: the pedigree file
@@ -113,15 +116,12 @@ struct typedirinformation {
   std::string ermfile = nofilename();     // ERMFILE: the genotype file unless "yssnp" is used
   std::string ermpedfile = nofilename();  // ERMPEDFILE
   std::string parfile = nofilename();     // PARFILE
-  std::string resfile = nofilename();     // RESFILE, only from a section line of two words
-  std::string tablefile = nofilename();   // CVRTABLE
-  std::string tmpdir = nofilename();      // TMPDIR
+  std::string resfile = blankfilename();  // RESFILE, only from a section line of two words
+  std::string tablefile = blankfilename();  // CVRTABLE
+  std::string tmpdir = currentdirectory();  // TMPDIR
   std::string inbrfile = nofilename();    // INBRFILE
   std::string impfile = nofilename();     // IMPFILE
   std::string dhfile = nofilename();      // DHFILE
-
-  float missingvalue = 0.0f;  // missing-value code of the data file (input readers set it)
-  bool yostra = false;        // run mode: the keyword "yostra" is used (main program sets it)
 
   // Switches and counts of the section actions.
   std::int32_t titlestart = 0;  // TITLE: first column of the title
@@ -132,28 +132,26 @@ struct typedirinformation {
   bool doublehaploids = false;  // DHFILE section given
   bool regfilesused = false;    // REGFILE section given
   bool snpreg = false;          // SNPFILE section given
-  std::int32_t no_ped_col = 0;  // content lines of the PEDFILE sections
-  std::int32_t nocv = 0;        // content lines of the CVMATRIX section
-  std::vector<std::string> cvmatrixfiles;  // 1..nocv: first word of each CVMATRIX content line
-  bool cvmatrixfilesallocated = false;
+  std::int32_t npedcolumns = 0;  // content lines of the PEDFILE sections
+  table1<std::string> cvmatrixfiles;  // 1..: first word of each CVMATRIX content line
 
   // Counts and tables of the content lines.
   std::int32_t numcomb = 0;               // COMBINE content lines (row of the current one)
   sparsetable2<std::int32_t> combinations;  // numcomb x (traits + 1): effect number, trait numbers
   sparsetable2<std::int32_t> datcoltrait;   // traits x data columns: column is a term of the trait
-  std::vector<std::int32_t> pedfieldtype;  // 1..nlines: PEDFILE field type (1 integer, 2 alpha)
-  std::int32_t nocvrtrait = 0;            // TRAITEBV content lines (counting pass)
-  std::int32_t no_and = 0;                // keywords "and" on MODEL content lines (counting pass)
-  std::int32_t numtraitgroups = 0;        // largest trait-group number of the MODEL section
+  table1<std::int32_t> pedfieldtype;      // 1..nlines: PEDFILE field type (1 integer, 2 alpha)
+  std::int32_t ntraitebv = 0;             // TRAITEBV content lines (counting pass)
+  std::int32_t nand = 0;                  // keywords "and" on MODEL content lines (counting pass)
+  std::int32_t numtraitgroups = 1;        // largest trait-group number of the MODEL section
   std::int32_t intrownumber = 0;          // line of the last DATAFILE field of type integer
   std::int32_t realrownumber = 0;         // line of the last DATAFILE field of type real
   std::int32_t alpharownumber = 0;        // line of the last DATAFILE field of type alphanumeric
 
   // The qualifier table and the label counts of the sizing step.
-  qualifiertable qualifier_values;  // by keyword code and position or label number
-  std::int32_t maxnumberargm = 0;   // columns of qualifier_values
-  std::int32_t nsnplabel = 0;       // largest label number of the last SNPFILE section scanned
-  std::int32_t nreglabel = 0;       // largest label number of the last REGFILE section scanned
+  qualifiertable qualifiervalues;  // by keyword code and position or label number
+  std::int32_t maxnumberargm = 0;  // columns of qualifiervalues
+  std::int32_t nsnplabel = 0;      // largest label number of the last SNPFILE section scanned
+  std::int32_t nreglabel = 0;      // largest label number of the last REGFILE section scanned
 
   // SNPFILE / SNPPARFILE label tables, by label number 1..N (N: largest label number).
   labeltable<std::string> snpfiles;      // file name of label n as written (blank when none)
@@ -182,7 +180,5 @@ struct typedirinformation {
   bool regallhetero = false;
   bool regparneeded = false;
 };
-
-extern typedirinformation dirinformation;
 
 }  // namespace tvx

@@ -1,6 +1,6 @@
 // The instruction file store; see store.h.
 //
-// The file is read once into memory. getdiminstr and readinstr walk that one copy with the
+// The file is read once into memory. sizestore and fillstore walk that one copy with the
 // same rules, so the second walk finds exactly the lines and characters the first counted.
 #include "instruction/store.h"
 
@@ -10,12 +10,9 @@
 
 #include "platform/infiles.h"
 #include "platform/stops.h"
-#include "instruction/rerror.h"
+#include "instruction/inputerror.h"
 
 namespace tvx {
-
-std::string chrline(chrlinelength, ' ');
-
 
 namespace {
 
@@ -37,7 +34,7 @@ bool nextphysicalline(std::string_view text, std::size_t& pos, std::string& line
 
 }  // namespace
 
-std::string readinstrtext(std::string_view infile) {
+std::string readinstructiontext(std::string_view infile) {
   std::FILE* f = openinput("instruction file", infile);
   std::string text;
   char buf[1 << 16];
@@ -56,38 +53,30 @@ std::string readinstrtext(std::string_view infile) {
   return text;
 }
 
-void tab2space(std::string& inputline) {
-  for (char& c : inputline)
+cleanedline cleanphysicalline(std::string& line) {
+  for (char& c : line)
     if (c == '\t') c = ' ';
-}
-
-std::int32_t input_line(std::string& inputline, bool& iscompleteline) {
-  tab2space(inputline);
-  std::size_t lead = inputline.find_first_not_of(' ');
+  std::size_t lead = line.find_first_not_of(' ');
   if (lead == std::string::npos) {
-    inputline.assign(inputline.size(), ' ');
-    iscompleteline = true;
-    return 0;
+    line.assign(line.size(), ' ');
+    return {0, true};
   }
   if (lead > 0) {
-    inputline.erase(0, lead);
-    inputline.append(lead, ' ');
+    line.erase(0, lead);
+    line.append(lead, ' ');
   }
-  std::size_t length = inputline.find_last_not_of(' ') + 1;
+  std::size_t length = line.find_last_not_of(' ') + 1;
 
-  std::size_t hash = inputline.find('#');
+  std::size_t hash = line.find('#');
   if (hash != std::string::npos) {
     length = hash;
-    while (length > 0 && inputline[length - 1] == ' ') --length;
+    while (length > 0 && line[length - 1] == ' ') --length;
   }
 
-  iscompleteline = true;
-  std::size_t amp = inputline.find('&');
-  if (amp != std::string::npos && amp < length) {
-    iscompleteline = false;
-    length = amp;
-  }
-  return static_cast<std::int32_t>(length);
+  cleanedline cleaned{static_cast<std::int32_t>(length), true};
+  std::size_t amp = line.find('&');
+  if (amp != std::string::npos && amp < length) cleaned = {static_cast<std::int32_t>(amp), false};
+  return cleaned;
 }
 
 namespace {
@@ -105,12 +94,12 @@ struct piecewalk {
 // startsline tells whether it begins a new logical line. False at the end of the text.
 bool nextpiece(piecewalk& walk, std::string& line, std::int32_t& length, bool& startsline) {
   while (nextphysicalline(walk.filetext, walk.pos, line)) {
-    bool iscompleteline = true;
-    length = input_line(line, iscompleteline);
+    const cleanedline cleaned = cleanphysicalline(line);
+    length = cleaned.length;
     if (length == 0) continue;
     startsline = walk.isnotcontinuation;
     if (startsline) ++walk.currentline;
-    walk.isnotcontinuation = iscompleteline;
+    walk.isnotcontinuation = cleaned.complete;
     return true;
   }
   return false;
@@ -118,7 +107,7 @@ bool nextpiece(piecewalk& walk, std::string& line, std::int32_t& length, bool& s
 
 }  // namespace
 
-void getdiminstr(std::string_view filetext, qvlinstrfile& instrfile) {
+void sizestore(std::string_view filetext, instructionstore& store) {
   piecewalk walk{filetext};
   std::int64_t isize = 0;
   std::string current;  // the logical line being built, kept only to report one that is too long
@@ -129,17 +118,17 @@ void getdiminstr(std::string_view filetext, qvlinstrfile& instrfile) {
     if (startsline) current.clear();
     current.append(line, 0, length);
     if (static_cast<std::int32_t>(current.size()) > maxlinelength)
-      rerror("Logical line too long: at most 500 characters are allowed", "",
+      reportinputerror("Logical line too long: at most 500 characters are allowed", "",
              current.substr(0, maxlinelength), walk.currentline);
     isize += length;
     if (isize > INT32_MAX) iofail("instruction file too large: its logical lines exceed 2147483647 characters");
   }
-  instrfile.nlines = walk.currentline;
-  instrfile.startpos.assign(static_cast<std::size_t>(walk.currentline) + 2, 0);
-  instrfile.data.assign(static_cast<std::size_t>(isize), '\0');
+  store.nlines = walk.currentline;
+  store.startpos.assign(static_cast<std::size_t>(walk.currentline) + 2, 0);
+  store.data.assign(static_cast<std::size_t>(isize), '\0');
 }
 
-void readinstr(std::string_view filetext, qvlinstrfile& instrfile) {
+void fillstore(std::string_view filetext, instructionstore& store) {
   piecewalk walk{filetext};
   std::size_t isize = 0;
   std::string line;
@@ -147,51 +136,32 @@ void readinstr(std::string_view filetext, qvlinstrfile& instrfile) {
   bool startsline = false;
   while (nextpiece(walk, line, length, startsline)) {
     if (startsline) {
-      if (walk.currentline > instrfile.nlines) internalerror("instruction file has more lines than counted");
-      instrfile.startpos[walk.currentline] = static_cast<std::int32_t>(isize);
+      if (walk.currentline > store.nlines) internalerror("instruction file has more lines than counted");
+      store.startpos[walk.currentline] = static_cast<std::int32_t>(isize);
     }
-    if (isize + length > instrfile.data.size())
+    if (isize + length > store.data.size())
       internalerror("instruction file has more characters than counted");
-    instrfile.data.replace(isize, length, line, 0, length);
+    store.data.replace(isize, length, line, 0, length);
     isize += length;
   }
-  if (walk.currentline != instrfile.nlines || isize != instrfile.data.size())
+  if (walk.currentline != store.nlines || isize != store.data.size())
     internalerror("instruction file has fewer lines or characters than counted");
-  instrfile.startpos[walk.currentline + 1] = static_cast<std::int32_t>(isize);
+  store.startpos[walk.currentline + 1] = static_cast<std::int32_t>(isize);
 }
 
-std::string_view linetext(const qvlinstrfile& instrfile, std::int32_t iline) {
-  if (iline < 1 || iline > instrfile.nlines)
+std::string_view linetext(const instructionstore& store, std::int32_t iline) {
+  if (iline < 1 || iline > store.nlines)
     internalerror("logical line " + std::to_string(iline) + " outside the instruction file");
-  std::int32_t start = instrfile.startpos[iline];
-  return std::string_view(instrfile.data).substr(start, instrfile.startpos[iline + 1] - start);
+  std::int32_t start = store.startpos[iline];
+  return std::string_view(store.data).substr(start, store.startpos[iline + 1] - start);
 }
 
-std::int32_t getrow(std::int32_t iline, const qvlinstrfile& instrfile, std::string& chrline) {
-  std::string_view line = linetext(instrfile, iline);
-  if (line.size() > chrline.size())
-    internalerror("logical line " + std::to_string(iline) + " longer than the line buffer");
-  chrline.assign(chrline.size(), ' ');
-  chrline.replace(0, line.size(), line);
-  return static_cast<std::int32_t>(line.size());
-}
-
-std::string storedtext(const qvlinstrfile& instrfile, std::int32_t iline, std::int32_t firstpos,
-                       std::int32_t lastpos) {
-  if (lastpos < firstpos || (firstpos == 0 && lastpos == 0)) return "";
-  std::string_view line = linetext(instrfile, iline);
-  if (firstpos < 1 || lastpos > static_cast<std::int32_t>(line.size()))
-    internalerror("columns " + std::to_string(firstpos) + " to " + std::to_string(lastpos) +
-                  " outside logical line " + std::to_string(iline));
-  return std::string(line.substr(firstpos - 1, lastpos - firstpos + 1));
-}
-
-void copystring2(std::string& fst, std::string_view snd, std::int32_t n) {
+void overwritestart(std::string& fixed, std::string_view text, std::int32_t n) {
   if (n <= 0) return;
   std::size_t count = static_cast<std::size_t>(n);
-  if (count > fst.size()) count = fst.size();
-  if (count > snd.size()) count = snd.size();
-  fst.replace(0, count, snd.substr(0, count));
+  if (count > fixed.size()) count = fixed.size();
+  if (count > text.size()) count = text.size();
+  fixed.replace(0, count, text.substr(0, count));
 }
 
 }  // namespace tvx

@@ -8,9 +8,10 @@
 // Columns are 1-based: column c of line i is data[startpos[i] + c - 1]. The stored text keeps
 // the letter case as written; readers that compare case-blind lower-case their own copies.
 //
-// Entry points: readinstrtext (the file's bytes, read once), getdiminstr and readinstr (size
-// and fill the store from those bytes), getrow / linetext (one logical line), storedtext and
-// copystring2 (a word or name cut out by its columns), input_line (cleaning one line).
+// Entry points: readinstructiontext (the file's bytes, read once), sizestore and fillstore
+// (size and fill the store from those bytes), linetext (one logical line), cleanphysicalline
+// (cleaning one line), overwritestart. Words are cut out of a line by their columns in
+// words.h (wordin, wordtext).
 #pragma once
 
 #include <cstdint>
@@ -24,11 +25,8 @@ namespace tvx {
 // this many (longer ones are refused with the input-error report).
 constexpr std::int32_t maxlinelength = 500;
 
-// Length of the shared line buffer of the readers that take whole lines.
-constexpr std::int32_t chrlinelength = 5000;
-
 // The instruction file in memory as logical lines.
-struct qvlinstrfile {
+struct instructionstore {
   std::int32_t nlines = 0;              // number of logical lines
   std::vector<std::int32_t> startpos;   // 1..nlines+1: 0-based offset of each line in data;
                                         // startpos[nlines+1] is the number of characters
@@ -37,43 +35,36 @@ struct qvlinstrfile {
 
 // Reads the whole instruction file named by infile (a blank-padded field) into memory and
 // closes it. A file that cannot be opened or read is an input/output failure (exit status 2).
-std::string readinstrtext(std::string_view infile);
+std::string readinstructiontext(std::string_view infile);
 
-// Turns every tab of inputline into one blank.
-void tab2space(std::string& inputline);
+// One physical line after cleaning: its first length characters belong to the logical line
+// (0 when none), and complete is false when it is continued on the next line.
+struct cleanedline {
+  std::int32_t length = 0;
+  bool complete = true;
+};
 
 // Cleans one physical line in place: tabs become blanks, the text is left-adjusted, a '#'
 // ends it (blanks before the '#' go too), and a '&' within what is left ends it as well and
-// marks it continued (blanks before the '&' stay). Returns the number of leading characters
-// that belong to the logical line (0 when none); iscompleteline is false when continued.
-std::int32_t input_line(std::string& inputline, bool& iscompleteline);
+// marks it continued (blanks before the '&' stay).
+cleanedline cleanphysicalline(std::string& line);
 
-// Counts the logical lines and characters of the file text and sizes instrfile for them
+// Counts the logical lines and characters of the file text and sizes store for them
 // (startpos 1..nlines+1 and data, contents 0). A logical line longer than maxlinelength stops
 // the run with the input-error report, showing its number and its first 500 characters.
-void getdiminstr(std::string_view filetext, qvlinstrfile& instrfile);
+void sizestore(std::string_view filetext, instructionstore& store);
 
-// Fills the store sized by getdiminstr from the same file text. A text that does not give
-// the counted lines and characters is an internal error.
-void readinstr(std::string_view filetext, qvlinstrfile& instrfile);
+// Fills the store sized by sizestore from the same file text. A text that does not give the
+// counted lines and characters is an internal error.
+void fillstore(std::string_view filetext, instructionstore& store);
 
 // Logical line iline (1..nlines) as it is stored, exactly its length. A line outside the
 // store is an internal error.
-std::string_view linetext(const qvlinstrfile& instrfile, std::int32_t iline);
+std::string_view linetext(const instructionstore& store, std::int32_t iline);
 
-// Sets the whole of chrline (whatever its length) to blanks, copies logical line iline into
-// its first positions and returns the line's length. A buffer shorter than the line or a
-// line outside the store is an internal error.
-std::int32_t getrow(std::int32_t iline, const qvlinstrfile& instrfile, std::string& chrline);
-
-// Columns firstpos..lastpos of logical line iline as written; empty when firstpos and
-// lastpos are both 0 or lastpos < firstpos. Columns outside the line are an internal error.
-std::string storedtext(const qvlinstrfile& instrfile, std::int32_t iline, std::int32_t firstpos,
-                       std::int32_t lastpos);
-
-// Copies the first n characters of snd over the first n positions of the fixed-length text
-// fst; the rest of fst stays. Nothing when n <= 0; a copy never goes beyond the end of fst
-// or of snd (fst keeps the characters that fit).
-void copystring2(std::string& fst, std::string_view snd, std::int32_t n);
+// Copies the first n characters of text over the first n positions of the fixed-length text
+// fixed; the rest of fixed stays. Nothing when n <= 0; a copy never goes beyond the end of
+// fixed or of text (fixed keeps the characters that fit).
+void overwritestart(std::string& fixed, std::string_view text, std::int32_t n);
 
 }  // namespace tvx

@@ -10,8 +10,6 @@
 
 namespace tvx {
 
-typefile datfile;
-
 std::string codedlabel(std::int32_t fileid) { return fixtext(inttext(fileid, 12), basepoplabelwidth); }
 
 float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k) {

@@ -25,15 +25,6 @@
 
 namespace tvx {
 
-// The data-file columns as the model reader fills them (datfile); the run driver hands them
-// to the data reader as a datacolumns record.
-struct typefile {
-  std::int32_t nfieldsgen = 0;                   // number of genetic effects
-  std::vector<std::int32_t> fieldsgen;           // data-file column per genetic effect, 1..nfieldsgen
-  std::int32_t nfieldstr = 0;                    // number of traits
-  std::vector<std::int32_t> fieldstr;            // data-file column per trait, 1..nfieldstr
-};
-
 // Where the data file holds what the presence flags need: per genetic effect the column of
 // its animal ID, per trait the column of its value (columns 1..nfields, in the order the
 // DATAFILE section declares its fields), and the number of values in one data record.
@@ -172,8 +163,5 @@ struct typeefftrait {
 // nefftr presence and reference flags and an empty Q row; every component 0. A table that
 // cannot be allocated is the memory failure.
 typeindividuals newindividuals(std::int32_t nindiv, std::int32_t nefftr, std::int32_t npop);
-
-// Filled by the model reader, read by the run driver.
-extern typefile datfile;
 
 }  // namespace tvx

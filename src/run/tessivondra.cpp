@@ -34,10 +34,6 @@ namespace {
 constexpr std::size_t infilelength = 100;
 constexpr const char* runlogname = "Tessivondra.log";
 
-// Keyword codes the run sequence tests (keep in step with the keyword table).
-constexpr int code_yostra = 161;
-constexpr int code_yssnp = 168;
-
 // Reads one line of standard input; end of input is an input/output failure.
 std::string promptline() {
   std::string line;
@@ -61,26 +57,7 @@ std::string instructionfilename(int argc, char** argv) {
   return infile;
 }
 
-// The data-file columns as the model reader leaves them (in datfile) and the number of
-// values in a data record (the fields the DATAFILE section declares).
-datacolumns datafilecolumns() {
-  datacolumns columns;
-  columns.nfields = intname.n + alphaname.n + realname.n;
-  allocate1(columns.effect, datfile.nfieldsgen, 0);
-  for (std::int32_t e = 1; e <= datfile.nfieldsgen; ++e) columns.effect[e] = datfile.fieldsgen[static_cast<std::size_t>(e)];
-  allocate1(columns.trait, datfile.nfieldstr, 0);
-  for (std::int32_t t = 1; t <= datfile.nfieldstr; ++t) columns.trait[t] = datfile.fieldstr[static_cast<std::size_t>(t)];
-  return columns;
-}
-
 }  // namespace
-
-std::string genotypefilename() {
-  if (!qualisused[code_yssnp]) return dirinformation.ermfile;
-  const auto& snp = dirinformation.snpfiles;
-  if (!haslabel(snp, 1)) return nofilename();
-  return labelvalue(snp, 1);
-}
 
 void progressblock(const std::string& heading) {
   io::writeempty(io::unit_screen);
@@ -92,10 +69,6 @@ void progressblock(const std::string& heading) {
 int tessivondra(int argc, char** argv) {
   guardstandardstreams();
 
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  typeefftrait efftrait;
-
   std::string infile = instructionfilename(argc, argv);
   if (isblank(infile)) {
     // A blank name at the prompt ends the run at once, as a normal end.
@@ -105,44 +78,31 @@ int tessivondra(int argc, char** argv) {
   io::openoutput(io::unit_log, runlogname, io::reclen_log, "run log");
   io::removereports();
 
+  // The instruction file, the missing-value code and the model.
   progressblock("* Reading Quorvel instruction file ...");
-  readquorvelinstructions(infile, instrfile, qvlarg);
-
-  for (int code = 1; code <= 200; ++code)
-    if (qualisused[code])
-      io::writefree(io::unit_screen, {" Main: qualifier used: ", code, fixtext(codename[code], 30)});
-
-  readmissingvalue(infile, instrfile, qvlarg);
-  readmodel(instrfile, qvlarg, efftrait);
-
-  // What the input readers take from the instruction file and the model: file names, the
-  // run mode (yostra when its keyword is used), the genotype file's form (PLINK when
-  // "construct" or "yssnp" is used), the name of the first PEDFILE field, the missing-value
-  // code and the data-file columns.
-  const std::string pedfilename = dirinformation.pedfile;
-  const std::string genofilename = genotypefilename();
-  const std::string datafilename = dirinformation.datafile;
-  const bool yostra = qualisused[code_yostra];
-  const bool plinkgenotypes = qualisused[kw_construct] || qualisused[code_yssnp];
-  const std::string pedfieldname = pedname.n >= 1 ? nametext(instrfile, pedname, 1) : std::string();
-  const float missingvalue = dirinformation.missingvalue;
-  const datacolumns columns = datafilecolumns();
+  const instructions instr = readinstructions(infile);
+  for (std::int32_t code = 1; code <= ncodes; ++code)
+    if (instr.keywordsused[code])
+      io::writefree(io::unit_screen, {" Main: qualifier used: ", code, fixtext(keywordname(code), keywordlength)});
+  const float missingvalue = readmissingvalue(instr);
+  const modelcodes model = readmodel(instr);
+  const typeefftrait& efftrait = model.efftrait;
 
   progressblock("* Reading pedigree file ...");
-  pedigreescan scan = initialisebasepop(pedfilename, yostra);
+  pedigreescan scan = initialisebasepop(instr.pedigreefile, instr.yostra);
   auto [individuals, basepop, idtocode] = readpedigreefile(std::move(scan), efftrait.nefftr);
   const std::int32_t nindiv = individuals.n;
   checkreportmemory(basepop.npop, efftrait.nefftr);
 
   progressblock("* Reading genotype file ...");
-  readgenofile(genofilename, plinkgenotypes, idtocode, individuals);
+  readgenofile(instr.genotypefile, instr.plinkgenotypes, idtocode, individuals);
 
   progressblock("* Reading data file ...");
-  readdatafile(datafilename, columns, missingvalue, efftrait, idtocode, individuals);
+  readdatafile(instr.datafile, model.columns, missingvalue, efftrait, idtocode, individuals);
 
-  if (yostra) {
+  if (instr.yostra) {
     progressblock("* Reading original labels of base populations ...");
-    readbasepoplabels(pedfieldname, nindiv, basepop);
+    readbasepoplabels(instr.firstpedigreefield, nindiv, basepop);
   }
 
   progressblock("* Calculating generation numbers ...");

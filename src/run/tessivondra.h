@@ -14,9 +14,4 @@ int tessivondra(int argc, char** argv);
 // Writes a progress block to standard output: an empty line, the heading, 38 asterisks.
 void progressblock(const std::string& heading);
 
-// The genotype file name (whole, padded to 200) once the instruction file is read: the file of
-// label SNP1 of the SNPFILE section when the keyword "yssnp" is used, else the ERMFILE name.
-// Without an SNP1 label it holds no name.
-std::string genotypefilename();
-
 }  // namespace tvx

@@ -1,12 +1,11 @@
-// Test helper: the instruction data the input readers use (stored lines, typed words,
-// field-name lists, section lines, keywords used), built from a few logical lines with a
-// small splitter of its own.
+// Test helper: the instruction record the input readers take (stored lines, typed words,
+// field-name lists, section lines, keywords used), built from a few logical lines without the
+// checks of the instruction reader, so that it can hold what the reader would refuse.
 //
-// Words are split at blanks, and each of the characters =()@!~,* is a word of its own; a
-// word is a keyword (any letter case) when the keyword table holds it. A line whose first
-// word is datafile, pedfile, model or end opens a section. DATAFILE content lines declare "name [I|A|T|R]", PEDFILE content lines "name",
-// and the first word of a MODEL content line is its trait when it is a text word. Afterwards
-// the MODEL words that name data fields get their term kinds.
+// The words are split and typed as the reader does it. A line whose first word is datafile,
+// pedfile, model or end opens a section. DATAFILE content lines declare "name [I|A|T|R]",
+// PEDFILE content lines "name", and the first word of a MODEL content line is its trait when
+// it is a text word. Afterwards the MODEL words that name data fields get their field kinds.
 #pragma once
 
 #include <string>
@@ -16,9 +15,7 @@
 
 namespace tvxtest {
 
-// Resets the field-name lists, section lines, keywords used and settings, then builds
-// instrfile and qvlarg from lines.
-void buildinstructions(const std::vector<std::string>& lines, tvx::qvlinstrfile& instrfile,
-                       tvx::arguments& qvlarg);
+// The record of an instruction file named file whose logical lines are lines.
+tvx::instructions buildinstructions(const std::vector<std::string>& lines, const std::string& file = "run.inp");
 
 }  // namespace tvxtest

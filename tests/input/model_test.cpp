@@ -11,17 +11,9 @@ namespace tvx {
 namespace {
 
 using tvxtest::buildinstructions;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 
-typeefftrait modelof(const std::vector<std::string>& lines) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  buildinstructions(lines, instrfile, qvlarg);
-  datfile = typefile{};
-  typeefftrait efftrait;
-  readmodel(instrfile, qvlarg, efftrait);
-  return efftrait;
-}
+modelcodes modelof(const std::vector<std::string>& lines) { return readmodel(buildinstructions(lines)); }
 
 std::vector<std::string> labels(const typeefftrait& efftrait) {
   std::vector<std::string> out;
@@ -30,8 +22,9 @@ std::vector<std::string> labels(const typeefftrait& efftrait) {
 }
 
 TEST(Model, WorkedExample) {
-  typeefftrait et = modelof({"DATAFILE data.txt", "animal I", "dam I", "herd A", "litter I", "bw T", "ww T",
-                             "MODEL", "bw ~ herd random g(animal dam)", "ww ~ herd random g(animal)", "END"});
+  const modelcodes model = modelof({"DATAFILE data.txt", "animal I", "dam I", "herd A", "litter I", "bw T", "ww T",
+                                   "MODEL", "bw ~ herd random g(animal dam)", "ww ~ herd random g(animal)", "END"});
+  const typeefftrait& et = model.efftrait;
   EXPECT_EQ(et.ntraits, 2);
   EXPECT_EQ(et.neffects, 2);
   EXPECT_EQ(et.nefftr, 3);
@@ -44,10 +37,9 @@ TEST(Model, WorkedExample) {
   for (std::int32_t t = 1; t <= 2; ++t)
     for (std::int32_t e = 1; e <= 3; ++e) codes.push_back(et.efftr2code(e, t));
   EXPECT_EQ(codes, (std::vector<std::int32_t>{1, 2, 0, 3, 0, 0}));
-  EXPECT_EQ(datfile.nfieldsgen, 2);
-  EXPECT_EQ(datfile.fieldsgen, (std::vector<std::int32_t>{0, 1, 2}));
-  EXPECT_EQ(datfile.nfieldstr, 2);
-  EXPECT_EQ(datfile.fieldstr, (std::vector<std::int32_t>{0, 5, 6}));
+  EXPECT_EQ(model.columns.nfields, 6);
+  EXPECT_EQ(model.columns.effect.values, (std::vector<std::int32_t>{0, 1, 2}));
+  EXPECT_EQ(model.columns.trait.values, (std::vector<std::int32_t>{0, 5, 6}));
 }
 
 TEST(Model, GeneticEffectsInsideGGroups) {
@@ -80,16 +72,16 @@ TEST(Model, GeneticEffectsInsideGGroups) {
     std::vector<std::string> lines = head;
     lines.insert(lines.end(), c.model.begin(), c.model.end());
     if (c.endline) lines.push_back("END");
-    EXPECT_EQ(labels(modelof(lines)), c.labels) << c.what;
+    EXPECT_EQ(labels(modelof(lines).efftrait), c.labels) << c.what;
   }
 }
 
 TEST(Model, TraitsGetColumnsAlsoBeyondTheWalk) {
-  typeefftrait et = modelof({"DATAFILE data.txt", "animal I", "herd A", "bw T", "ww T", "MODEL", "bw ~ g(animal)",
-                             "random ~ g(animal)", "ww ~ g(animal)", "END"});
-  EXPECT_EQ(et.nefftr, 1);
-  EXPECT_EQ(et.ntraits, 2);
-  EXPECT_EQ(datfile.fieldstr, (std::vector<std::int32_t>{0, 3, 4}));
+  const modelcodes model = modelof({"DATAFILE data.txt", "animal I", "herd A", "bw T", "ww T", "MODEL",
+                                    "bw ~ g(animal)", "random ~ g(animal)", "ww ~ g(animal)", "END"});
+  EXPECT_EQ(model.efftrait.nefftr, 1);
+  EXPECT_EQ(model.efftrait.ntraits, 2);
+  EXPECT_EQ(model.columns.trait.values, (std::vector<std::int32_t>{0, 3, 4}));
 }
 
 TEST(Model, StopsOnTraitsAndColumnsTheDataFileCannotHold) {
@@ -106,8 +98,9 @@ TEST(Model, StopsOnTraitsAndColumnsTheDataFileCannotHold) {
        " ERROR in DATAFILE section: column -1 of field bw lies outside the 3 fields of a data record\n"},
   };
   for (const auto& c : cases) {
-    auto r = runchild([&] { modelof(c.lines); });
+    auto r = runinprocess([&] { modelof(c.lines); });
     EXPECT_EQ(r.status, 1) << c.lines[2];
+    EXPECT_EQ(r.kind, stopkind::programstop) << c.lines[2];
     // Free-format records are divided at 80 characters.
     std::string joined;
     for (const std::string& line : tvxtest::lines(r.out)) joined += joined.empty() ? line : line.substr(1);
@@ -115,13 +108,7 @@ TEST(Model, StopsOnTraitsAndColumnsTheDataFileCannotHold) {
   }
 }
 
-float missingof(const std::vector<std::string>& lines) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  buildinstructions(lines, instrfile, qvlarg);
-  readmissingvalue(fixtext("run.inp", 100), instrfile, qvlarg);
-  return dirinformation.missingvalue;
-}
+float missingof(const std::vector<std::string>& lines) { return readmissingvalue(buildinstructions(lines)); }
 
 TEST(MissingValue, WordAfterTheKeyword) {
   struct testcase {
@@ -158,8 +145,9 @@ TEST(MissingValue, UnreadableValueIsAnInputOutputFailure) {
        "line 1 holds the unreadable missing-value code '" + std::string(40, 'x') + "... (45 characters)'"},
   };
   for (const auto& c : cases) {
-    auto r = runchild([&] { missingof(c.lines); });
+    auto r = runinprocess([&] { missingof(c.lines); });
     EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.kind, stopkind::iofailure);
     EXPECT_EQ(r.err, "Tessivondra: cannot read instruction file 'run.inp': " + c.err + "\n");
   }
 }

@@ -11,7 +11,7 @@ using tvxtest::errorcase;
 using tvxtest::expectreports;
 using tvxtest::names;
 using tvxtest::reportlines;
-using tvxtest::runcontentchild;
+using tvxtest::runcontentstage;
 using tvxtest::runcontentpasses;
 using strings = std::vector<std::string>;
 using row = std::vector<std::int32_t>;
@@ -24,12 +24,12 @@ const std::string modelpart =
 
 std::string combinetext(const std::string& combinelines) { return modelpart + combinelines + "end\n"; }
 
-std::vector<row> combinationrows() {
+std::vector<row> combinationrows(const instructionsettings& s) {
   std::vector<row> out;
-  const auto& t = dirinformation.combinations;
-  for (std::int32_t r = 1; r <= t.nrows; ++r) {
+  const auto& t = s.combinations;
+  for (std::int32_t i = 1; i <= t.nrows; ++i) {
     row one;
-    for (std::int32_t c = 1; c <= t.ncols; ++c) one.push_back(t(r, c));
+    for (std::int32_t c = 1; c <= t.ncols; ++c) one.push_back(t(i, c));
     out.push_back(one);
   }
   return out;
@@ -53,12 +53,10 @@ TEST(CombineLines, Rows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    qvlinstrfile instrfile;
-    arguments qvlarg;
-    runcontentpasses(c.text, instrfile, qvlarg);
-    EXPECT_EQ(dirinformation.numcomb, static_cast<std::int32_t>(c.rows.size()));
-    EXPECT_EQ(dirinformation.combinations.ncols, 3);
-    EXPECT_EQ(combinationrows(), c.rows);
+    const instructionreader r = runcontentpasses(c.text);
+    EXPECT_EQ(r.settings.numcomb, static_cast<std::int32_t>(c.rows.size()));
+    EXPECT_EQ(r.settings.combinations.ncols, 3);
+    EXPECT_EQ(combinationrows(r.settings), c.rows);
   }
 }
 
@@ -95,35 +93,26 @@ TEST(CombineLines, Errors) {
 }
 
 TEST(TraitebvNames, ListAndRepeat) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  runcontentpasses("traitebv\nmilk\nfat extra\nend\n", instrfile, qvlarg);
-  EXPECT_EQ(names(instrfile, cvrtraitname), (strings{"milk", "fat"}));
-  EXPECT_EQ(dirinformation.nocvrtrait, 2);
+  const instructionreader r = runcontentpasses("traitebv\nmilk\nfat extra\nend\n");
+  EXPECT_EQ(names(r.store, r.names.traitebv), (strings{"milk", "fat"}));
+  EXPECT_EQ(r.settings.ntraitebv, 2);
 
-  runcontentpasses("traitebv\nend\n", instrfile, qvlarg);
-  EXPECT_TRUE(cvrtraitname.allocated);
-  EXPECT_EQ(namesize(cvrtraitname), 0);
+  EXPECT_EQ(namesize(runcontentpasses("traitebv\nend\n").names.traitebv), 0);
 
-  auto r = runcontentchild("traitebv\nmilk\nfat\nmilk 2\nend\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(reportlines(r), (strings{" INPUT ERROR on Line number:       4", " Same name used more than once",
+  auto run = runcontentstage("traitebv\nmilk\nfat\nmilk 2\nend\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(reportlines(run.out), (strings{" INPUT ERROR on Line number:       4", " Same name used more than once",
                                      " Given: milk", " Full information:", " milk 2"}));
 }
 
 TEST(OtherSections, ContentLineRunsItsSectionToTheLastLine) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  tvxtest::loadtext("solving\nfoo\nend\nx\n", instrfile, qvlarg);
-  lastline.assign(ncodes + 1, 0);
-  getrow(2, instrfile, chrline);
-  addlineactions(instrfile, chrline, kw_solving, 2, qvlarg, kw_solving);
-  EXPECT_EQ(lastline[kw_solving], 4);
+  instructionreader r = tvxtest::loadtext("solving\nfoo\nend\nx\n");
+  contentline(r, linetext(r.store, 2), 2, kw_solving);
+  EXPECT_EQ(r.sections.lastline[kw_solving], 4);
   // Above the first section line nothing happens.
-  getrow(4, instrfile, chrline);
-  addlineactions(instrfile, chrline, 0, 4, qvlarg, 0);
-  EXPECT_EQ(lastline[0], 0);
-  EXPECT_EQ(lastline[kw_solving], 4);
+  contentline(r, linetext(r.store, 4), 4, 0);
+  EXPECT_EQ(r.sections.lastline[0], 0);
+  EXPECT_EQ(r.sections.lastline[kw_solving], 4);
 }
 
 }  // namespace

@@ -16,43 +16,34 @@ using tvxtest::readfile;
 using tvxtest::reportlines;
 using tvxtest::errorcase;
 using tvxtest::expectreports;
-using tvxtest::runcontentchild;
+using tvxtest::runcontentstage;
 using tvxtest::runcontentpasses;
 using strings = std::vector<std::string>;
 
 TEST(DatafileFields, ListsByTypeLetter) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  runcontentpasses(
-      "herd I\ndatafile d\nmilk T\nfat R\nHerd I\nherd I extra\nid A\nbreed A\nend\n", instrfile, qvlarg);
-  EXPECT_EQ(names(instrfile, realname), (strings{"milk", "fat"}));
-  EXPECT_EQ(names(instrfile, intname), (strings{"Herd", "herd"}));  // the line above the section is ignored
-  EXPECT_EQ(names(instrfile, alphaname), (strings{"id", "breed"}));
-  EXPECT_EQ(intname.line[2], 6);
-  EXPECT_EQ(intname.firstpos[2], 1);
-  EXPECT_EQ(intname.lastpos[2], 4);
+  const instructionreader r = runcontentpasses(
+      "herd I\ndatafile d\nmilk T\nfat R\nHerd I\nherd I extra\nid A\nbreed A\nend\n");
+  EXPECT_EQ(names(r.store, r.names.realfields), (strings{"milk", "fat"}));
+  EXPECT_EQ(names(r.store, r.names.integerfields), (strings{"Herd", "herd"}));  // the line above the section is ignored
+  EXPECT_EQ(names(r.store, r.names.alphafields), (strings{"id", "breed"}));
+  EXPECT_EQ(r.names.integerfields.entries[2].line, 6);
+  EXPECT_EQ(r.names.integerfields.entries[2].firstpos, 1);
+  EXPECT_EQ(r.names.integerfields.entries[2].lastpos, 4);
 
   // A name that is a keyword is compared as written, like any other name.
-  runcontentpasses("datafile d\nAlpha I\nalpha R\nSnp A\nend\n", instrfile, qvlarg);
-  EXPECT_EQ(names(instrfile, intname), (strings{"Alpha"}));
-  EXPECT_EQ(names(instrfile, realname), (strings{"alpha"}));
-  EXPECT_EQ(names(instrfile, alphaname), (strings{"Snp"}));
+  const instructionreader keywords = runcontentpasses("datafile d\nAlpha I\nalpha R\nSnp A\nend\n");
+  EXPECT_EQ(names(keywords.store, keywords.names.integerfields), (strings{"Alpha"}));
+  EXPECT_EQ(names(keywords.store, keywords.names.realfields), (strings{"alpha"}));
+  EXPECT_EQ(names(keywords.store, keywords.names.alphafields), (strings{"Snp"}));
 }
 
 TEST(DatafileFields, MissingTypeLetterWarnsInEachPass) {
-  // In a child, whose working directory takes the warning file; the child then lists the
-  // integer fields after the warnings.
+  // As a stage in a scratch directory, which takes the warning file.
   const std::string dir = tvxtest::scratchdir("missingtype");
-  auto r = tvxtest::runchild(
-      [] {
-        qvlinstrfile instrfile;
-        arguments qvlarg;
-        runcontentpasses("datafile d\nherd ! integer\ny R\nanimal\nend\n", instrfile, qvlarg);
-        for (std::int32_t k = 1; k <= intname.n; ++k)
-          std::printf("%s %d\n", nametext(instrfile, intname, k).c_str(), intname.line[k]);
-      },
-      dir);
-  ASSERT_EQ(r.status, 0) << r.out;
+  instructionreader r;
+  auto run =
+      tvxtest::runinprocess([&] { r = runcontentpasses("datafile d\nherd ! integer\ny R\nanimal\nend\n"); }, dir);
+  ASSERT_EQ(run.status, 0) << run.out;
   const strings warnings = {
       "  WARNING: Field type is missing! Analysis continues assuming field type is inte",
       " ger. Line: herd ! integer",
@@ -62,9 +53,11 @@ TEST(DatafileFields, MissingTypeLetterWarnsInEachPass) {
   strings twice = warnings;
   twice.insert(twice.end(), warnings.begin(), warnings.end());
   EXPECT_EQ(lines(readfile(dir + "/fort.9")), twice);
+  EXPECT_EQ(lines(run.out), twice);
   // The fields are integer fields and keep their lines.
-  twice.insert(twice.end(), {"herd 2", "animal 4"});
-  EXPECT_EQ(lines(r.out), twice);
+  EXPECT_EQ(names(r.store, r.names.integerfields), (strings{"herd", "animal"}));
+  EXPECT_EQ(r.names.integerfields.entries[1].line, 2);
+  EXPECT_EQ(r.names.integerfields.entries[2].line, 4);
 }
 
 TEST(DatafileFields, Errors) {
@@ -99,47 +92,45 @@ TEST(IdFields, Declarations) {
   struct idcase {
     const char* what;
     std::string text;
-    const nameslist* list;
+    namelist fieldnames::*list;
     strings expected;
     std::int32_t size;  // room made by the counting pass
   };
   const std::vector<idcase> cases = {
-      {"a repeated PEDFILE name is stored once", "pedfile p\nanimal I\nsire I\nanimal A\nend\n", &pedname,
-       {"animal", "sire"}, 3},
+      {"a repeated PEDFILE name is stored once", "pedfile p\nanimal I\nsire I\nanimal A\nend\n",
+       &fieldnames::pedigreefields, {"animal", "sire"}, 3},
       {"an ERMFILE line beginning with ! declares nothing; a repeat is stored once",
-       "ermfile g\n! construct\nanimal I\nanimal i\nend\n", &ermname, {"animal"}, 1},
-      {"ERMPEDFILE fields", "ermpedfile e\nanimal I\nsire\nend\n", &ermpedname, {"animal", "sire"}, 2},
+       "ermfile g\n! construct\nanimal I\nanimal i\nend\n", &fieldnames::ermfields, {"animal"}, 1},
+      {"ERMPEDFILE fields", "ermpedfile e\nanimal I\nsire\nend\n", &fieldnames::ermpedigreefields,
+       {"animal", "sire"}, 2},
       {"only the line after the SNPFILE section line declares", "snpfile\nanimal I\nSNP1 f1\nSNP2 f2\nend\n",
-       &snpname, {"animal"}, 1},
-      {"an SNPFILE section without an ID line", "snpfile\nend\n", &snpname, {}, 0},
-      {"a PEDFILE section without content lines", "pedfile p\nend\n", &pedname, {}, 0},
+       &fieldnames::snpfields, {"animal"}, 1},
+      {"an SNPFILE section without an ID line", "snpfile\nend\n", &fieldnames::snpfields, {}, 0},
+      {"a PEDFILE section without content lines", "pedfile p\nend\n", &fieldnames::pedigreefields, {}, 0},
       {"a DATAFILE section below passes a conflicting letter",
-       "pedfile p\nanimal A\ndatafile d\nanimal I\nend\n", &pedname, {"animal"}, 1},
+       "pedfile p\nanimal A\ndatafile d\nanimal I\nend\n", &fieldnames::pedigreefields, {"animal"}, 1},
       {"names in another letter case do not conflict", "datafile d\nanimal I\npedfile p\nAnimal A\nend\n",
-       &pedname, {"Animal"}, 1},
-      {"a real DATAFILE field is not checked", "datafile d\nanimal T\nermfile g\nanimal I\nend\n", &ermname,
-       {"animal"}, 1},
-      {"the same letter in both places", "datafile d\nb A\nermpedfile e\nb a\nend\n", &ermpedname, {"b"}, 1},
+       &fieldnames::pedigreefields, {"Animal"}, 1},
+      {"a real DATAFILE field is not checked", "datafile d\nanimal T\nermfile g\nanimal I\nend\n",
+       &fieldnames::ermfields, {"animal"}, 1},
+      {"the same letter in both places", "datafile d\nb A\nermpedfile e\nb a\nend\n", &fieldnames::ermpedigreefields,
+       {"b"}, 1},
       {"a keyword name is compared as written", "datafile d\nAlpha I\npedfile p\nAlpha I\nalpha I\nAlpha\nend\n",
-       &pedname, {"Alpha", "alpha"}, 3},
+       &fieldnames::pedigreefields, {"Alpha", "alpha"}, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    qvlinstrfile instrfile;
-    arguments qvlarg;
-    runcontentpasses(c.text, instrfile, qvlarg);
-    EXPECT_EQ(names(instrfile, *c.list), c.expected);
-    EXPECT_EQ(namesize(*c.list), c.size);
+    const instructionreader r = runcontentpasses(c.text);
+    EXPECT_EQ(names(r.store, r.names.*c.list), c.expected);
+    EXPECT_EQ(namesize(r.names.*c.list), c.size);
   }
 }
 
 TEST(IdFields, PedigreeFieldTypes) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  runcontentpasses("pedfile p\nanimal I\nsire i\nid a\ndam\nsire\nanimal A\nend\n", instrfile, qvlarg);
-  EXPECT_EQ(names(instrfile, pedname), (strings{"animal", "sire", "id", "dam"}));
+  const instructionreader r = runcontentpasses("pedfile p\nanimal I\nsire i\nid a\ndam\nsire\nanimal A\nend\n");
+  EXPECT_EQ(names(r.store, r.names.pedigreefields), (strings{"animal", "sire", "id", "dam"}));
   // A repeat with a letter replaces the code, a repeat without one leaves it.
-  EXPECT_EQ(dirinformation.pedfieldtype, (std::vector<std::int32_t>{0, 2, 1, 2, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(r.settings.pedfieldtype.values, (std::vector<std::int32_t>{0, 2, 1, 2, 0, 0, 0, 0, 0}));
 }
 
 TEST(IdFields, Errors) {

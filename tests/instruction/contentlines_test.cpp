@@ -12,10 +12,10 @@ using tvxtest::runcontentpasses;
 using strings = std::vector<std::string>;
 
 // The datcoltrait row of trait t as the columns marked.
-std::vector<std::int32_t> markedcolumns(std::int32_t t) {
+std::vector<std::int32_t> markedcolumns(const instructionreader& r, std::int32_t t) {
   std::vector<std::int32_t> out;
-  for (std::int32_t c = 1; c <= dirinformation.datcoltrait.ncols; ++c)
-    if (dirinformation.datcoltrait(t, c) != 0) out.push_back(c);
+  for (std::int32_t c = 1; c <= r.settings.datcoltrait.ncols; ++c)
+    if (r.settings.datcoltrait(t, c) != 0) out.push_back(c);
   return out;
 }
 
@@ -26,81 +26,77 @@ struct kindvalue {
 
 void PrintTo(const kindvalue& kv, std::ostream* os) { *os << "{" << kv.type << "," << kv.value << "}"; }
 
-std::vector<kindvalue> linekinds(const arguments& qvlarg, std::int32_t iline) {
+// The words of line iline as (kind number, value) pairs.
+std::vector<kindvalue> linekinds(const wordtable& words, std::int32_t iline) {
   std::vector<kindvalue> out;
-  for (std::int32_t k = 1; k <= wordcount(qvlarg, iline); ++k)
-    out.push_back({wordtype(qvlarg, k, iline), wordvalue(qvlarg, k, iline)});
+  for (std::int32_t k = 1; k <= wordcount(words, iline); ++k)
+    out.push_back({kindnumber(wordat(words, k, iline).kind), wordat(words, k, iline).value});
   return out;
 }
 
 TEST(ContentLines, RealisticFile) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  runcontentpasses(tvxtest::readfile(tvxtest::fixture("instruction/dairy.inp")), instrfile, qvlarg);
+  const instructionreader r = runcontentpasses(tvxtest::readfile(tvxtest::fixture("instruction/dairy.inp")));
 
-  EXPECT_EQ(names(instrfile, intname), (strings{"animal", "herd"}));
-  EXPECT_EQ(names(instrfile, alphaname), (strings{"breed"}));
-  EXPECT_EQ(names(instrfile, realname), (strings{"milk", "fat", "wt", "age"}));
-  EXPECT_EQ(names(instrfile, traitname), (strings{"milk", "fat"}));
-  EXPECT_EQ(names(instrfile, weightname), (strings{"wt"}));
-  EXPECT_EQ(names(instrfile, fixedname), (strings{"herd", "age", "herd*breed", "cvr1"}));
-  EXPECT_EQ(names(instrfile, randomname), (strings{"animal", "herd*age", "breed"}));
-  EXPECT_EQ(names(instrfile, covname), (strings{"age"}));
-  EXPECT_EQ(names(instrfile, pedname), (strings{"animal", "sire", "dam"}));
-  EXPECT_EQ(names(instrfile, cvrtraitname), (strings{"milk"}));
-  EXPECT_EQ(dirinformation.pedfieldtype[1], 1);
-  EXPECT_EQ(dirinformation.pedfieldtype[2], 1);
-  EXPECT_EQ(dirinformation.pedfieldtype[3], 1);
-  EXPECT_EQ(dirinformation.pedfieldtype[4], 0);
+  EXPECT_EQ(names(r.store, r.names.integerfields), (strings{"animal", "herd"}));
+  EXPECT_EQ(names(r.store, r.names.alphafields), (strings{"breed"}));
+  EXPECT_EQ(names(r.store, r.names.realfields), (strings{"milk", "fat", "wt", "age"}));
+  EXPECT_EQ(names(r.store, r.names.traits), (strings{"milk", "fat"}));
+  EXPECT_EQ(names(r.store, r.names.weights), (strings{"wt"}));
+  EXPECT_EQ(names(r.store, r.names.fixedterms), (strings{"herd", "age", "herd*breed", "cvr1"}));
+  EXPECT_EQ(names(r.store, r.names.randomterms), (strings{"animal", "herd*age", "breed"}));
+  EXPECT_EQ(names(r.store, r.names.covariables), (strings{"age"}));
+  EXPECT_EQ(names(r.store, r.names.pedigreefields), (strings{"animal", "sire", "dam"}));
+  EXPECT_EQ(names(r.store, r.names.traitebv), (strings{"milk"}));
+  EXPECT_EQ(r.settings.pedfieldtype[1], 1);
+  EXPECT_EQ(r.settings.pedfieldtype[2], 1);
+  EXPECT_EQ(r.settings.pedfieldtype[3], 1);
+  EXPECT_EQ(r.settings.pedfieldtype[4], 0);
 
   // Columns: animal 1, herd 2, breed 3, milk 4, fat 5, wt 6, age 7. The weight is no term and
   // the covariable table cvr1 has no column.
-  EXPECT_EQ(markedcolumns(1), (std::vector<std::int32_t>{1, 2, 3, 7}));
-  EXPECT_EQ(markedcolumns(2), (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(markedcolumns(r, 1), (std::vector<std::int32_t>{1, 2, 3, 7}));
+  EXPECT_EQ(markedcolumns(r, 2), (std::vector<std::int32_t>{1, 2, 3}));
 
   // herd is fixed term 1; animal random term 1 after four fixed terms.
-  ASSERT_EQ(dirinformation.numcomb, 2);
-  ASSERT_EQ(dirinformation.combinations.ncols, 3);
-  EXPECT_EQ(dirinformation.combinations(1, 1), 1);
-  EXPECT_EQ(dirinformation.combinations(1, 2), 1);
-  EXPECT_EQ(dirinformation.combinations(1, 3), 2);
-  EXPECT_EQ(dirinformation.combinations(2, 1), 5);
-  EXPECT_EQ(dirinformation.combinations(2, 2), 2);
-  EXPECT_EQ(dirinformation.combinations(2, 3), 0);
+  ASSERT_EQ(r.settings.numcomb, 2);
+  ASSERT_EQ(r.settings.combinations.ncols, 3);
+  EXPECT_EQ(r.settings.combinations(1, 1), 1);
+  EXPECT_EQ(r.settings.combinations(1, 2), 1);
+  EXPECT_EQ(r.settings.combinations(1, 3), 2);
+  EXPECT_EQ(r.settings.combinations(2, 1), 5);
+  EXPECT_EQ(r.settings.combinations(2, 2), 2);
+  EXPECT_EQ(r.settings.combinations(2, 3), 0);
 
-  EXPECT_EQ(dirinformation.intrownumber, 3);
-  EXPECT_EQ(dirinformation.alpharownumber, 4);
-  EXPECT_EQ(dirinformation.realrownumber, 8);
-  EXPECT_EQ(dirinformation.nocvrtrait, 1);
+  EXPECT_EQ(r.settings.intrownumber, 3);
+  EXPECT_EQ(r.settings.alpharownumber, 4);
+  EXPECT_EQ(r.settings.realrownumber, 8);
+  EXPECT_EQ(r.settings.ntraitebv, 1);
 
   // MODEL line 1: milk ! weight wt ~ herd age herd * breed random g ( animal ) herd * age
   const std::vector<kindvalue> milkline = {
       {4, 1}, {2, 5}, {1, 54}, {9, 0}, {2, 6}, {3, 2}, {4, 4}, {3, 2}, {2, 8}, {7, 1},
       {1, 9}, {1, 44}, {2, 2}, {3, 1}, {2, 3}, {3, 2}, {2, 8}, {4, 4}};
-  EXPECT_EQ(linekinds(qvlarg, 14), milkline);
+  EXPECT_EQ(linekinds(r.words, 14), milkline);
   // MODEL line 2: fat ~ herd cvr1 random g ( animal ) snp ( SNP1 ) breed
   const std::vector<kindvalue> fatline = {
       {4, 2}, {2, 6}, {3, 2}, {9, 0}, {1, 9}, {1, 44}, {2, 2}, {3, 1}, {2, 3}, {1, 79}, {2, 2},
       {9, 0}, {2, 3}, {7, 1}};
-  EXPECT_EQ(linekinds(qvlarg, 15), fatline);
+  EXPECT_EQ(linekinds(r.words, 15), fatline);
 }
 
 TEST(ContentLines, ModelWordTyping) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  runcontentpasses(
+  const instructionreader r = runcontentpasses(
       "datafile d\nanimal I\nherd I\ny R\nage R\nw R\n"
-      "model\ny ~ herd age random animal\nage ! weight w ~ herd y\nend\n",
-      instrfile, qvlarg);
-  // y kind 4 with its realname index, herd 3, age 4 and a covname entry, animal 3.
-  EXPECT_EQ(linekinds(qvlarg, 8),
+      "model\ny ~ herd age random animal\nage ! weight w ~ herd y\nend\n");
+  // y kind 4 with its number among the real fields, herd 3, age 4 and a covariable entry, animal 3.
+  EXPECT_EQ(linekinds(r.words, 8),
             (std::vector<kindvalue>{{4, 1}, {2, 6}, {3, 2}, {4, 2}, {1, 9}, {3, 1}}));
-  // The weight field stays text; the trait age gets no new covname entry, y as the last word
+  // The weight field stays text; the trait age gets no new covariable entry, y as the last word
   // of its line does.
-  EXPECT_EQ(linekinds(qvlarg, 9),
+  EXPECT_EQ(linekinds(r.words, 9),
             (std::vector<kindvalue>{{4, 2}, {2, 5}, {1, 54}, {9, 0}, {2, 6}, {3, 2}, {4, 1}}));
-  EXPECT_EQ(names(instrfile, covname), (strings{"age", "y"}));
-  EXPECT_EQ(covname.line[1], 8);
+  EXPECT_EQ(names(r.store, r.names.covariables), (strings{"age", "y"}));
+  EXPECT_EQ(r.names.covariables.entries[1].line, 8);
 }
 
 TEST(ContentLines, TypingEdges) {
@@ -112,7 +108,7 @@ TEST(ContentLines, TypingEdges) {
     strings covs;
   };
   const std::vector<typingcase> cases = {
-      {"a real field in a pair gets its kind but no covname entry, in either order",
+      {"a real field in a pair gets its kind but no covariable entry, in either order",
        "datafile d\nherd I\nage R\ny R\nmodel\ny ~ herd * age age*herd\nend\n", 6,
        {{4, 2}, {2, 6}, {3, 1}, {2, 8}, {4, 1}, {4, 1}, {2, 8}, {3, 1}}, {}},
       {"the same covariable on two lines is listed once, at its first use",
@@ -131,20 +127,44 @@ TEST(ContentLines, TypingEdges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    qvlinstrfile instrfile;
-    arguments qvlarg;
-    runcontentpasses(c.text, instrfile, qvlarg);
-    EXPECT_EQ(linekinds(qvlarg, c.iline), c.kinds);
-    EXPECT_EQ(names(instrfile, covname), c.covs);
+    const instructionreader r = runcontentpasses(c.text);
+    EXPECT_EQ(linekinds(r.words, c.iline), c.kinds);
+    EXPECT_EQ(names(r.store, r.names.covariables), c.covs);
+  }
+}
+
+// The term rules (in the storing pass: marks of the data columns, the random-regression
+// check of class and covariable) and the typing of the MODEL words (after both passes) take
+// a word's field kind from the same lookup.
+TEST(ContentLines, TermRulesAndTypingAgreeOnFieldKinds) {
+  struct agreecase {
+    const char* what;
+    std::string text;
+    std::vector<kindvalue> kinds;     // MODEL line 7 after the typing
+    std::vector<std::int32_t> marks;  // data columns marked for trait y (real field 2)
+  };
+  const std::vector<agreecase> cases = {
+      {"integer, alphanumeric and real fields",
+       "datafile d\nherd I\nb A\nage R\ny R\nmodel\ny ~ herd b age random b * age\nend\n",
+       {{4, 2}, {2, 6}, {3, 1}, {7, 1}, {4, 1}, {1, 9}, {7, 1}, {2, 8}, {4, 1}}, {1, 2, 3}},
+      {"no alphanumeric field", "datafile d\nherd I\nage R\ny R\nx R\nmodel\ny ~ herd age random herd * age\nend\n",
+       {{4, 2}, {2, 6}, {3, 1}, {4, 1}, {1, 9}, {3, 1}, {2, 8}, {4, 1}}, {1, 2}},
+      {"an alphanumeric field declared below, named only in an snp group",
+       "datafile d\nherd I\nx R\ny R\nz R\nmodel\ny ~ herd random snp ( b )\ndatafile e\nb A\nend\n",
+       {{4, 2}, {2, 6}, {3, 1}, {1, 9}, {1, 79}, {2, 2}, {7, 1}, {2, 3}}, {1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const instructionreader r = runcontentpasses(c.text);
+    EXPECT_EQ(linekinds(r.words, 7), c.kinds);
+    EXPECT_EQ(markedcolumns(r, 2), c.marks);
   }
 }
 
 TEST(ContentLines, NoSectionLineAfterModelTypesNothing) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  runcontentpasses("datafile d\nherd I\ny R\nmodel\ny ~ herd\n", instrfile, qvlarg);
-  EXPECT_EQ(names(instrfile, traitname), (strings{"y"}));
-  EXPECT_EQ(linekinds(qvlarg, 5), (std::vector<kindvalue>{{9, 0}, {2, 6}, {9, 0}}));
+  const instructionreader r = runcontentpasses("datafile d\nherd I\ny R\nmodel\ny ~ herd\n");
+  EXPECT_EQ(names(r.store, r.names.traits), (strings{"y"}));
+  EXPECT_EQ(linekinds(r.words, 5), (std::vector<kindvalue>{{9, 0}, {2, 6}, {9, 0}}));
 }
 
 }  // namespace

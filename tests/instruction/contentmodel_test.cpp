@@ -12,7 +12,7 @@ using tvxtest::names;
 using tvxtest::reportlines;
 using tvxtest::errorcase;
 using tvxtest::expectreports;
-using tvxtest::runcontentchild;
+using tvxtest::runcontentstage;
 using tvxtest::runcontentpasses;
 using strings = std::vector<std::string>;
 using columns = std::vector<std::int32_t>;
@@ -24,10 +24,10 @@ const std::string datafields =
 
 std::string modeltext(const std::string& modellines) { return datafields + modellines + "end\n"; }
 
-columns markedcolumns(std::int32_t t) {
+columns markedcolumns(const instructionreader& r, std::int32_t t) {
   columns out;
-  for (std::int32_t c = 1; c <= dirinformation.datcoltrait.ncols; ++c)
-    if (dirinformation.datcoltrait(t, c) != 0) out.push_back(c);
+  for (std::int32_t c = 1; c <= r.settings.datcoltrait.ncols; ++c)
+    if (r.settings.datcoltrait(t, c) != 0) out.push_back(c);
   return out;
 }
 
@@ -74,49 +74,41 @@ TEST(ModelLines, AcceptedTerms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    qvlinstrfile instrfile;
-    arguments qvlarg;
-    runcontentpasses(modeltext(c.modellines), instrfile, qvlarg);
-    EXPECT_EQ(names(instrfile, fixedname), c.fixed);
-    EXPECT_EQ(names(instrfile, randomname), c.random);
-    EXPECT_EQ(markedcolumns(1), c.ymarks);
+    const instructionreader r = runcontentpasses(modeltext(c.modellines));
+    EXPECT_EQ(names(r.store, r.names.fixedterms), c.fixed);
+    EXPECT_EQ(names(r.store, r.names.randomterms), c.random);
+    EXPECT_EQ(markedcolumns(r, 1), c.ymarks);
   }
 }
 
 TEST(ModelLines, TraitsWeightsAndCounts) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  runcontentpasses(modeltext("y ! weight w ~ herd and\nz ! weight w ~ herd random animal and and\n"),
-                   instrfile, qvlarg);
-  EXPECT_EQ(names(instrfile, traitname), (strings{"y", "z"}));
-  EXPECT_EQ(traitname.line[2], 12);
-  EXPECT_EQ(names(instrfile, weightname), (strings{"w"}));
-  EXPECT_EQ(weightname.line[1], 11);
-  EXPECT_EQ(namesize(weightname), 2);  // room for one weight per keyword "weight"
-  EXPECT_EQ(namesize(fixedname), 2);   // room for every fixed-term word, repeats included
-  EXPECT_EQ(dirinformation.no_and, 3);
-  EXPECT_EQ(markedcolumns(1), (columns{1}));  // the weight field is no term
-  EXPECT_EQ(markedcolumns(2), (columns{1, 3}));
+  const instructionreader r =
+      runcontentpasses(modeltext("y ! weight w ~ herd and\nz ! weight w ~ herd random animal and and\n"));
+  EXPECT_EQ(names(r.store, r.names.traits), (strings{"y", "z"}));
+  EXPECT_EQ(r.names.traits.entries[2].line, 12);
+  EXPECT_EQ(names(r.store, r.names.weights), (strings{"w"}));
+  EXPECT_EQ(r.names.weights.entries[1].line, 11);
+  EXPECT_EQ(namesize(r.names.weights), 2);  // room for one weight per keyword "weight"
+  EXPECT_EQ(namesize(r.names.fixedterms), 2);   // room for every fixed-term word, repeats included
+  EXPECT_EQ(r.settings.nand, 3);
+  EXPECT_EQ(markedcolumns(r, 1), (columns{1}));  // the weight field is no term
+  EXPECT_EQ(markedcolumns(r, 2), (columns{1, 3}));
 }
 
 TEST(ModelLines, NoAlphanumericFieldRealColumnsFollowIntegers) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  runcontentpasses("datafile d\nherd I\nage R\ny R\nmodel\ny ~ herd age\nend\n", instrfile, qvlarg);
-  EXPECT_FALSE(alphaname.allocated);
-  EXPECT_EQ(markedcolumns(2), (columns{1, 2}));
+  const instructionreader r = runcontentpasses("datafile d\nherd I\nage R\ny R\nmodel\ny ~ herd age\nend\n");
+  EXPECT_EQ(namesize(r.names.alphafields), 0);
+  EXPECT_EQ(markedcolumns(r, 2), (columns{1, 2}));
 }
 
 TEST(ModelLines, LineWithoutTraitWordMarksNothing) {
   // Lines of at most three words escape the walk's shape check.
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  runcontentpasses(modeltext("~ random herd\n~ year\n"), instrfile, qvlarg);
-  EXPECT_EQ(traitname.n, 0);
-  EXPECT_EQ(names(instrfile, randomname), (strings{"herd"}));
-  EXPECT_EQ(names(instrfile, fixedname), (strings{"year"}));
-  EXPECT_EQ(markedcolumns(1), columns{});
-  EXPECT_EQ(markedcolumns(2), columns{});
+  const instructionreader r = runcontentpasses(modeltext("~ random herd\n~ year\n"));
+  EXPECT_EQ(r.names.traits.n, 0);
+  EXPECT_EQ(names(r.store, r.names.randomterms), (strings{"herd"}));
+  EXPECT_EQ(names(r.store, r.names.fixedterms), (strings{"year"}));
+  EXPECT_EQ(markedcolumns(r, 1), columns{});
+  EXPECT_EQ(markedcolumns(r, 2), columns{});
 }
 
 TEST(ModelLines, TraitNamedLikeAKeywordOrANumber) {

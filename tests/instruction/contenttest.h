@@ -1,28 +1,30 @@
 // Helpers for the content-line interpreter tests: the two passes over an instruction text as
-// the section walk and the two-pass driver run them, and the report of a run that stops.
+// the reader runs them, and the report of a run that stops.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "instruction/contentlines.h"
 #include "instruction/instruction.h"
 #include "support/run.h"
 
 namespace tvxtest {
 
-// Loads text and runs both passes over it (getpar, in the test process), then, when the text
-// has a MODEL section, the typing of the MODEL words (cmdsetnames). Every list, table and
+// Loads text and runs both passes over it, then, when the text has a MODEL section, the
+// typing of the MODEL words (typemodelwords), all in the test process. Every list, table and
 // count starts empty.
-void runcontentpasses(const std::string& text, tvx::qvlinstrfile& instrfile, tvx::arguments& qvlarg);
+tvx::instructionreader runcontentpasses(const std::string& text);
 
-// The same, in a child process whose working directory is a new scratch directory (returned
-// in workdir when asked for): for texts that stop the run or write warnings.
-runresult runcontentchild(const std::string& text, std::string* workdir = nullptr);
+// The same as a stage of the program, in this process, in a new scratch directory (returned
+// in workdir when asked for) that takes the warning file: for texts that stop the run or
+// write warnings.
+stageresult runcontentstage(const std::string& text, std::string* workdir = nullptr);
 
-// The input-error report in r's standard output from its "INPUT ERROR" line to the line before
-// the date line; empty when the output holds no complete report.
-std::vector<std::string> reportlines(const runresult& r);
+// The input-error report in the standard output out from its "INPUT ERROR" line to the line
+// before the date line; empty when out holds no complete report.
+std::vector<std::string> reportlines(const std::string& out);
 
 // A text that stops the run with an input-error report, and the report it must give (from
 // the INPUT ERROR line to the line before the date line).
@@ -32,11 +34,11 @@ struct errorcase {
   std::vector<std::string> report;
 };
 
-// Runs every case in a child process and expects exit status 1, nothing on standard error
-// and exactly its report.
+// Runs every case as a stage and expects the input-error stop (exit status 1), nothing on
+// standard error and exactly its report.
 void expectreports(const std::vector<errorcase>& cases);
 
 // The texts of entries 1..n of a field-name list.
-std::vector<std::string> names(const tvx::qvlinstrfile& instrfile, const tvx::nameslist& list);
+std::vector<std::string> names(const tvx::instructionstore& store, const tvx::namelist& list);
 
 }  // namespace tvxtest

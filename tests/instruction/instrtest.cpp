@@ -12,38 +12,37 @@
 
 namespace tvxtest {
 
-void loadtext(const std::string& text, tvx::qvlinstrfile& instrfile, tvx::arguments& qvlarg) {
+namespace {
+
+// Points standard output at /dev/null until the guard ends, also when a stop is raised.
+struct quietstdout {
+  int saved;
+  quietstdout() : saved(::dup(1)) {
+    std::fflush(stdout);
+    int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 1);
+    ::close(devnull);
+  }
+  ~quietstdout() {
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+  }
+};
+
+}  // namespace
+
+tvx::instructionreader loadtext(const std::string& text) {
   std::string path = scratchdir("loadtext") + "/test.inp";
   writefile(path, text);
-  std::fflush(stdout);
-  int saved = ::dup(1);
-  int devnull = ::open("/dev/null", O_WRONLY);
-  ::dup2(devnull, 1);
-  ::close(devnull);
-  tvx::readinstructionwords(path, instrfile, qvlarg);
-  std::fflush(stdout);
-  ::dup2(saved, 1);
-  ::close(saved);
+  quietstdout quiet;
+  return tvx::loadinstructionwords(path);
 }
 
-void resetinstruction() {
-  tvx::dirinformation = tvx::typedirinformation{};
-  for (tvx::nameslist* list : {&tvx::intname, &tvx::realname, &tvx::alphaname, &tvx::pedname, &tvx::ermname,
-                               &tvx::ermpedname, &tvx::snpname, &tvx::regname, &tvx::traitname, &tvx::weightname,
-                               &tvx::fixedname, &tvx::randomname, &tvx::covname, &tvx::cvrtraitname})
-    *list = tvx::nameslist{};
-  tvx::cmdgiven.assign(tvx::cmdgiven.size(), false);
-  tvx::qualisused.assign(tvx::qualisused.size(), false);
-  tvx::cmdline.assign(tvx::cmdline.size(), 0);
-  tvx::firstline.assign(tvx::firstline.size(), 0);
-  tvx::lastline.assign(tvx::lastline.size(), 0);
-  tvx::chrline.assign(tvx::chrlinelength, ' ');
-}
-
-void passtext(const std::string& text, tvx::qvlinstrfile& instrfile, tvx::arguments& qvlarg) {
-  resetinstruction();
-  loadtext(text, instrfile, qvlarg);
-  tvx::getpar(instrfile, qvlarg);
+tvx::instructionreader passtext(const std::string& text) {
+  tvx::instructionreader r = loadtext(text);
+  tvx::readsections(r);
+  return r;
 }
 
 std::vector<std::string> maskabort(const std::string& out) {
@@ -68,9 +67,9 @@ std::vector<std::string> inputerror(int iline, const std::string& msg, const std
   return report;
 }
 
-std::vector<std::string> storedlines(const tvx::qvlinstrfile& instrfile) {
+std::vector<std::string> storedlines(const tvx::instructionstore& store) {
   std::vector<std::string> out;
-  for (std::int32_t i = 1; i <= instrfile.nlines; ++i) out.emplace_back(tvx::linetext(instrfile, i));
+  for (std::int32_t i = 1; i <= store.nlines; ++i) out.emplace_back(tvx::linetext(store, i));
   return out;
 }
 

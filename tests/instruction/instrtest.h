@@ -5,22 +5,17 @@
 #include <vector>
 
 #include "instruction/instruction.h"
+#include "instruction/sections.h"
 
 namespace tvxtest {
 
-// Loads an instruction file text through the reader's own entry (readinstructionwords) in the
-// test process, with its progress lines kept off the test output. Only for texts that load
-// without an input error: a stop would end the test program.
-void loadtext(const std::string& text, tvx::qvlinstrfile& instrfile, tvx::arguments& qvlarg);
+// Loads an instruction file text through the reader's own first steps (loadinstructionwords)
+// in the test process, with its progress lines kept off the test output.
+tvx::instructionreader loadtext(const std::string& text);
 
-// Puts the program-wide tables of the instruction reader (settings, field-name lists,
-// section bookkeeping, qualisused, the line buffer) back to their program-start state, so a
-// test can run the passes in the test process.
-void resetinstruction();
-
-// resetinstruction, loadtext, then both passes (getpar) in the test process. Only for texts
-// that pass without an input error and without a warning (a warning would create fort.9).
-void passtext(const std::string& text, tvx::qvlinstrfile& instrfile, tvx::arguments& qvlarg);
+// loadtext, then both passes over the sections (readsections). A text that stops the run
+// raises the stop: run it through runinprocess to see its report.
+tvx::instructionreader passtext(const std::string& text);
 
 // The input-error report as lines, with its date line replaced by "<aborted>".
 std::vector<std::string> maskabort(const std::string& out);
@@ -31,7 +26,7 @@ std::vector<std::string> inputerror(int iline, const std::string& msg, const std
                                     const std::string& full);
 
 // The logical lines of a store, in order.
-std::vector<std::string> storedlines(const tvx::qvlinstrfile& instrfile);
+std::vector<std::string> storedlines(const tvx::instructionstore& store);
 
 // True when line is the date line of the input-error report: " Program aborted at " and a
 // 24-character time stamp such as "Mon Dec 14 07:01:42 2026".

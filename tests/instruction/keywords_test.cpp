@@ -11,27 +11,21 @@
 namespace tvx {
 namespace {
 
-class Keywords : public ::testing::Test {
- protected:
-  void SetUp() override { assignkeywords(); }
-};
+constexpr lookupresult found = lookupresult::found, toolong = lookupresult::toolong,
+                      notfound = lookupresult::notfound;
 
 struct lookup {
-  std::int32_t code, section, ierr_kw, ierr_sec;
+  std::int32_t code, section;
+  lookupresult inkeywords, insections;
 };
 
 lookup both(std::string_view name) {
-  lookup r{};
-  std::int32_t ierr = 0;
-  getcode(name, r.code, ierr);
-  r.ierr_kw = ierr;
-  ierr = 1;
-  getcode(name, r.section, ierr);
-  r.ierr_sec = ierr;
-  return r;
+  const codelookup keyword = findcode(name, codetable::keywords);
+  const codelookup section = findcode(name, codetable::sections);
+  return {keyword.code, section.code, keyword.result, section.result};
 }
 
-TEST_F(Keywords, CodesTestedByNumber) {
+TEST(Keywords, CodesTestedByNumber) {
   // code, keyword, the constant later steps use
   const std::vector<std::tuple<std::int32_t, const char*, std::int32_t>> pinned = {
       {2, "title", kw_title},         {7, "model", kw_model},           {9, "random", kw_random},
@@ -51,33 +45,33 @@ TEST_F(Keywords, CodesTestedByNumber) {
   for (const auto& [code, keyword, constant] : pinned) {
     SCOPED_TRACE(keyword);
     EXPECT_EQ(keywordcode(keyword), code);
-    EXPECT_EQ(codename[code], fixtext(keyword, 30));
+    EXPECT_EQ(keywordname(code), keyword);
     EXPECT_EQ(constant, code);
   }
 }
 
-TEST_F(Keywords, GapsCountAndSpelling) {
+TEST(Keywords, GapsCountAndSpelling) {
   const std::set<std::int32_t> gaps = {176, 177, 178, 179, 180, 186, 187, 196, 197, 198, 199, 200};
   std::int32_t used = 0;
-  ASSERT_EQ(codename.size(), 201u);
   for (std::int32_t c = 1; c <= 200; ++c) {
     SCOPED_TRACE(c);
-    EXPECT_EQ(codename[c].size(), 30u);
     if (gaps.count(c)) {
-      EXPECT_TRUE(isblank(codename[c]));
+      EXPECT_EQ(keywordname(c), "");
       continue;
     }
     ++used;
-    std::string_view kw = trimright(codename[c]);
+    std::string_view kw = keywordname(c);
     EXPECT_LE(kw.size(), 16u);
     EXPECT_EQ(kw.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_"), std::string_view::npos);
     EXPECT_EQ(keywordcode(kw), c) << "keyword listed twice: " << kw;
   }
   EXPECT_EQ(used, nkeywords);
   EXPECT_EQ(used, 188);
+  EXPECT_EQ(keywordname(0), "");
+  EXPECT_EQ(keywordname(201), "");
 }
 
-TEST_F(Keywords, SectionNames) {
+TEST(Keywords, SectionNames) {
   // section number, section name, keyword code of the same word
   const std::vector<std::tuple<std::int32_t, const char*, std::int32_t>> sections = {
       {1, "title", 2},        {2, "model", 7},       {3, "combine", 12},   {4, "tmpdir", 19},
@@ -95,52 +89,41 @@ TEST_F(Keywords, SectionNames) {
     EXPECT_TRUE(issectionname(name));
   }
   std::int32_t named = 0;
-  for (std::int32_t s = 1; s <= 200; ++s) named += isblank(sectionname[s]) ? 0 : 1;
+  for (std::int32_t s = 1; s <= 200; ++s) named += sectionname(s).empty() ? 0 : 1;
   EXPECT_EQ(named, 24);
-  EXPECT_TRUE(isblank(sectionname[19]));
+  EXPECT_EQ(sectionname(19), "");
 }
 
-TEST_F(Keywords, LookupEdgeCases) {
+TEST(Keywords, LookupEdgeCases) {
   struct edge {
     std::string name;
-    lookup expected;  // code, section number, ierr in keyword mode, ierr in section mode
+    lookup expected;  // code, section number, result in the keyword and in the section table
   };
   const std::vector<edge> cases = {
-      {"model", {7, 2, 0, 0}},
-      {"varmodel", {132, 18, 0, 0}},
-      {"end", {49, 14, 0, 0}},
-      {"Model", {0, 0, 2, 2}},
-      {"MODEL", {0, 0, 2, 2}},
-      {"model    ", {7, 2, 0, 0}},
-      {" model", {0, 0, 2, 2}},
-      {std::string(31, 'a'), {0, 0, 1, 1}},
-      {std::string(30, 'a'), {0, 0, 2, 2}},
-      {"weight", {54, 0, 0, 2}},
-      {"g", {44, 0, 0, 2}},
-      {"and", {47, 0, 0, 2}},
-      {"", {0, 0, 2, 2}},
-      {"    ", {0, 0, 2, 2}},
+      {"model", {7, 2, found, found}},
+      {"varmodel", {132, 18, found, found}},
+      {"end", {49, 14, found, found}},
+      {"Model", {0, 0, notfound, notfound}},
+      {"MODEL", {0, 0, notfound, notfound}},
+      {"model    ", {7, 2, found, found}},
+      {" model", {0, 0, notfound, notfound}},
+      {std::string(31, 'a'), {0, 0, toolong, toolong}},
+      {"model" + std::string(30, ' '), {7, 2, found, found}},
+      {std::string(30, 'a'), {0, 0, notfound, notfound}},
+      {"weight", {54, 0, found, notfound}},
+      {"g", {44, 0, found, notfound}},
+      {"and", {47, 0, found, notfound}},
+      {"", {0, 0, notfound, notfound}},
+      {"    ", {0, 0, notfound, notfound}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("'" + c.name + "'");
     lookup r = both(c.name);
     EXPECT_EQ(r.code, c.expected.code);
     EXPECT_EQ(r.section, c.expected.section);
-    EXPECT_EQ(r.ierr_kw, c.expected.ierr_kw);
-    EXPECT_EQ(r.ierr_sec, c.expected.ierr_sec);
+    EXPECT_EQ(r.inkeywords, c.expected.inkeywords);
+    EXPECT_EQ(r.insections, c.expected.insections);
   }
-}
-
-TEST_F(Keywords, IerrOnEntrySelectsTheTable) {
-  std::int32_t code = 0, ierr = 2;  // any value but 1 selects the keyword table
-  getcode("weight", code, ierr);
-  EXPECT_EQ(code, 54);
-  ierr = 1;
-  getcode(std::string(31, 'x'), code, ierr);
-  EXPECT_EQ(ierr, 1);
-  getcode("weight", code, ierr);  // the 1 left in ierr turns this into a section lookup
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(ierr, 2);
 }
 
 }  // namespace

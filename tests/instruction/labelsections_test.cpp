@@ -2,7 +2,6 @@
 // warning, and the genotype file name that "yssnp" takes from label SNP1.
 #include <gtest/gtest.h>
 
-#include "run/tessivondra.h"
 #include "platform/infiles.h"
 #include "platform/textfmt.h"
 #include "instruction/instruction.h"
@@ -14,7 +13,7 @@ namespace {
 
 using tvxtest::passtext;
 using tvxtest::readfile;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 
 // The entries 1..size of a label table of file names, trailing blanks removed.
@@ -52,10 +51,8 @@ TEST(LabelSections, SnpTables) {
            {"snp01 a.txt x y\nsnp2\n", {"a.txt", ""}, {true, true}, {1, 2}},  // one word: no file name
            {"", {}, {}, {}},
        }) {
-    qvlinstrfile f;
-    arguments a;
-    passtext(std::string("snpfile\nanimal I\n") + c.labels + "end\n", f, a);
-    const typedirinformation& d = dirinformation;
+    const instructionreader r = passtext(std::string("snpfile\nanimal I\n") + c.labels + "end\n");
+    const instructionsettings& d = r.settings;
     EXPECT_EQ(names(d.snpfiles), c.files) << c.labels;
     EXPECT_EQ(values(d.insnpcov), c.incov) << c.labels;
     EXPECT_EQ(values(d.snpline2label), c.line2label) << c.labels;
@@ -72,33 +69,29 @@ TEST(LabelSections, SnpTables) {
 }
 
 TEST(LabelSections, LabelsAsWritten) {
-  qvlinstrfile f;
-  arguments a;
-  passtext("snpfile\nanimal I\nSNP1 chip1.txt\nsnp2 Chip2.TXT\nend\n", f, a);
-  EXPECT_EQ(labelvalue(dirinformation.snplabel, 1), fixtext("SNP1", 25));
-  EXPECT_EQ(labelvalue(dirinformation.snplabel, 2), fixtext("snp2", 25));
+  const instructionreader r = passtext("snpfile\nanimal I\nSNP1 chip1.txt\nsnp2 Chip2.TXT\nend\n");
+  EXPECT_EQ(labelvalue(r.settings.snplabel, 1), fixtext("SNP1", 25));
+  EXPECT_EQ(labelvalue(r.settings.snplabel, 2), fixtext("snp2", 25));
 }
 
 TEST(LabelSections, LaterSnpSectionKeepsAndGrowsTheTables) {
-  qvlinstrfile f;
-  arguments a;
-  passtext("snpfile\nanimal I\nsnp1 a.txt\nsnp2 b.txt\nend\nsnpfile\nanimal I\nsnp3 c.txt\nend\n", f, a);
-  const typedirinformation& d = dirinformation;
+  const instructionreader r =
+      passtext("snpfile\nanimal I\nsnp1 a.txt\nsnp2 b.txt\nend\nsnpfile\nanimal I\nsnp3 c.txt\nend\n");
+  const instructionsettings& d = r.settings;
   EXPECT_EQ(names(d.snpfiles), (strings{"", "", "c.txt"}));
   EXPECT_EQ(values(d.snpline2label), (ints{3, 0, 0}));
   // The labels of the earlier section are not cleared.
   EXPECT_EQ(labelvalue(d.snplabel, 1), fixtext("snp1", 25));
 
   // A smaller later section keeps the size of the first.
-  passtext("snpfile\nanimal I\nsnp3 c.txt\nend\nsnpfile\nanimal I\nsnp1 a.txt\nend\n", f, a);
-  EXPECT_EQ(names(d.snpfiles), (strings{"a.txt", "", ""}));
+  const instructionreader smaller =
+      passtext("snpfile\nanimal I\nsnp3 c.txt\nend\nsnpfile\nanimal I\nsnp1 a.txt\nend\n");
+  EXPECT_EQ(names(smaller.settings.snpfiles), (strings{"a.txt", "", ""}));
 }
 
 TEST(LabelSections, HugeLabelNumberCostsNothing) {
-  qvlinstrfile f;
-  arguments a;
-  passtext("snpfile\nanimal I\nsnp2000000000 big.txt\nend\n", f, a);
-  const typedirinformation& d = dirinformation;
+  const instructionreader r = passtext("snpfile\nanimal I\nsnp2000000000 big.txt\nend\n");
+  const instructionsettings& d = r.settings;
   EXPECT_EQ(d.snpfiles.size, 2000000000);
   EXPECT_EQ(trimright(labelvalue(d.snpfiles, 2000000000)), "big.txt");
   EXPECT_EQ(d.snpfiles.entries.size(), 1u);
@@ -106,10 +99,9 @@ TEST(LabelSections, HugeLabelNumberCostsNothing) {
 }
 
 TEST(LabelSections, EveryRegSectionMakesItsTablesAnew) {
-  qvlinstrfile f;
-  arguments a;
-  passtext("regfile\nanimal I\nreg5 a.txt\nReg1 b.txt\nregfile\nanimal I\nREG2 c.txt\nend\n", f, a);
-  const typedirinformation& d = dirinformation;
+  const instructionreader r =
+      passtext("regfile\nanimal I\nreg5 a.txt\nReg1 b.txt\nregfile\nanimal I\nREG2 c.txt\nend\n");
+  const instructionsettings& d = r.settings;
   EXPECT_TRUE(d.regfilesused);
   EXPECT_EQ(names(d.regfiles), (strings{"", "c.txt"}));
   EXPECT_EQ(values(d.inregcov), (flags{false, true}));
@@ -121,46 +113,46 @@ TEST(LabelSections, EveryRegSectionMakesItsTablesAnew) {
 
 TEST(LabelSections, RandomLabelsTakeParameterFiles) {
   // No section line gives a label a type; set them as a qualifier would (label 1 random,
-  // label 2 heterogeneous) and run the two label sections again.
-  auto r = runchild(
-      [] {
-        qvlinstrfile f;
-        arguments a;
-        passtext("snpfile\nanimal I\nsnp1 a.txt\nsnp2 b.txt\nsnpparfile\nsnp2 p2.txt\nend\n", f, a);
-        typedirinformation& d = dirinformation;
-        setqualifiervalue(d.qualifier_values, kw_regtype, 1, "R");
-        setqualifiervalue(d.qualifier_values, kw_regtype, 2, "h");
-        readsnplines(f, a, 1, "snp");
-        readsnplines(f, a, 5, "par");
-        std::printf("random %d %d hetero %d %d parneeded %d okforcalc %d allhetero %d par '%s' %d\n",
-                    int(labelvalue(d.snprandom, 1)), int(labelvalue(d.snprandom, 2)),
-                    int(labelvalue(d.snphetero, 1)), int(labelvalue(d.snphetero, 2)), int(d.snpparneeded),
-                    int(d.okforcalcsnpvar), int(d.snpallhetero),
-                    std::string(trimright(labelvalue(d.snpparfiles, 2))).c_str(), int(labelvalue(d.insnppar, 2)));
+  // label 2 heterogeneous) and run the two label sections again. The first reading warns of
+  // the parameter file of the then fixed label 2 in the scratch directory.
+  instructionreader r;
+  auto run = runinprocess(
+      [&] {
+        r = passtext("snpfile\nanimal I\nsnp1 a.txt\nsnp2 b.txt\nsnpparfile\nsnp2 p2.txt\nend\n");
+        setqualifiervalue(r.settings.qualifiervalues, kw_regtype, 1, "R");
+        setqualifiervalue(r.settings.qualifiervalues, kw_regtype, 2, "h");
+        readlabelsection(r, 1, labelsection::snpfile);
+        readlabelsection(r, 5, labelsection::snpparfile);
       },
       scratchdir("random"));
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "random 1 1 hetero 0 1 parneeded 1 okforcalc 0 allhetero 0 par 'p2.txt' 1\n");
+  EXPECT_EQ(run.status, 0);
+  const instructionsettings& d = r.settings;
+  EXPECT_EQ(values(d.snprandom), (flags{true, true}));
+  EXPECT_EQ(values(d.snphetero), (flags{false, true}));
+  EXPECT_TRUE(d.snpparneeded);
+  EXPECT_FALSE(d.okforcalcsnpvar);
+  EXPECT_FALSE(d.snpallhetero);
+  EXPECT_EQ(names(d.snpparfiles), (strings{"", "p2.txt"}));
+  EXPECT_EQ(values(d.insnppar), (flags{false, true}));
 }
 
 TEST(LabelSections, ParameterFilesOfFixedLabelsAreIgnoredWithAWarning) {
   std::string dir = scratchdir("parwarn");
-  auto r = runchild(
-      [] {
-        qvlinstrfile f;
-        arguments a;
+  instructionreader r;
+  auto run = runinprocess(
+      [&] {
         // snp3 has no entry in the SNP tables; it counts as fixed.
-        passtext("snpfile\nanimal I\nsnp1 a.txt\nSNP2 b.txt\nsnpparfile\nSNP2 p2.txt\nsnp3 p3.txt\n"
-                 "regfile\nanimal I\nreg1 c.txt\nreg2 d.txt\nregparfile\nreg1 q1.txt\nReg2 q2.txt\nend\n",
-                 f, a);
-        const typedirinformation& d = dirinformation;
-        std::printf("%s|%s|%d %d|%d %d\n", std::string(trimright(labelvalue(d.snpparfiles, 2))).c_str(),
-                    std::string(trimright(labelvalue(d.regparfiles, 1))).c_str(), int(labelvalue(d.insnppar, 2)),
-                    int(labelvalue(d.insnppar, 3)), int(labelvalue(d.inregpar, 1)), d.snpparfiles.size);
+        r = passtext("snpfile\nanimal I\nsnp1 a.txt\nSNP2 b.txt\nsnpparfile\nSNP2 p2.txt\nsnp3 p3.txt\n"
+                     "regfile\nanimal I\nreg1 c.txt\nreg2 d.txt\nregparfile\nreg1 q1.txt\nReg2 q2.txt\nend\n");
       },
       dir);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "||0 0|0 3\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  const instructionsettings& d = r.settings;
+  EXPECT_EQ(names(d.snpparfiles), (strings{"", "", ""}));
+  EXPECT_EQ(values(d.insnppar), (flags{false, false, false}));
+  EXPECT_EQ(names(d.regparfiles), (strings{"", ""}));
+  EXPECT_EQ(values(d.inregpar), (flags{false, false}));
   // Records of 122 and 130 characters, each the label as a text of 19 characters.
   const std::string pad(15, ' ');
   EXPECT_EQ(readfile(dir + "/fort.9"),
@@ -187,10 +179,8 @@ TEST(LabelSections, GenotypeFileName) {
            {"snpfile\nanimal I\nend yssnp\n", nullptr},                              // no labels at all
            {"model\nend\n", nullptr},                                                // no ERMFILE
        }) {
-    qvlinstrfile f;
-    arguments a;
-    passtext(c.text, f, a);
-    const std::string name = genotypefilename();
+    const instructionreader r = passtext(c.text);
+    const std::string name = genotypefilename(r.settings, markkeywordsused(r.store, r.words));
     if (c.name == nullptr)
       EXPECT_TRUE(holdsnoname(name)) << c.text;
     else

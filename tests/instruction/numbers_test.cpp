@@ -15,65 +15,66 @@ namespace tvx {
 namespace {
 
 TEST(Numbers, WordClassification) {
+  constexpr numberkind integer = numberkind::integer, real = numberkind::real, neither = numberkind::neither;
   struct numcase {
     std::string word;
-    std::int32_t ierr, inumber;
+    numberkind kind;
+    std::int32_t value;
   };
   const std::vector<numcase> cases = {
-      {"12", 0, 12},
-      {"-3", 0, -3},
-      {"+007", 0, 7},
-      {"2147483647", 0, INT_MAX},
-      {"-2147483648", 0, INT_MIN},
-      {"12/x", 0, 12},
-      {"/home/a/ped.dat", 0, 0},
-      {"3.0", 2, 3},
-      {"5.", 2, 5},
-      {".5", 2, 0},
-      {"-2.7", 2, -2},
-      {"1e5", 2, 100000},
-      {"2.5E-3", 2, 0},
-      {"1.5/x", 2, 1},
-      {"2147483648", 2, 0},   // beyond 32 bits: a real, too large to truncate
-      {"12345678901", 2, 0},
-      {"-2147483904", 2, 0},
-      {"1e-50", 2, 0},        // too small for a 32-bit real: reads as 0
-      {"abc", 1, 0},
-      {"12x", 1, 0},
-      {"1.5.2", 1, 0},
-      {"'", 1, 0},
-      {"-", 1, 0},
-      {".", 1, 0},
-      {"+.", 1, 0},
-      {"1e", 1, 0},
-      {"1e+", 1, 0},
-      {"e5", 1, 0},
-      {"1d5", 2, 100000},     // Fortran exponent letters
-      {"1D5", 2, 100000},
-      {"1.0d+02", 2, 100},
-      {"-5d-1", 2, 0},
-      {"1d", 1, 0},
-      {"d5", 1, 0},
-      {"1d+", 1, 0},
-      {"1e5d2", 1, 0},
-      {"1de5", 1, 0},
-      {"1d50", 1, 0},
-      {"1+5", 1, 0},
-      {"0x1A", 1, 0},
-      {"inf", 1, 0},
-      {"-Infinity", 1, 0},
-      {"nan", 1, 0},
-      {"1e50", 1, 0},         // too large for a 32-bit real
-      {std::string(100, '1'), 1, 0},
-      {std::string(99, '1') + " ", 1, 0},
-      {std::string(98, '0') + "7", 0, 7},  // 99 characters
+      {"12", integer, 12},
+      {"-3", integer, -3},
+      {"+007", integer, 7},
+      {"2147483647", integer, INT_MAX},
+      {"-2147483648", integer, INT_MIN},
+      {"12/x", integer, 12},
+      {"/home/a/ped.dat", integer, 0},
+      {"3.0", real, 3},
+      {"5.", real, 5},
+      {".5", real, 0},
+      {"-2.7", real, -2},
+      {"1e5", real, 100000},
+      {"2.5E-3", real, 0},
+      {"1.5/x", real, 1},
+      {"2147483648", real, 0},   // beyond 32 bits: a real, too large to truncate
+      {"12345678901", real, 0},
+      {"-2147483904", real, 0},
+      {"1e-50", real, 0},        // too small for a 32-bit real: reads as 0
+      {"abc", neither, 0},
+      {"12x", neither, 0},
+      {"1.5.2", neither, 0},
+      {"'", neither, 0},
+      {"-", neither, 0},
+      {".", neither, 0},
+      {"+.", neither, 0},
+      {"1e", neither, 0},
+      {"1e+", neither, 0},
+      {"e5", neither, 0},
+      {"1d5", real, 100000},     // Fortran exponent letters
+      {"1D5", real, 100000},
+      {"1.0d+02", real, 100},
+      {"-5d-1", real, 0},
+      {"1d", neither, 0},
+      {"d5", neither, 0},
+      {"1d+", neither, 0},
+      {"1e5d2", neither, 0},
+      {"1de5", neither, 0},
+      {"1d50", neither, 0},
+      {"1+5", neither, 0},
+      {"0x1A", neither, 0},
+      {"inf", neither, 0},
+      {"-Infinity", neither, 0},
+      {"nan", neither, 0},
+      {"1e50", neither, 0},         // too large for a 32-bit real
+      {std::string(100, '1'), neither, 0},
+      {std::string(99, '1') + " ", neither, 0},
+      {std::string(98, '0') + "7", integer, 7},  // 99 characters
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    std::int32_t inumber = -1, ierr = -1;
-    str2integer(c.word, inumber, ierr);
-    EXPECT_EQ(ierr, c.ierr);
-    EXPECT_EQ(inumber, c.inumber);
+    const wordnumber got = classifynumber(c.word);
+    EXPECT_EQ(got.kind, c.kind);
+    EXPECT_EQ(got.value, c.value);
   }
 }
 

@@ -1,5 +1,5 @@
-// The two passes: section bookkeeping of the walk, the sizing step, the allocation between
-// the passes, the keywords used, and a file that ends in a content line.
+// The two passes: section bookkeeping of the walk, the sizing step, the sizing of the lists
+// between the passes, the keywords used, and a file that ends in a content line.
 #include <gtest/gtest.h>
 
 #include "platform/infiles.h"
@@ -12,17 +12,14 @@ namespace {
 
 using tvxtest::loadtext;
 using tvxtest::passtext;
-using tvxtest::resetinstruction;
 
 // DATAFILE declarations for the MODEL lines of these files, which must stand above them.
 const std::string fields = "datafile d.txt\nanimal I\nherd I\ny R\ny2 R\nw R\n";
 
 TEST(Passes, SectionBookkeeping) {
-  qvlinstrfile f;
-  arguments a;
   // Line 1 stands above every section; "var 1" is a content line of the multi-line PARFILE
   // section although var is a keyword, and so is the field called alpha in DATAFILE.
-  passtext(
+  const instructionreader r = passtext(
       "y a b\n"            // 1
       "parfile p.txt\n"    // 2
       "var 1\n"            // 3
@@ -33,126 +30,104 @@ TEST(Passes, SectionBookkeeping) {
       "y ~ alpha\n"        // 8
       "pedfile p1.txt\n"   // 9
       "pedfile p2.txt\n"   // 10
-      "END\n",             // 11
-      f, a);
-  EXPECT_TRUE(cmdgiven[kw_parfile]);
-  EXPECT_TRUE(cmdgiven[kw_model]);
-  EXPECT_TRUE(cmdgiven[kw_end]);
-  EXPECT_FALSE(cmdgiven[keywordcode("var")]);
-  EXPECT_FALSE(cmdgiven[keywordcode("alpha")]);
-  EXPECT_EQ(cmdline[kw_model], 7);
-  EXPECT_EQ(firstline[kw_model], 7);
-  EXPECT_EQ(lastline[kw_parfile], 3);
-  EXPECT_EQ(lastline[kw_datafile], 6);
-  EXPECT_EQ(lastline[kw_model], 8);
+      "END\n");            // 11
+  const sectionbook& b = r.sections;
+  EXPECT_TRUE(b.given[kw_parfile]);
+  EXPECT_TRUE(b.given[kw_model]);
+  EXPECT_TRUE(b.given[kw_end]);
+  EXPECT_FALSE(b.given[keywordcode("var")]);
+  EXPECT_FALSE(b.given[keywordcode("alpha")]);
+  EXPECT_EQ(b.line[kw_model], 7);
+  EXPECT_EQ(b.firstline[kw_model], 7);
+  EXPECT_EQ(b.lastline[kw_parfile], 3);
+  EXPECT_EQ(b.lastline[kw_datafile], 6);
+  EXPECT_EQ(b.lastline[kw_model], 8);
   // A repeated section: its last occurrence.
-  EXPECT_EQ(cmdline[kw_pedfile], 10);
-  EXPECT_EQ(lastline[kw_pedfile], 10);
-  EXPECT_EQ(filenameof(dirinformation.pedfile), "p2.txt");
+  EXPECT_EQ(b.line[kw_pedfile], 10);
+  EXPECT_EQ(b.lastline[kw_pedfile], 10);
+  EXPECT_EQ(filenameof(r.settings.pedfile), "p2.txt");
   // The section opened by the last line gets no last line.
-  EXPECT_EQ(lastline[kw_end], 0);
-  EXPECT_EQ(cmdline[kw_end], 11);
+  EXPECT_EQ(b.lastline[kw_end], 0);
+  EXPECT_EQ(b.line[kw_end], 11);
 }
 
 TEST(Passes, UninterpretedSectionKeepsTheLastLineUntilTheNextSection) {
-  qvlinstrfile f;
-  arguments a;
-  passtext(fields + "model\ny ~ herd\nend\nxyz 1\n", f, a);  // ends in a content line of END
-  EXPECT_EQ(lastline[kw_model], 8);
-  EXPECT_EQ(lastline[kw_end], f.nlines);
+  const instructionreader r = passtext(fields + "model\ny ~ herd\nend\nxyz 1\n");  // ends in a content line of END
+  EXPECT_EQ(r.sections.lastline[kw_model], 8);
+  EXPECT_EQ(r.sections.lastline[kw_end], r.store.nlines);
 }
 
 TEST(Passes, FileEndingInAContentLineRunsNoSectionAction) {
-  qvlinstrfile f;
-  arguments a;
   // The PEDFILE line lacks its file name and the PRECON type is invalid: neither is reported,
   // since no section action runs.
-  passtext("pedfile\nanimal I\n" + fields + "precon block\nmodel\ny ~ herd\n", f, a);
-  EXPECT_FALSE(dirinformation.qualifier_values.allocated);
-  EXPECT_TRUE(holdsnoname(dirinformation.datafile));
-  EXPECT_EQ(dirinformation.no_ped_col, 0);
-  EXPECT_TRUE(cmdgiven[kw_pedfile]);
-  // The content lines were still counted and the lists allocated.
-  EXPECT_TRUE(traitname.allocated);
-  EXPECT_EQ(namesize(traitname), 1);
+  const instructionreader r = passtext("pedfile\nanimal I\n" + fields + "precon block\nmodel\ny ~ herd\n");
+  EXPECT_FALSE(r.endswithsectionline);
+  EXPECT_EQ(r.settings.qualifiervalues.ncols, 0);
+  EXPECT_TRUE(holdsnoname(r.settings.datafile));
+  EXPECT_EQ(r.settings.npedcolumns, 0);
+  EXPECT_TRUE(r.sections.given[kw_pedfile]);
+  // The content lines were still counted and stored.
+  EXPECT_EQ(namesize(r.names.traits), 1);
+  EXPECT_EQ(r.names.traits.n, 1);
 }
 
 TEST(Passes, FileWithoutLines) {
-  qvlinstrfile f;
-  arguments a;
-  passtext("# only a comment\n\n", f, a);
-  EXPECT_EQ(f.nlines, 0);
-  EXPECT_FALSE(dirinformation.qualifier_values.allocated);
-  EXPECT_TRUE(intname.allocated);
-  EXPECT_FALSE(cmdgiven[kw_model]);
+  const instructionreader r = passtext("# only a comment\n\n");
+  EXPECT_EQ(r.store.nlines, 0);
+  EXPECT_FALSE(r.endswithsectionline);
+  EXPECT_EQ(namesize(r.names.integerfields), 0);
+  EXPECT_FALSE(r.sections.given[kw_model]);
 }
 
-TEST(Passes, StartingValues) {
-  qvlinstrfile f;
-  arguments a;
-  passtext(fields + "model\ny ~ herd\nend\n", f, a);
-  const typedirinformation& d = dirinformation;
-  EXPECT_EQ(d.tablefile, std::string(200, ' '));
-  EXPECT_EQ(d.resfile, std::string(200, ' '));
-  EXPECT_EQ(d.tmpdir, "." + std::string(199, ' '));
-  EXPECT_EQ(d.numtraitgroups, 1);
-  EXPECT_EQ(d.missingvalue, 0.0f);
-  EXPECT_TRUE(holdsnoname(d.pedfile));
-  EXPECT_TRUE(holdsnoname(d.ermfile));
-  EXPECT_EQ(d.pedfieldtype.size(), static_cast<std::size_t>(f.nlines) + 1);
-}
-
-TEST(Passes, ListsAndTablesAreAllocatedAtTheCountedSizes) {
-  resetinstruction();
-  dirinformation.numcomb = 3;
-  intname.n = 2;
-  alphaname.n = 1;
-  realname.n = 3;
-  traitname.n = 2;
-  pedname.n = 4;
-  dirinformation.nocvrtrait = 0;
-  allocatelists();
-  const typedirinformation& d = dirinformation;
-  EXPECT_EQ(d.datcoltrait.nrows, 3);
-  EXPECT_EQ(d.datcoltrait.ncols, 6);
-  EXPECT_EQ(d.combinations.nrows, 3);
-  EXPECT_EQ(d.combinations.ncols, 3);
-  EXPECT_EQ(d.numcomb, 0);
-  EXPECT_EQ(namesize(pedname), 4);
-  EXPECT_EQ(namesize(covname), 3);  // sized by the real fields
-  EXPECT_TRUE(cvrtraitname.allocated);
-  EXPECT_EQ(namesize(cvrtraitname), 0);
-  for (const nameslist* list : {&intname, &alphaname, &realname, &traitname, &pedname, &covname}) {
+TEST(Passes, ListsAndTablesAreSizedAtTheCountedSizes) {
+  instructionreader r;
+  fieldnames& names = r.names;
+  r.settings.numcomb = 3;
+  names.integerfields.n = 2;
+  names.alphafields.n = 1;
+  names.realfields.n = 3;
+  names.traits.n = 2;
+  names.pedigreefields.n = 4;
+  sizelists(r);
+  const instructionsettings& s = r.settings;
+  EXPECT_EQ(s.datcoltrait.nrows, 3);
+  EXPECT_EQ(s.datcoltrait.ncols, 6);
+  EXPECT_EQ(s.combinations.nrows, 3);
+  EXPECT_EQ(s.combinations.ncols, 3);
+  EXPECT_EQ(s.numcomb, 0);
+  EXPECT_EQ(namesize(names.pedigreefields), 4);
+  EXPECT_EQ(namesize(names.covariables), 3);  // sized by the real fields
+  EXPECT_EQ(namesize(names.traitebv), 0);
+  for (const namelist* list : {&names.integerfields, &names.alphafields, &names.realfields, &names.traits,
+                               &names.pedigreefields, &names.covariables}) {
     EXPECT_EQ(list->n, 0);
-    EXPECT_EQ(list->firstpos[namesize(*list)], 0);
+    EXPECT_EQ(list->entries[namesize(*list)].line, 0);
   }
 
-  // Nothing counted: every list allocated empty except alphaname.
-  resetinstruction();
-  allocatelists();
-  for (const nameslist* list : {&intname, &realname, &pedname, &ermname, &ermpedname, &snpname, &regname,
-                                &traitname, &weightname, &randomname, &fixedname, &covname, &cvrtraitname}) {
-    EXPECT_TRUE(list->allocated);
+  // Nothing counted: every list empty, the tables without rows.
+  instructionreader empty;
+  sizelists(empty);
+  for (const namelist* list :
+       {&empty.names.integerfields, &empty.names.realfields, &empty.names.alphafields, &empty.names.pedigreefields,
+        &empty.names.ermfields, &empty.names.ermpedigreefields, &empty.names.snpfields, &empty.names.regfields,
+        &empty.names.traits, &empty.names.weights, &empty.names.randomterms, &empty.names.fixedterms,
+        &empty.names.covariables, &empty.names.traitebv})
     EXPECT_EQ(namesize(*list), 0);
-  }
-  EXPECT_FALSE(alphaname.allocated);
-  EXPECT_TRUE(d.combinations.allocated);
-  EXPECT_EQ(d.combinations.nrows, 0);
-  EXPECT_EQ(d.combinations.ncols, 1);
-  EXPECT_TRUE(d.datcoltrait.allocated);
-  EXPECT_EQ(d.datcoltrait.nrows, 0);
-  EXPECT_EQ(d.datcoltrait.ncols, 0);
+  EXPECT_EQ(empty.settings.combinations.nrows, 0);
+  EXPECT_EQ(empty.settings.combinations.ncols, 1);
+  EXPECT_EQ(empty.settings.datcoltrait.nrows, 0);
+  EXPECT_EQ(empty.settings.datcoltrait.ncols, 0);
 }
 
 TEST(Passes, KeywordsUsedAreThoseAfterTheFirstWord) {
-  qvlinstrfile f;
-  arguments a;
-  passtext("datafile d.txt !missing -99\nanimal I\nherd I\ny R\nmodel\ny ~ herd g(animal)\nend yostra\n", f, a);
+  const instructionreader r =
+      loadtext("datafile d.txt !missing -99\nanimal I\nherd I\ny R\nmodel\ny ~ herd g(animal)\nend yostra\n");
+  const keywordflags flags = markkeywordsused(r.store, r.words);
   std::vector<std::int32_t> used;
   for (std::int32_t c = 1; c <= ncodes; ++c)
-    if (qualisused[c]) used.push_back(c);
+    if (flags[c]) used.push_back(c);
   EXPECT_EQ(used, (std::vector<std::int32_t>{kw_missing, kw_g, kw_yostra}));
-  EXPECT_FALSE(qualisused[kw_model]);  // only a first word
+  EXPECT_FALSE(flags[kw_model]);  // only a first word
 }
 
 struct sizingcase {
@@ -178,17 +153,13 @@ TEST(Passes, SizingStep) {
       {"snpfile\nid I\nsnp2000000000 a\nend\n", 0, 2000000000, 0, 2000000000},
   };
   for (const sizingcase& c : cases) {
-    qvlinstrfile f;
-    arguments a;
-    resetinstruction();
-    loadtext(c.text, f, a);
-    traitname.n = c.ntraits;
-    getmaxnumbervariables(f, a);
-    EXPECT_EQ(dirinformation.nsnplabel, c.nsnp) << c.text;
-    EXPECT_EQ(dirinformation.nreglabel, c.nreg) << c.text;
-    EXPECT_EQ(dirinformation.maxnumberargm, c.maxnumberargm) << c.text;
-    EXPECT_TRUE(dirinformation.qualifier_values.allocated);
-    EXPECT_EQ(dirinformation.qualifier_values.ncols, c.maxnumberargm);
+    instructionreader r = loadtext(c.text);
+    r.names.traits.n = c.ntraits;
+    sizequalifiertable(r);
+    EXPECT_EQ(r.settings.nsnplabel, c.nsnp) << c.text;
+    EXPECT_EQ(r.settings.nreglabel, c.nreg) << c.text;
+    EXPECT_EQ(r.settings.maxnumberargm, c.maxnumberargm) << c.text;
+    EXPECT_EQ(r.settings.qualifiervalues.ncols, c.maxnumberargm);
   }
   // Eleven MODEL lines count eleven traits in the counting pass.
   std::string text = "datafile d.txt\nherd I\n", model = "model\n";
@@ -197,28 +168,20 @@ TEST(Passes, SizingStep) {
     model += "y" + std::to_string(t) + " ~ herd\n";
   }
   text += model;
-  qvlinstrfile f;
-  arguments a;
-  passtext(text + "end\n", f, a);
-  EXPECT_EQ(dirinformation.maxnumberargm, 11);
+  EXPECT_EQ(passtext(text + "end\n").settings.maxnumberargm, 11);
 }
 
 TEST(Passes, SizingStepRunsOnceInTheCountingPass) {
-  qvlinstrfile f;
-  arguments a;
-  passtext("precon b\n" + fields + "model\ny ~ herd\nend\n", f, a);
-  // Allocated again in the storing pass, the table would have lost the PRECON entries.
-  EXPECT_EQ(qualifiervalue(dirinformation.qualifier_values, kw_withinbl, 1), "b" + std::string(18, ' '));
+  const instructionreader r = passtext("precon b\n" + fields + "model\ny ~ herd\nend\n");
+  // Sized again in the storing pass, the table would have lost the PRECON entries.
+  EXPECT_EQ(qualifiervalue(r.settings.qualifiervalues, kw_withinbl, 1), "b" + std::string(18, ' '));
 }
 
 TEST(Passes, WeightShapesThatPass) {
   // Without a line of four words only the placement check runs, so "y" alone passes.
   for (const std::string& text : {fields + "model\ny ~ herd animal\ny2 ! weight w ~ herd animal\nend\n",
                                   std::string("datafile d.txt\ny R\nmodel\ny\nend\n")}) {
-    qvlinstrfile f;
-    arguments a;
-    passtext(text, f, a);
-    EXPECT_TRUE(dirinformation.qualifier_values.allocated) << text;
+    EXPECT_TRUE(passtext(text).endswithsectionline) << text;
   }
 }
 

@@ -1,7 +1,10 @@
 // Reading the instruction file as a user meets it: progress lines, the input-error report
-// of the word splitter and of an over-long line, and the word listing.
+// of the word splitter and of an over-long line, the record later steps read, and the word
+// listing.
 #include <gtest/gtest.h>
 
+#include "platform/infiles.h"
+#include "platform/textfmt.h"
 #include "instruction/instruction.h"
 #include "instruction/instrtest.h"
 #include "support/run.h"
@@ -12,7 +15,7 @@ namespace {
 using tvxtest::isabortline;
 using tvxtest::lines;
 using tvxtest::loadtext;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::runprogram;
 using tvxtest::scratchdir;
 using tvxtest::writefile;
@@ -48,14 +51,9 @@ TEST(Reader, UnknownQualifierStopsTheProgramAfterTheStoringStep) {
 TEST(Reader, OverLongLogicalLineIsRefusedWhileTheLinesAreCounted) {
   std::string dir = scratchdir("reader");
   writefile(dir + "/run.inp", "model\n" + std::string(400, 'a') + " &\n" + std::string(400, 'b') + "\nend\n");
-  auto r = runchild(
-      [] {
-        qvlinstrfile instrfile;
-        arguments qvlarg;
-        readinstructionwords("run.inp", instrfile, qvlarg);
-      },
-      dir);
+  auto r = runinprocess([] { loadinstructionwords("run.inp"); }, dir);
   EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.kind, stopkind::inputerror);
   auto out = lines(r.out);
   ASSERT_GT(out.size(), 7u);
   EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 3),
@@ -65,10 +63,8 @@ TEST(Reader, OverLongLogicalLineIsRefusedWhileTheLinesAreCounted) {
 }
 
 TEST(Reader, WordListing) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  loadtext("MODEL\nY ~ Herd\n", instrfile, qvlarg);
-  auto r = runchild([&] { writearguments(qvlarg, instrfile); });
+  const instructionreader loaded = loadtext("MODEL\nY ~ Herd\n");
+  auto r = runinprocess([&] { writewordlisting(loaded.words, loaded.store); });
   EXPECT_EQ(r.status, 0);
   // Both free-format lines carry the record's own blank before their texts' leading blanks.
   const std::string header = "     Argument  Type    Value    From     To     Content\n";
@@ -82,6 +78,55 @@ TEST(Reader, WordListing) {
             "         1       9       0       1       1    Y\n"
             "         2       2       6       3       3    ~\n"
             "         3       9       0       5       8    Herd\n");
+}
+
+// Reads text as the instruction file run.inp of a new directory, as the run does, and gives
+// the record (its progress lines go to the captured output).
+instructions readrecord(const std::string& text) {
+  const std::string dir = scratchdir("record");
+  writefile(dir + "/run.inp", text);
+  instructions instr;
+  auto r = runinprocess([&] { instr = readinstructions(fixtext("run.inp", 100)); }, dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(lines(r.out).size(), progress.size() + 2);
+  return instr;
+}
+
+TEST(Reader, RecordLaterStepsRead) {
+  const instructions instr = readrecord(
+      "DATAFILE data.txt !missing -99\nanimal I\nbw T\nPEDFILE Ped.txt\nID I\nsire I\n"
+      "ERMFILE geno.txt\nSNPFILE\nanimal I\nsnp1 chip.txt\nMODEL\nbw ~ g(animal)\nEND yostra construct\n");
+  EXPECT_EQ(instr.file, fixtext("run.inp", 100));
+  EXPECT_EQ(instr.pedigreefile, fixtext("Ped.txt", 200));
+  EXPECT_EQ(instr.datafile, fixtext("data.txt", 200));
+  EXPECT_EQ(instr.genotypefile, fixtext("geno.txt", 200));
+  EXPECT_TRUE(instr.yostra);
+  EXPECT_TRUE(instr.plinkgenotypes);
+  EXPECT_EQ(instr.firstpedigreefield, "ID");
+  std::vector<std::int32_t> used;
+  for (std::int32_t c = 1; c <= ncodes; ++c)
+    if (instr.keywordsused[c]) used.push_back(c);
+  EXPECT_EQ(used, (std::vector<std::int32_t>{kw_missing, kw_g, kw_construct, kw_yostra}));
+  // The MODEL words that name fields are typed: bw a real field, animal an integer field.
+  EXPECT_EQ(wordat(instr.words, 1, 12).kind, wordkind::realfield);
+  EXPECT_EQ(wordat(instr.words, 5, 12).kind, wordkind::intfield);
+  EXPECT_EQ(instr.sections.line[kw_model], 11);
+}
+
+TEST(Reader, RecordOfAFileWithoutThoseSections) {
+  // "yssnp" takes the genotype file from label SNP1, here missing: no name. Nothing is PLINK
+  // without "construct" or "yssnp"; the default run mode is not yostra.
+  for (const char* text : {"MODEL\nEND\n", "MODEL\nEND !yssnp\n"}) {
+    SCOPED_TRACE(text);
+    const instructions instr = readrecord(text);
+    EXPECT_TRUE(holdsnoname(instr.pedigreefile));
+    EXPECT_TRUE(holdsnoname(instr.datafile));
+    EXPECT_TRUE(holdsnoname(instr.genotypefile));
+    EXPECT_FALSE(instr.yostra);
+    EXPECT_EQ(instr.plinkgenotypes, instr.keywordsused[kw_yssnp]);
+    EXPECT_EQ(instr.firstpedigreefield, "");
+    EXPECT_EQ(instr.names.traits.n, 0);
+  }
 }
 
 }  // namespace

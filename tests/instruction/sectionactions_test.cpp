@@ -14,14 +14,12 @@ namespace {
 
 using tvxtest::passtext;
 using tvxtest::readfile;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 using tvxtest::writefile;
 
 TEST(SectionActions, FileNamesAndSettingsOfSectionLines) {
-  qvlinstrfile f;
-  arguments a;
-  passtext(
+  const instructionreader r = passtext(
       "title  A small run\n"
       "PEDFILE Data/Ped.TXT\nanimal I\nsire I\ndam I\n"
       "datafile 12\nanimal I\n"
@@ -33,9 +31,8 @@ TEST(SectionActions, FileNamesAndSettingsOfSectionLines) {
       "inbrfile inbr.txt\n"
       "impfile imp.txt\n"
       "dhfile dh.txt\n"
-      "end\n",
-      f, a);
-  const typedirinformation& d = dirinformation;
+      "end\n");
+  const instructionsettings& d = r.settings;
   EXPECT_EQ(d.titlestart, 8);
   EXPECT_EQ(d.pedfile, fixtext("Data/Ped.TXT", 200));
   EXPECT_EQ(d.datafile, fixtext("12", 200));  // an integer word is a name as well
@@ -48,7 +45,7 @@ TEST(SectionActions, FileNamesAndSettingsOfSectionLines) {
   EXPECT_EQ(d.impfile, fixtext("imp.txt", 200));
   EXPECT_EQ(d.dhfile, fixtext("dh.txt", 200));
   EXPECT_TRUE(d.doublehaploids);
-  EXPECT_EQ(d.no_ped_col, 3);
+  EXPECT_EQ(d.npedcolumns, 3);
   EXPECT_TRUE(holdsnoname(d.ermfile));
 }
 
@@ -56,12 +53,9 @@ TEST(SectionActions, FileNamesAreKeptWhole) {
   // Longer than the 200-character field: kept whole, never cut; a short name is padded.
   const std::string ped = "p/" + std::string(298, 'p'), data = std::string(250, 'd');
   const std::string erm = std::string(201, 'e'), chip = std::string(400, 'c');
-  qvlinstrfile f;
-  arguments a;
-  passtext("pedfile " + ped + "\nanimal I\ndatafile " + data + "\nanimal I\nermfile " + erm +
-               "\nanimal I\ncvrtable t\nsnpfile\nanimal I\nsnp1 " + chip + "\nend\n",
-           f, a);
-  const typedirinformation& d = dirinformation;
+  const instructionreader r = passtext("pedfile " + ped + "\nanimal I\ndatafile " + data + "\nanimal I\nermfile " +
+                                       erm + "\nanimal I\ncvrtable t\nsnpfile\nanimal I\nsnp1 " + chip + "\nend\n");
+  const instructionsettings& d = r.settings;
   EXPECT_EQ(d.pedfile, ped);
   EXPECT_EQ(d.datafile, data);
   EXPECT_EQ(d.ermfile, erm);
@@ -82,12 +76,10 @@ TEST(SectionActions, Preconditioner) {
            {"precon b\nend\n", false, "b"},
            {"precon D\nprecon b\nend\n", false, "d"},  // a value once set stays
        }) {
-    qvlinstrfile f;
-    arguments a;
-    passtext(c.text, f, a);
-    EXPECT_EQ(dirinformation.noprecon, c.noprecon) << c.text;
-    EXPECT_EQ(qualifiervalue(dirinformation.qualifier_values, kw_withinbl, 1), fixtext(c.withinbl, 19)) << c.text;
-    EXPECT_EQ(qualifiervalue(dirinformation.qualifier_values, kw_acrossbl, 1), fixtext(c.withinbl, 19)) << c.text;
+    const instructionreader r = passtext(c.text);
+    EXPECT_EQ(r.settings.noprecon, c.noprecon) << c.text;
+    EXPECT_EQ(qualifiervalue(r.settings.qualifiervalues, kw_withinbl, 1), fixtext(c.withinbl, 19)) << c.text;
+    EXPECT_EQ(qualifiervalue(r.settings.qualifiervalues, kw_acrossbl, 1), fixtext(c.withinbl, 19)) << c.text;
   }
 }
 
@@ -103,55 +95,39 @@ TEST(SectionActions, ErmfileLine) {
            {"ERMFILE =\nend\n", true, nullptr},
            {"ERMFILE Geno.txt\nend\n", false, "Geno.txt"},
        }) {
-    qvlinstrfile f;
-    arguments a;
-    passtext(c.text, f, a);
-    EXPECT_TRUE(dirinformation.extrelmat) << c.text;
-    EXPECT_EQ(dirinformation.noermfilespec, c.noermfilespec) << c.text;
+    const instructionreader r = passtext(c.text);
+    EXPECT_TRUE(r.settings.extrelmat) << c.text;
+    EXPECT_EQ(r.settings.noermfilespec, c.noermfilespec) << c.text;
     if (c.ermfile == nullptr)
-      EXPECT_TRUE(holdsnoname(dirinformation.ermfile)) << c.text;
+      EXPECT_TRUE(holdsnoname(r.settings.ermfile)) << c.text;
     else
-      EXPECT_EQ(dirinformation.ermfile, fixtext(c.ermfile, 200)) << c.text;
+      EXPECT_EQ(r.settings.ermfile, fixtext(c.ermfile, 200)) << c.text;
   }
 }
 
 TEST(SectionActions, RepeatedPedigreeSectionsAddUpTheirColumns) {
-  qvlinstrfile f;
-  arguments a;
-  passtext("pedfile a.txt\nanimal I\nsire I\ndam I\npedfile b.txt\nanimal I\nsire I\ndam I\nbreed I\nend\n", f, a);
-  EXPECT_EQ(dirinformation.no_ped_col, 7);
-  EXPECT_EQ(filenameof(dirinformation.pedfile), "b.txt");
+  const instructionreader r =
+      passtext("pedfile a.txt\nanimal I\nsire I\ndam I\npedfile b.txt\nanimal I\nsire I\ndam I\nbreed I\nend\n");
+  EXPECT_EQ(r.settings.npedcolumns, 7);
+  EXPECT_EQ(filenameof(r.settings.pedfile), "b.txt");
 }
 
 TEST(SectionActions, CovarianceMatrixFiles) {
-  qvlinstrfile f;
-  arguments a;
-  passtext("cvmatrix\nA.txt\n/data/b.TXT\nc.txt\nend\n", f, a);
-  EXPECT_EQ(dirinformation.nocv, 3);
-  EXPECT_EQ(dirinformation.cvmatrixfiles,
-            (std::vector<std::string>{"", "A.txt", "/data/b.TXT", "c.txt"}));
-
-  passtext("cvmatrix\nend\n", f, a);
-  EXPECT_EQ(dirinformation.nocv, 0);
-  EXPECT_TRUE(dirinformation.cvmatrixfilesallocated);
-  EXPECT_EQ(dirinformation.cvmatrixfiles.size(), 1u);
-
+  using strings = std::vector<std::string>;
+  EXPECT_EQ(passtext("cvmatrix\nA.txt\n/data/b.TXT\nc.txt\nend\n").settings.cvmatrixfiles.values,
+            (strings{"", "A.txt", "/data/b.TXT", "c.txt"}));
+  EXPECT_EQ(passtext("cvmatrix\nend\n").settings.cvmatrixfiles.count(), 0);
   // A second section adds its own lines after those of the first.
-  passtext("cvmatrix\na.txt\nb.txt\nend\ncvmatrix\nc.txt\nend\n", f, a);
-  EXPECT_EQ(dirinformation.nocv, 3);
-  EXPECT_EQ(dirinformation.cvmatrixfiles,
-            (std::vector<std::string>{"", "a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(passtext("cvmatrix\na.txt\nb.txt\nend\ncvmatrix\nc.txt\nend\n").settings.cvmatrixfiles.values,
+            (strings{"", "a.txt", "b.txt", "c.txt"}));
 }
 
 TEST(SectionActions, LongNamesInPedigreeAndDataSectionsAreWarnedOf) {
   std::string dir = scratchdir("warnings");
-  auto r = runchild(
+  auto r = runinprocess(
       [] {
-        qvlinstrfile f;
-        arguments a;
         passtext("datafile d.txt\nAnimalCode I\nbw R\npedfile p.txt\nAbcdefghijKlmnopqrs I\n"
-                 "model\nbw ~ AnimalCode\nend\n",
-                 f, a);
+                 "model\nbw ~ AnimalCode\nend\n");
       },
       dir);
   EXPECT_EQ(r.status, 0);
@@ -168,13 +144,10 @@ TEST(SectionActions, NoWarningOutsidePedigreeAndDataSectionsNorForASectionName) 
   // names in other sections get no warning; an older warning file stays as it was.
   std::string dir = scratchdir("nowarnings");
   writefile(dir + "/fort.9", "older warnings\n");
-  auto r = runchild(
+  auto r = runinprocess(
       [] {
-        qvlinstrfile f;
-        arguments a;
         passtext("datafile d.txt\nanimal I\nbw R\npedfile p.txt\nanimal I\nsnpparfile\n"
-                 "cvmatrix\nCovarianceFile.txt\nmodel\nbw ~ animal\nend\n",
-                 f, a);
+                 "cvmatrix\nCovarianceFile.txt\nmodel\nbw ~ animal\nend\n");
         if (io::warningfileopen()) std::printf("warning file created\n");
       },
       dir);

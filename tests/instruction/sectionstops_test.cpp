@@ -12,7 +12,7 @@ namespace {
 using tvxtest::inputerror;
 using tvxtest::maskabort;
 using tvxtest::passtext;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 
 struct stopcase {
@@ -25,14 +25,9 @@ struct stopcase {
 
 void expectstops(const std::vector<stopcase>& cases) {
   for (const stopcase& c : cases) {
-    auto r = runchild(
-        [&] {
-          qvlinstrfile instrfile;
-          arguments qvlarg;
-          passtext(c.text, instrfile, qvlarg);
-        },
-        scratchdir("stops"));
+    auto r = runinprocess([&] { passtext(c.text); }, scratchdir("stops"));
     EXPECT_EQ(r.status, 1) << c.text;
+    EXPECT_EQ(r.kind, stopkind::inputerror) << c.text;
     EXPECT_EQ(maskabort(r.out), inputerror(c.line, c.msg, c.given, c.full)) << c.text;
   }
 }

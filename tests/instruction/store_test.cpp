@@ -10,14 +10,14 @@ namespace tvx {
 namespace {
 
 using tvxtest::lines;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::storedlines;
 
-qvlinstrfile build(const std::string& text) {
-  qvlinstrfile instrfile;
-  getdiminstr(text, instrfile);
-  readinstr(text, instrfile);
-  return instrfile;
+instructionstore build(const std::string& text) {
+  instructionstore store;
+  sizestore(text, store);
+  fillstore(text, store);
+  return store;
 }
 
 struct storecase {
@@ -50,19 +50,19 @@ TEST(Store, LogicalLinesFromPhysicalLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    qvlinstrfile instrfile = build(c.text);
-    EXPECT_EQ(storedlines(instrfile), c.expected);
-    ASSERT_EQ(instrfile.startpos.size(), c.expected.size() + 2);
-    EXPECT_EQ(instrfile.startpos[1], 0);
-    for (std::int32_t i = 1; i <= instrfile.nlines; ++i)
-      EXPECT_LT(instrfile.startpos[i], instrfile.startpos[i + 1]);
-    EXPECT_EQ(instrfile.startpos[instrfile.nlines + 1], static_cast<std::int32_t>(instrfile.data.size()));
+    instructionstore store = build(c.text);
+    EXPECT_EQ(storedlines(store), c.expected);
+    ASSERT_EQ(store.startpos.size(), c.expected.size() + 2);
+    EXPECT_EQ(store.startpos[1], 0);
+    for (std::int32_t i = 1; i <= store.nlines; ++i)
+      EXPECT_LT(store.startpos[i], store.startpos[i + 1]);
+    EXPECT_EQ(store.startpos[store.nlines + 1], static_cast<std::int32_t>(store.data.size()));
   }
 }
 
 TEST(Store, TabsAndCrLfGiveTheSameStoreAsBlanksAndLf) {
-  qvlinstrfile tabs = build("model\r\ny\t~\tx\r\n");
-  qvlinstrfile blanks = build("model\ny ~ x\n");
+  instructionstore tabs = build("model\r\ny\t~\tx\r\n");
+  instructionstore blanks = build("model\ny ~ x\n");
   EXPECT_EQ(tabs.data, blanks.data);
   EXPECT_EQ(tabs.startpos, blanks.startpos);
 }
@@ -80,58 +80,48 @@ TEST(Store, CleaningOneLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
     std::string line = c.in;
-    bool complete = true;
-    EXPECT_EQ(input_line(line, complete), c.length);
-    EXPECT_EQ(complete, c.complete);
+    const cleanedline cleaned = cleanphysicalline(line);
+    EXPECT_EQ(cleaned.length, c.length);
+    EXPECT_EQ(cleaned.complete, c.complete);
   }
 }
 
-TEST(Store, GetrowBlanksTheRestOfTheBuffer) {
-  qvlinstrfile instrfile = build("model\ny ~ x\n");
-  std::string chrline(chrlinelength, '?');
-  EXPECT_EQ(getrow(2, instrfile, chrline), 5);
-  EXPECT_EQ(chrline.size(), static_cast<std::size_t>(chrlinelength));
-  EXPECT_EQ(chrline.substr(0, 5), "y ~ x");
-  EXPECT_EQ(chrline.find_first_not_of(' ', 5), std::string::npos);
+TEST(Store, LineTextIsTheLineExactly) {
+  instructionstore store = build("model\ny ~ x\n");
+  EXPECT_EQ(linetext(store, 2), "y ~ x");
 
-  auto r = runchild([&] {
-    std::string small(3, ' ');
-    getrow(1, instrfile, small);
-  });
+  auto r = runinprocess([&] { linetext(store, 3); });
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "Tessivondra: internal error: logical line 1 longer than the line buffer\n");
+  EXPECT_EQ(r.kind, stopkind::internal);
+  EXPECT_EQ(r.err, "Tessivondra: internal error: logical line 3 outside the instruction file\n");
 }
 
-TEST(Store, WordsAreCutOutByTheirColumns) {
-  qvlinstrfile instrfile = build("Model Y\n");
-  EXPECT_EQ(storedtext(instrfile, 1, 7, 7), "Y");
-  EXPECT_EQ(storedtext(instrfile, 1, 1, 5), "Model");
-  EXPECT_EQ(storedtext(instrfile, 1, 0, 0), "");
-
+TEST(Store, OverwritingTheStartOfAFixedText) {
   std::string label(6, ' ');
-  copystring2(label, "SNP1", 4);
+  overwritestart(label, "SNP1", 4);
   EXPECT_EQ(label, "SNP1  ");
-  copystring2(label, "abcdefghij", 10);  // a longer word keeps the characters that fit
+  overwritestart(label, "abcdefghij", 10);  // a longer word keeps the characters that fit
   EXPECT_EQ(label, "abcdef");
-  copystring2(label, "zz", 0);
+  overwritestart(label, "zz", 0);
   EXPECT_EQ(label, "abcdef");
 }
 
 TEST(Store, LogicalLineOfFiveHundredCharactersIsAccepted) {
   std::string text = "model\n" + std::string(300, 'a') + "&\n" + std::string(200, 'b') + "\n";
-  qvlinstrfile instrfile = build(text);
-  ASSERT_EQ(instrfile.nlines, 2);
-  EXPECT_EQ(linetext(instrfile, 2).size(), 500u);
+  instructionstore store = build(text);
+  ASSERT_EQ(store.nlines, 2);
+  EXPECT_EQ(linetext(store, 2).size(), 500u);
 }
 
 TEST(Store, LogicalLineOverFiveHundredCharactersIsAnInputError) {
   std::string first = std::string(300, 'a') + " ";
   std::string text = "model\n# comment\n" + first + "&\n" + std::string(200, 'b') + "\nend\n";
-  auto r = runchild([&] {
-    qvlinstrfile instrfile;
-    getdiminstr(text, instrfile);
+  auto r = runinprocess([&] {
+    instructionstore store;
+    sizestore(text, store);
   });
   EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.kind, stopkind::inputerror);
   EXPECT_EQ(r.err, "");
   auto out = lines(r.out);
   ASSERT_GE(out.size(), 6u);

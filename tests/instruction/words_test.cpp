@@ -1,10 +1,10 @@
 // Splitting logical lines into words and typing them, through the reader's own entry.
 #include "instruction/words.h"
 
-#include "instruction/keywords.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/textfmt.h"
+#include "instruction/keywords.h"
 #include "instruction/instrtest.h"
 #include "support/run.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using tvxtest::lines;
 using tvxtest::loadtext;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 using tvxtest::writefile;
 
@@ -27,11 +27,13 @@ std::ostream& operator<<(std::ostream& os, const word& w) {
   return os << "{'" << w.text << "', " << w.type << ", " << w.value << ", " << w.first << "-" << w.last << "}";
 }
 
-std::vector<word> wordsof(const qvlinstrfile& instrfile, const arguments& qvlarg, std::int32_t iline) {
+// The words of line iline, each kind as the number the word listing prints.
+std::vector<word> wordsof(const instructionstore& store, const wordtable& words, std::int32_t iline) {
   std::vector<word> out;
-  for (std::int32_t k = 1; k <= wordcount(qvlarg, iline); ++k)
-    out.push_back({wordtext(instrfile, qvlarg, k, iline), wordtype(qvlarg, k, iline),
-                   wordvalue(qvlarg, k, iline), wordfirstpos(qvlarg, k, iline), wordlastpos(qvlarg, k, iline)});
+  for (std::int32_t k = 1; k <= wordcount(words, iline); ++k) {
+    const wordentry& w = wordat(words, k, iline);
+    out.push_back({wordtext(store, words, k, iline), kindnumber(w.kind), w.value, w.firstpos, w.lastpos});
+  }
   return out;
 }
 
@@ -68,85 +70,72 @@ TEST(Words, TypesValuesAndColumns) {
   };
   std::string text;
   for (const auto& c : cases) text += c.line + "\n";
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  loadtext(text, instrfile, qvlarg);
-  ASSERT_EQ(instrfile.nlines, static_cast<std::int32_t>(cases.size()));
+  const instructionreader r = loadtext(text);
+  ASSERT_EQ(r.store.nlines, static_cast<std::int32_t>(cases.size()));
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].line);
-    EXPECT_EQ(wordsof(instrfile, qvlarg, static_cast<std::int32_t>(i) + 1), cases[i].words);
+    EXPECT_EQ(wordsof(r.store, r.words, static_cast<std::int32_t>(i) + 1), cases[i].words);
   }
 }
 
 TEST(Words, WordsBeyondTheLineAreEmpty) {
-  qvlinstrfile instrfile;
-  arguments qvlarg;
-  loadtext("a b c d e f g\nmodel\n\f\n", instrfile, qvlarg);
-  EXPECT_EQ(qvlarg.nmax, 8);
-  EXPECT_EQ(wordcount(qvlarg, 1), 7);
-  EXPECT_EQ(wordcount(qvlarg, 3), 0);
+  const instructionreader r = loadtext("a b c d e f g\nmodel\n\f\n");
+  const wordtable& words = r.words;
+  EXPECT_EQ(words.nmax, 8);
+  EXPECT_EQ(wordcount(words, 1), 7);
+  EXPECT_EQ(wordcount(words, 3), 0);
+  auto isempty = [](const wordentry& w) {
+    return w.kind == wordkind::integer && w.value == 0 && w.firstpos == 0 && w.lastpos == 0;
+  };
   for (std::int32_t iline = 1; iline <= 3; ++iline)
-    for (std::int32_t k = wordcount(qvlarg, iline) + 1; k <= qvlarg.nmax; ++k) {
-      EXPECT_EQ(wordtype(qvlarg, k, iline), 0);
-      EXPECT_EQ(wordvalue(qvlarg, k, iline), 0);
-      EXPECT_EQ(wordfirstpos(qvlarg, k, iline), 0);
-      EXPECT_EQ(wordlastpos(qvlarg, k, iline), 0);
-    }
+    for (std::int32_t k = wordcount(words, iline) + 1; k <= words.nmax; ++k)
+      EXPECT_TRUE(isempty(wordat(words, k, iline)));
   // One helper answers for every word a line does not have, also past the tables.
   for (auto [k, iline] : std::vector<std::pair<int, int>>{{2, 2}, {1, 3}, {9, 1}, {0, 1}, {1, 0}, {1, 4}}) {
-    EXPECT_EQ(wordtext(instrfile, qvlarg, k, iline), "");
-    EXPECT_EQ(wordtype(qvlarg, k, iline), 0);
-    EXPECT_EQ(wordvalue(qvlarg, k, iline), 0);
-    EXPECT_EQ(wordfirstpos(qvlarg, k, iline), 0);
-    EXPECT_FALSE(haswordat(qvlarg, k, iline));
+    EXPECT_EQ(wordtext(r.store, words, k, iline), "");
+    EXPECT_TRUE(isempty(wordat(words, k, iline)));
+    EXPECT_EQ(wordin("a b c d e f g", words, k, iline), "");
+    EXPECT_FALSE(haswordat(words, k, iline));
   }
 }
 
 TEST(Words, CountingAndStoringFindTheSameWords) {
-  assignkeywords();
-  for (std::string line : {"a=(b)", "  g(animal)  ", "", "title a = b", "x\t,\ty"}) {
+  for (std::string line : {"a=(b)", "  g(animal)  ", "", "title a = b", "x\t,\ty", "MODEL Y"}) {
     SCOPED_TRACE(line);
-    std::string copy = line;
-    std::int32_t counted = getdimarguments(copy);
-    arguments qvlarg;
-    allocatearguments(qvlarg, {0, counted});
-    copy = line;
-    EXPECT_EQ(storearguments(1, copy, qvlarg), counted);
-    EXPECT_EQ(wordcount(qvlarg, 1), counted);
+    const std::int32_t counted = countwords(line);
+    wordtable words;
+    allocatewords(words, {0, counted});
+    EXPECT_EQ(storewords(words, 1, line), counted);
+    EXPECT_EQ(wordcount(words, 1), counted);
   }
 }
 
 // Lines share one array of words, so a line with more words than its room would overwrite the
 // next line's words: that stops the run as an internal error instead.
 TEST(Words, MoreWordsThanCountedIsAnInternalError) {
-  assignkeywords();
-  auto r = runchild([] {
-    arguments qvlarg;
-    allocatearguments(qvlarg, {0, 2, 1});
-    std::string line = "a b c";
-    storearguments(1, line, qvlarg);
+  auto r = runinprocess([] {
+    wordtable words;
+    allocatewords(words, {0, 2, 1});
+    storewords(words, 1, "a b c");
   });
   EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.kind, stopkind::internal);
   EXPECT_NE(r.err.find("logical line 1 has more words than counted"), std::string::npos) << r.err;
 }
 
 TEST(Words, NextWordAndLowerCase) {
-  std::int32_t fst = 1, last = 0;
-  getnextword("  abc(d", fst, last);
-  EXPECT_EQ(fst, 3);
-  EXPECT_EQ(last, 5);
-  fst = 6;
-  getnextword("  abc(d", fst, last);
-  EXPECT_EQ(fst, 6);
-  EXPECT_EQ(last, 6);
-  fst = 4;
-  getnextword("ab   ", fst, last);
-  EXPECT_LT(last, fst);
-  EXPECT_EQ(last, 5);
+  wordspan w = nextword("  abc(d", 1);
+  EXPECT_EQ(w.first, 3);
+  EXPECT_EQ(w.last, 5);
+  w = nextword("  abc(d", 6);
+  EXPECT_EQ(w.first, 6);
+  EXPECT_EQ(w.last, 6);
+  w = nextword("ab   ", 4);
+  EXPECT_LT(w.last, w.first);
+  EXPECT_EQ(w.last, 5);
 
-  std::string mixed = "ERMFILE Äb@Z\xff";
-  makelower(mixed);
-  EXPECT_EQ(mixed, "ermfile Äb@z\xff");
+  // Words are typed from a copy lower-cased in A-Z only.
+  EXPECT_EQ(lowerascii("ERMFILE Äb@Z\xff"), "ermfile Äb@z\xff");
 }
 
 struct stopcase {
@@ -160,14 +149,9 @@ TEST(Words, UnknownQualifierStopsTheRun) {
     SCOPED_TRACE(c.line);
     std::string dir = scratchdir("qualifier");
     writefile(dir + "/test.inp", "model\n\n" + c.line + "\nend\n");
-    auto r = runchild(
-        [] {
-          qvlinstrfile instrfile;
-          arguments qvlarg;
-          readinstructionwords("test.inp", instrfile, qvlarg);
-        },
-        dir);
+    auto r = runinprocess([] { loadinstructionwords("test.inp"); }, dir);
     EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.kind, stopkind::inputerror);
     auto out = lines(r.out);
     ASSERT_EQ(out.size(), 13u);
     EXPECT_EQ(out[6], "  Storing argument details ...");

@@ -1,5 +1,5 @@
-// The input-error report; see rerror.h.
-#include "instruction/rerror.h"
+// The input-error report; see inputerror.h.
+#include "instruction/inputerror.h"
 
 #include <string>
 
@@ -9,8 +9,8 @@
 
 namespace tvx {
 
-void rerror(std::string_view msg, std::string_view given, std::string_view theline,
-            std::int32_t iline) {
+void reportinputerror(std::string_view msg, std::string_view given, std::string_view theline,
+                      std::int32_t iline) {
   const std::string_view givenword = trimright(given);
   const std::string_view line = trimright(theline);
 

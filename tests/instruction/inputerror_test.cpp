@@ -1,5 +1,5 @@
 // The input-error report: its lines in every variant, and the stop with exit status 1.
-#include "instruction/rerror.h"
+#include "instruction/inputerror.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 using tvxtest::isabortline;
 using tvxtest::lines;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 
 struct reportcase {
   const char* what;
@@ -45,8 +45,9 @@ TEST(InputErrorReport, Variants) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto r = runchild([&] { rerror(c.msg, c.given, c.theline, c.iline); });
+    auto r = runinprocess([&] { reportinputerror(c.msg, c.given, c.theline, c.iline); });
     EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.kind, stopkind::inputerror);
     EXPECT_EQ(r.err, "");
     auto out = lines(r.out);
     ASSERT_EQ(out.size(), c.between.size() + 3);

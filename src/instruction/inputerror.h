@@ -1,8 +1,8 @@
 // The input-error report: the one way the instruction reader reports an error in the
 // instruction file.
 //
-// Entry point: rerror. The report goes to standard output as free-format records, every one
-// that holds text beginning with one blank:
+// Entry point: reportinputerror. The report goes to standard output as free-format records,
+// every one that holds text beginning with one blank:
 //   (empty line)
 //   INPUT ERROR on Line number:<line number in 8 columns>     or  INPUT ERROR  (line 0 or less)
 //   <msg>
@@ -19,8 +19,8 @@
 
 namespace tvx {
 
-// Writes the input-error report and ends the run with exit status 1.
-[[noreturn]] void rerror(std::string_view msg, std::string_view given, std::string_view theline,
-                         std::int32_t iline);
+// Writes the input-error report and ends the run with exit status 1 (raises the stop).
+[[noreturn]] void reportinputerror(std::string_view msg, std::string_view given, std::string_view theline,
+                                   std::int32_t iline);
 
 }  // namespace tvx
