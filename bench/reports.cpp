@@ -76,7 +76,7 @@ void fill(std::int32_t nindiv, std::int32_t npop, std::int32_t nefftr, std::int3
       total += row.back().frac;
     }
     for (qentry& e : row) e.frac /= total;
-    qappendrow(ind, i, row);
+    storeqrow(ind, i, row);
     for (std::int32_t c = 1; c <= nefftr; ++c)
       ind.effecttrait[etindex(ind, i, c)] = uniform(0, 9) < (c == 1 ? 6 : 3) ? 1 : 0;
   }
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   fill(nindiv, npop, nefftr, ngeno);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::int64_t nentries = 0;
-  for (std::int32_t i = 1; i <= nindiv; ++i) nentries += individuals.ggcov.rows[static_cast<std::size_t>(i)].len;
+  for (std::int32_t i = 1; i <= nindiv; ++i) nentries += individuals.qmatrix.rows[i].len;
   std::printf("%d individuals, %d base populations, %lld Q entries, %d effect-trait codes, %d genotyped\n",
               nindiv, npop, static_cast<long long>(nentries), nefftr, ngeno);
   std::printf("%-28s %8.3f s   peak RSS %8.1f MB\n", "generated table", seconds, peakkb() / 1024.0);

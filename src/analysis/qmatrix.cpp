@@ -35,7 +35,7 @@ namespace {
 // entry 1.0 of its base population (half of it is 0.5, the dense value).
 std::span<const qentry> parentrow(const typeindividuals& individuals, std::int32_t nindiv,
                                   std::int32_t code, qentry& unknown) {
-  if (!isunknownparent(code, nindiv)) return ggcovrow(individuals, code);
+  if (!isunknownparent(code, nindiv)) return qrow(individuals, code);
   unknown = {code - nindiv, 1.0f};
   return {&unknown, 1};
 }
@@ -48,14 +48,14 @@ constexpr std::size_t aheadrow = 8;
 
 void prefetchlocations(const typeindividuals& individuals, std::int32_t nindiv, std::int32_t i) {
   for (std::int32_t p : {individuals.sire[i], individuals.dam[i]})
-    if (!isunknownparent(p, nindiv)) __builtin_prefetch(&individuals.ggcov.rows[p]);
+    if (!isunknownparent(p, nindiv)) __builtin_prefetch(&individuals.qmatrix.rows[p]);
 }
 
 void prefetchrows(const typeindividuals& individuals, std::int32_t nindiv, std::int32_t i) {
   constexpr std::size_t line = 64;
   for (std::int32_t p : {individuals.sire[i], individuals.dam[i]}) {
     if (isunknownparent(p, nindiv)) continue;
-    std::span<const qentry> row = ggcovrow(individuals, p);
+    std::span<const qentry> row = qrow(individuals, p);
     if (row.empty()) continue;
     const char* first = reinterpret_cast<const char*>(row.data());
     const char* last = reinterpret_cast<const char*>(row.data() + row.size()) - 1;
@@ -105,7 +105,7 @@ void buildrows(typeindividuals& individuals, std::int32_t nindiv, std::size_t co
     std::span<const qentry> s = parentrow(individuals, nindiv, individuals.sire[i], unknownsire);
     std::span<const qentry> d = parentrow(individuals, nindiv, individuals.dam[i], unknowndam);
     qentry* row = qrowroom(individuals, s.size() + d.size());
-    qstorerow(individuals, i, mergehalves(s, d, row));
+    commitqrow(individuals, i, mergehalves(s, d, row));
   }
 }
 

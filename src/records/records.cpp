@@ -14,8 +14,8 @@ typefile pedigreefile;
 typefile genofile;
 typefile datfile;
 
-float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k) {
-  for (const qentry& e : ggcovrow(ind, i))
+float qfraction(const typeindividuals& ind, std::int64_t i, std::int32_t k) {
+  for (const qentry& e : qrow(ind, i))
     if (e.pop == k) return e.frac;
   return 0.0f;
 }
@@ -42,7 +42,7 @@ void qblockwithroom(typeqmatrix& q, std::size_t need) {
 }  // namespace
 
 qentry* qrowroom(typeindividuals& ind, std::size_t maxlen) {
-  typeqmatrix& q = ind.ggcov;
+  typeqmatrix& q = ind.qmatrix;
   if (maxlen == 0) return nullptr;
   try {
     qblockwithroom(q, maxlen);
@@ -53,12 +53,12 @@ qentry* qrowroom(typeindividuals& ind, std::size_t maxlen) {
   return last.entries.get() + last.used;
 }
 
-void qappendrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row) {
+void storeqrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row) {
   qentry* room = qrowroom(ind, row.size());
   std::size_t len = 0;
   for (const qentry& e : row)
     if (e.frac != 0.0f) room[len++] = e;
-  qstorerow(ind, i, len);
+  commitqrow(ind, i, len);
 }
 
 void initialiseindividuals(const typefile& pedigreefile, std::int32_t nefftr, std::int32_t nbasepop) {
@@ -76,7 +76,7 @@ void initialiseindividuals(const typefile& pedigreefile, std::int32_t nefftr, st
     ind.effecttrait.assign(rows * static_cast<std::size_t>(ind.nefftr), 0);
     ind.genomicref.assign(rows * static_cast<std::size_t>(ind.nefftr), 0);
     ind.genomicbase.assign(rows, 0.0f);
-    ind.ggcov.rows.assign(rows, qrowloc{});
+    allocate1(ind.qmatrix.rows, ind.n, qrowloc{});
     ind.orig.assign(rows, 0);
   } catch (const std::bad_alloc&) {
     outofmemory("the table of individuals");

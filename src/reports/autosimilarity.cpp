@@ -191,7 +191,7 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   for (std::int32_t pop = 1; pop <= npop; ++pop)
     popentry[static_cast<std::size_t>(pop)] = {pairbase[pop] * width, (pop - 2) * width, 0.0};
   for (std::int32_t i = 1; i <= nindiv; ++i) {
-    const std::span<const qentry> row = ggcovrow(ind, i);
+    const std::span<const qentry> row = qrow(ind, i);
     const std::size_t ii = static_cast<std::size_t>(i);
     const float c = ind.genomicbase[ii];
     const std::uint8_t g = ind.genotyped[ii];

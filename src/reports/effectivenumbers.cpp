@@ -105,7 +105,7 @@ std::vector<float> sumeffectivenumbers(const typeindividuals& individuals, std::
   std::vector<std::uint64_t> mask(2 * ncodes);
   const generationfactors factor;
   for (std::int32_t i = 1; i <= nindiv; ++i) {
-    std::span<const qentry> row = ggcovrow(individuals, i);
+    std::span<const qentry> row = qrow(individuals, i);
     if (row.empty()) continue;
     const std::size_t ii = static_cast<std::size_t>(i);
     float f = factor(individuals.generation[ii]);

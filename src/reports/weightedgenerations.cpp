@@ -63,13 +63,13 @@ void sumgenomicbase(const typeindividuals& individuals, std::int32_t nindiv, avg
       nmembers += individuals.genomicbase[static_cast<std::size_t>(i)] > genomicthreshold;
     }
     for (std::size_t m = 0; m < nmembers && m < ahead; ++m)
-      prefetch(ggcovrow(individuals, members[m]).data());
+      prefetch(qrow(individuals, members[m]).data());
     for (std::size_t m = 0; m < nmembers; ++m) {
-      if (m + ahead < nmembers) prefetch(ggcovrow(individuals, members[m + ahead]).data());
+      if (m + ahead < nmembers) prefetch(qrow(individuals, members[m + ahead]).data());
       const std::int32_t i = members[m];
       float c = individuals.genomicbase[static_cast<std::size_t>(i)];
       float distance = static_cast<float>(individuals.generation[static_cast<std::size_t>(i)] - 1);
-      for (const qentry& e : ggcovrow(individuals, i)) {
+      for (const qentry& e : qrow(individuals, i)) {
         std::size_t k = qcolumn(e, npop, i);
         float w = e.frac * c;
         float wgen = w * distance;

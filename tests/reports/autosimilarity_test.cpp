@@ -57,7 +57,7 @@ runfiles runanalyses(const std::vector<indiv>& rows, int npop,
         initialiseindividuals(ped, nefftr, npop);
         for (std::size_t i = 1; i <= rows.size(); ++i) {
           const indiv& d = rows[i - 1];
-          qappendrow(individuals, static_cast<std::int64_t>(i), d.q);
+          storeqrow(individuals, static_cast<std::int64_t>(i), d.q);
           individuals.genomicbase[i] = d.c;
           individuals.genotyped[i] = static_cast<std::uint8_t>(d.g);
           for (int e = 1; e <= nefftr; ++e)

@@ -21,7 +21,7 @@ tvx::typeindividuals makeindividuals(const std::vector<indiv>& list, int npop, i
   ind.effecttrait.assign(rows * static_cast<std::size_t>(nefftr), 0);
   ind.genomicref.assign(rows * static_cast<std::size_t>(nefftr), 0);
   ind.genomicbase.assign(rows, 0.0f);
-  ind.ggcov.rows.assign(rows, tvx::qrowloc{});
+  tvx::allocate1(ind.qmatrix.rows, ind.n, tvx::qrowloc{});
   ind.orig.assign(rows, 0);
   for (std::size_t i = 1; i < rows; ++i) {
     const indiv& x = list[i - 1];
@@ -33,7 +33,7 @@ tvx::typeindividuals makeindividuals(const std::vector<indiv>& list, int npop, i
     for (std::size_t c = 0; c < x.flags.size(); ++c)
       ind.effecttrait[tvx::etindex(ind, static_cast<std::int64_t>(i), static_cast<int>(c) + 1)] =
           static_cast<std::uint8_t>(x.flags[c]);
-    tvx::qappendrow(ind, static_cast<std::int64_t>(i), x.q);
+    tvx::storeqrow(ind, static_cast<std::int64_t>(i), x.q);
   }
   return ind;
 }
