@@ -124,9 +124,9 @@ int main(int argc, char** argv) {
   char dirtemplate[] = "/tmp/tvxbench.XXXXXX";
   if (::mkdtemp(dirtemplate) == nullptr || ::chdir(dirtemplate) != 0) return 2;
   io::openoutput(io::unit_log, "Tessivondra.log", io::reclen_log, "run log");
-  timed("computedescrstatistics", [&] { computedescrstatistics(individuals, nindiv, basepop); });
-  timed("computeavggenerationno", [&] { computeavggenerationno(individuals, nindiv, basepop); });
-  timed("computeeffectivenumbers", [&] { computeeffectivenumbers(individuals, nindiv, efftrait, basepop); });
+  timed("computedescriptivestatistics", [&] { computedescriptivestatistics(individuals, nindiv, basepop); });
+  timed("computeweightedgenerations", [&] { computeweightedgenerations(individuals, nindiv, basepop); });
+  timed("computeequivalentnumbers", [&] { computeequivalentnumbers(individuals, nindiv, efftrait, basepop); });
   io::closeunit(io::unit_log);
   std::filesystem::remove_all(dirtemplate);
   return 0;

@@ -1,8 +1,14 @@
-// The four reports on the base populations: descriptive statistics, auto-similarity,
-// weighted generations and equivalent numbers of base individuals. Each writes its own
-// report file and appends its tables to the run log, in this order of the run:
-// computedescrstatistics, computeautosimilarity, computeavggenerationno,
-// computeeffectivenumbers.
+// The reports on the base populations: descriptive statistics, auto-similarity, weighted
+// generations and equivalent numbers of base individuals. Each writes its own report file
+// and appends its tables to the run log; the run calls them once each, in this order:
+// computedescriptivestatistics, computeautosimilarity, computeweightedgenerations,
+// computeequivalentnumbers. Before the pedigree analysis, checkreportmemory tells whether
+// the largest tables (those of auto-similarity) fit in memory.
+//
+// Files: descriptivestatistics.cpp, autosimilarity.cpp (the analyses) with autosimtables.cpp
+// (their report tables), weightedgenerations.cpp, equivalentnumbers.cpp, reportmemory.cpp;
+// basepoptables.h holds the helpers they share, autosimilarity.h and equivalentnumbers.h
+// the inner steps their tests call.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +27,13 @@ void checkreportmemory(std::int32_t npop, std::int32_t nefftr);
 // The same check against room bytes.
 void checkautosimroom(std::int32_t npop, std::int32_t nefftr, double room);
 
-void computedescrstatistics(const typeindividuals& individuals, std::int32_t nindiv,
+void computedescriptivestatistics(const typeindividuals& individuals, std::int32_t nindiv,
                             const typebasepop& basepop);
 void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
                            const typeefftrait& efftrait, const typebasepop& basepop);
-void computeavggenerationno(const typeindividuals& individuals, std::int32_t nindiv,
+void computeweightedgenerations(const typeindividuals& individuals, std::int32_t nindiv,
                             const typebasepop& basepop);
-void computeeffectivenumbers(const typeindividuals& individuals, std::int32_t nindiv,
+void computeequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
                              const typeefftrait& efftrait, const typebasepop& basepop);
 
 }  // namespace tvx

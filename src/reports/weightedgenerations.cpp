@@ -1,7 +1,7 @@
 // Weighted generations report: for every base population the weighted size of its share of
 // the genomic base population and the weighted average number of generations to it.
 //
-// Entry point: computeavggenerationno (reports.h). The genomic base is every individual
+// Entry point: computeweightedgenerations (reports.h). The genomic base is every individual
 // whose genomic base contribution c is above the 32-bit 1.0E-8; it counts for base
 // population p with the weight w = q(p) * c (q its Q-row fraction of p) at the distance
 // generation - 1. Writes Table 1 to "TVX_WeightedNrGenerations.log" and Tables 4.1 (weighted
@@ -172,7 +172,7 @@ void countweightedgenerations(avggenstate& st) {
 // populations; writes the report file (created or replaced, then closed) and Tables 4.1 and
 // 4.2 to the run log. A Q-row entry outside 1..npop is an internal error; a failed write is
 // an input/output failure.
-void computeavggenerationno(const typeindividuals& individuals, std::int32_t nindiv,
+void computeweightedgenerations(const typeindividuals& individuals, std::int32_t nindiv,
                             const typebasepop& basepop) {
   io::openreport(io::unit_wgen);
   avggenstate st;

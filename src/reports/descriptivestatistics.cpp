@@ -1,7 +1,7 @@
 // Descriptive statistics report: how many base individuals every base population has, by
 // record type, and how the base populations spread over size classes.
 //
-// Entry point: computedescrstatistics (reports.h). A base individual is an individual with
+// Entry point: computedescriptivestatistics (reports.h). A base individual is an individual with
 // at least one parent code above nindiv (an unknown parent of base population code - nindiv).
 // Record types: 1 both parents unknown and of one base population; 2 both unknown and of two
 // base populations (counted in each); 3 one parent unknown (counted in its base population).
@@ -79,7 +79,7 @@ void writedetailfile(std::int32_t nindiv, const typebasepop& basepop, const tabl
 // populations; writes the run-log lines and Table 1, then the report file. A parent code
 // above nindiv that names no base population is an internal error (the pedigree reader
 // never gives one); a failed write is an input/output failure.
-void computedescrstatistics(const typeindividuals& individuals, std::int32_t nindiv,
+void computedescriptivestatistics(const typeindividuals& individuals, std::int32_t nindiv,
                             const typebasepop& basepop) {
   const std::int32_t npop = basepop.npop;
   table2<std::int32_t> gengroups;

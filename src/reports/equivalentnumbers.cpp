@@ -1,7 +1,7 @@
 // Equivalent numbers report: the genotype and phenotype information behind every base
 // population, expressed as an equivalent number of base individuals.
 //
-// Entry point: computeeffectivenumbers (reports.h). An individual adds to base population p
+// Entry point: computeequivalentnumbers (reports.h). An individual adds to base population p
 // the term (w * q(p)) * f: w its weight in the analysis, q(p) its Q-row fraction of p and
 // f = 0.5^(generation - 1) as a 32-bit real (2.0 at generation 0, gradual underflow towards
 // 0 for deep generations). Analyses, in the order they are written: the genotype analysis
@@ -10,13 +10,13 @@
 // presence flag) and one genotype-and-phenotype analysis per code (genotyped individuals,
 // weighted by their presence flag). Terms are 32-bit; every sum is added in 64-bit in
 // internal-code order and rounded to 32-bit once complete. One pass over the individuals
-// fills the sums of all analyses (sumeffectivenumbers, effectivenumbers.h): a phenotype
+// fills the sums of all analyses (sumequivalentnumbers, equivalentnumbers.h): a phenotype
 // term is the same q * f for every code the individual is flagged for, so the sums of the
 // codes of one base population lie side by side and take it in one step. Writes one
 // two-column table per analysis to
 // "TVX_EquivalentNrBaseIndiv" and one row per analysis of Table 2 (base populations per
 // size class) to the run log.
-#include "reports/effectivenumbers.h"
+#include "reports/equivalentnumbers.h"
 
 #include <bit>
 #include <cmath>
@@ -94,7 +94,7 @@ struct generationfactors {
 
 }  // namespace
 
-std::vector<float> sumeffectivenumbers(const typeindividuals& individuals, std::int32_t nindiv,
+std::vector<float> sumequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
                                        std::int32_t nefftr, std::int32_t npop) {
   const std::size_t width = static_cast<std::size_t>(npop);
   const std::size_t ncodes = static_cast<std::size_t>(nefftr);
@@ -173,12 +173,12 @@ void writeclassrow(std::string_view rowname, const std::vector<std::int32_t>& nb
 // 1..nindiv, the effect-trait codes and the base populations; writes the report file
 // (created or replaced, then closed) and Table 2 to the run log. A Q-row entry outside
 // 1..npop is an internal error; a failed write is an input/output failure.
-void computeeffectivenumbers(const typeindividuals& individuals, std::int32_t nindiv,
+void computeequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
                              const typeefftrait& efftrait, const typebasepop& basepop) {
   const std::int32_t npop = basepop.npop;
   const std::int32_t nefftr = efftrait.nefftr;
   io::openreport(io::unit_equiv);
-  std::vector<float> sums = sumeffectivenumbers(individuals, nindiv, nefftr, npop);
+  std::vector<float> sums = sumequivalentnumbers(individuals, nindiv, nefftr, npop);
   const std::size_t width = static_cast<std::size_t>(npop);
 
   std::vector<std::int32_t> nbasecat = writeanalysis(
