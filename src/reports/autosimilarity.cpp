@@ -41,8 +41,6 @@
 
 namespace tvx {
 
-std::size_t autosimpassbytes = std::size_t{512} << 20;
-
 namespace {
 
 // One entry x of a Q row laid out for the pair loops over sums of some width (sums per
@@ -241,18 +239,18 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   return s;
 }
 
-std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr) {
+std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options) {
   const std::size_t npairs = autosimpairs(npop);
   return static_cast<std::int32_t>(
-      std::clamp<std::size_t>(autosimpassbytes / (std::max<std::size_t>(npairs, 1) * sizeof(double)), 1,
+      std::clamp<std::size_t>(options.passbytes / (std::max<std::size_t>(npairs, 1) * sizeof(double)), 1,
                               static_cast<std::size_t>(1 + 2 * std::max(nefftr, 0))));
 }
 
-double autosimbytes(std::int32_t npop, std::int32_t nefftr) {
+double autosimbytes(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options) {
   const double n = std::max(npop, 0);
   const double matrix = n * n * sizeof(float);
   const double pairsums = static_cast<double>(autosimpairs(npop)) * sizeof(double) *
-                          autosimgroupsize(npop, nefftr);
+                          autosimgroupsize(npop, nefftr, options);
   const double perpop = (n + 1) * (sizeof(std::ptrdiff_t) + 3 * (sizeof(double) + sizeof(float)) +
                                    2 * sizeof(pairentry));
   return matrix + pairsums + perpop;
@@ -348,7 +346,8 @@ void writehistogramtable(const tablelines& histotablelines) {
 // counts, or a Q row out of base-population order, is an internal error; a failed
 // allocation or write ends the run as an input/output failure.
 void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
-                           const typeefftrait& efftrait, const typebasepop& basepop) {
+                           const typeefftrait& efftrait, const typebasepop& basepop,
+                           const autosimoptions& options) {
   const std::int32_t npop = std::max(basepop.npop, 0);
   const std::int32_t nefftr = std::max(efftrait.nefftr, 0);
   if (nindiv < 0 || nindiv > individuals.n || individuals.npop > npop ||
@@ -357,7 +356,7 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
   const std::int32_t nanalyses = 1 + 2 * nefftr;
 
   try {
-    const std::int32_t pergroup = autosimgroupsize(npop, nefftr);
+    const std::int32_t pergroup = autosimgroupsize(npop, nefftr, options);
 
     tablelines statstablelines(static_cast<std::size_t>(nanalyses) + 1,
                                std::vector<std::string>(nstatscells, std::string(cellwidth, ' ')));

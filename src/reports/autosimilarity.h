@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "records/records.h"
+#include "reports/reports.h"
 
 namespace tvx {
 
@@ -45,11 +46,6 @@ inline float autosimat(const typeautosim& m, std::int32_t i, std::int32_t j) {
              static_cast<std::size_t>(j - 1)];
 }
 
-// Largest size in bytes of the 64-bit pair sums held during one pass over the individuals:
-// the analyses are grouped so that a group fits (at least one analysis per pass). The
-// results do not depend on it; tests lower it to run several passes.
-extern std::size_t autosimpassbytes;
-
 // Number of pairs a < b of npop base populations (0 for fewer than two).
 inline std::size_t autosimpairs(std::int32_t npop) {
   const std::size_t n = static_cast<std::size_t>(npop > 0 ? npop : 0);
@@ -57,15 +53,9 @@ inline std::size_t autosimpairs(std::int32_t npop) {
 }
 
 // Number of analyses that one pass over the individuals sums, for npop base populations
-// and nefftr effect-trait codes: as many as autosimpassbytes allows, at least one, at most
+// and nefftr effect-trait codes: as many as options.passbytes allows, at least one, at most
 // all 1 + 2 nefftr.
-std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr);
-
-// Bytes that computeautosimilarity holds at its peak for npop base populations and nefftr
-// effect-trait codes: the matrix, the pair sums of one pass and the per-population work
-// arrays (the tables that grow with npop squared, and those beside them). A double, as the
-// count can exceed 64 bits.
-double autosimbytes(std::int32_t npop, std::int32_t nefftr);
+std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options);
 
 // Allocator of vectors that start on a 64-byte boundary (a cache line), so that the sums of
 // one pair lie in one cache line when a pair has one, two, four or eight of them.

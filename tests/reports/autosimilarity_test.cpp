@@ -26,8 +26,6 @@ namespace {
 using tvxtest::fixture;
 using tvxtest::lines;
 using tvxtest::readfile;
-using tvxtest::runchild;
-using tvxtest::scratchdir;
 
 // One individual as the analyses see it.
 struct indiv {
@@ -42,45 +40,32 @@ struct runfiles {
   std::string log;     // the run log, holding only this report's tables
 };
 
-// Runs computeautosimilarity in a child on the given individuals, npop base populations
-// labelled by their negative group code and the effect-trait labels given.
+// Runs computeautosimilarity in this process on the given individuals, npop base
+// populations labelled by their negative group code and the effect-trait labels given.
 // passbytes, when not 0, bounds the pair sums of one pass over the individuals.
 runfiles runanalyses(const std::vector<indiv>& rows, int npop,
                      const std::vector<std::string>& traits, std::size_t passbytes = 0) {
-  std::string dir = scratchdir("autosim");
-  auto r = runchild(
-      [&] {
-        if (passbytes != 0) autosimpassbytes = passbytes;
-        typefile ped;
-        ped.nrec = static_cast<std::int32_t>(rows.size());
-        const int nefftr = static_cast<int>(traits.size());
-        initialiseindividuals(ped, nefftr, npop);
-        for (std::size_t i = 1; i <= rows.size(); ++i) {
-          const indiv& d = rows[i - 1];
-          storeqrow(individuals, static_cast<std::int64_t>(i), d.q);
-          individuals.genomicbase[i] = d.c;
-          individuals.genotyped[i] = static_cast<std::uint8_t>(d.g);
-          for (int e = 1; e <= nefftr; ++e)
-            individuals.effecttrait[etindex(individuals, static_cast<std::int64_t>(i), e)] =
-                static_cast<std::uint8_t>(d.p[static_cast<std::size_t>(e - 1)]);
-        }
-        typebasepop basepop;
-        basepop.npop = npop;
-        basepop.label.assign(1, std::string(25, ' '));
-        for (int k = 1; k <= npop; ++k) basepop.label.push_back(fixtext(inttext(-k, 12), 25));
-        typeefftrait efftrait;
-        efftrait.nefftr = nefftr;
-        efftrait.label.assign(1, std::string(38, ' '));
-        for (const std::string& t : traits) efftrait.label.push_back(fixtext(t, 38));
-
-        io::openoutput(io::unit_log, "Tessivondra.log", io::reclen_log, "run log");
-        computeautosimilarity(individuals, ped.nrec, efftrait, basepop);
-        io::closeunit(io::unit_log);
-      },
-      dir);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "");
-  return {readfile(dir + "/TVX_AutoSimilarity.log"), readfile(dir + "/Tessivondra.log")};
+  std::vector<tvxtest::indiv> list;
+  for (const indiv& d : rows) {
+    tvxtest::indiv x;
+    x.q = d.q;
+    x.genomicbase = d.c;
+    x.genotyped = d.g;
+    x.flags = d.p;
+    list.push_back(x);
+  }
+  const int nefftr = static_cast<int>(traits.size());
+  const typeindividuals ind = tvxtest::makeindividuals(list, npop, nefftr);
+  const typebasepop basepop = tvxtest::makebasepop(npop);
+  const typeefftrait efftrait = tvxtest::makeefftrait(traits);
+  autosimoptions options;
+  if (passbytes != 0) options.passbytes = passbytes;
+  const std::int32_t nindiv = static_cast<std::int32_t>(rows.size());
+  auto out = tvxtest::runreports(
+      [&] { computeautosimilarity(ind, nindiv, efftrait, basepop, options); });
+  EXPECT_EQ(out.run.status, 0) << out.run.err;
+  EXPECT_EQ(out.run.out, "");
+  return {out["TVX_AutoSimilarity.log"], out["Tessivondra.log"]};
 }
 
 std::string left(const std::string& s) { return fixtext(s, 25); }

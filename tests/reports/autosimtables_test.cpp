@@ -16,7 +16,7 @@ namespace {
 
 using tvxtest::lines;
 using tvxtest::readfile;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 
 struct written {
@@ -30,33 +30,32 @@ struct written {
 written writeone(const std::string& label, const std::vector<float>& m,
                  const std::vector<std::string>& labels) {
   std::string dir = scratchdir("autosimtable");
-  auto r = runchild(
+  typebasepop basepop;
+  basepop.npop = static_cast<std::int32_t>(labels.size());
+  basepop.label.assign(1, std::string(25, ' '));
+  for (const std::string& l : labels) basepop.label.push_back(fixtext(l, 25));
+  typeautosim autosim;
+  autosim.npop = basepop.npop;
+  autosim.v = m;
+  tablelines stats(4, std::vector<std::string>(nstatscells, "x"));
+  tablelines histo(4, std::vector<std::string>(nhistocells, "x"));
+  auto r = runinprocess(
       [&] {
-        typebasepop basepop;
-        basepop.npop = static_cast<std::int32_t>(labels.size());
-        basepop.label.assign(1, std::string(25, ' '));
-        for (const std::string& l : labels) basepop.label.push_back(fixtext(l, 25));
-        typeautosim autosim;
-        autosim.npop = basepop.npop;
-        autosim.v = m;
-        tablelines stats(4, std::vector<std::string>(nstatscells, "x"));
-        tablelines histo(4, std::vector<std::string>(nhistocells, "x"));
         io::openoutput(io::unit_autosim, "TVX_AutoSimilarity.log", io::reclen_report,
                        "auto-similarity report");
         writeautosimtable(label, autosim, basepop, stats, histo, 2);
         io::closeunit(io::unit_autosim);
-        io::openoutput(io::unit_log, "rows.txt", io::reclen_log, "rows");
-        for (const tablelines* t : {&stats, &histo})
-          for (std::size_t row = 1; row <= 3; ++row) {
-            std::string joined;
-            for (const std::string& cell : (*t)[row]) joined += (joined.empty() ? "" : "|") + cell;
-            io::writerecord(io::unit_log, joined);
-          }
-        io::closeunit(io::unit_log);
       },
       dir);
   EXPECT_EQ(r.status, 0) << r.err;
-  return {lines(readfile(dir + "/TVX_AutoSimilarity.log")), lines(readfile(dir + "/rows.txt"))};
+  written w{lines(readfile(dir + "/TVX_AutoSimilarity.log")), {}};
+  for (const tablelines* t : {&stats, &histo})
+    for (std::size_t k = 1; k <= 3; ++k) {
+      std::string joined;
+      for (const std::string& cell : (*t)[k]) joined += (joined.empty() ? "" : "|") + cell;
+      w.rows.push_back(joined);
+    }
+  return w;
 }
 
 std::string left(const std::string& s) { return fixtext(s, 25); }

@@ -59,7 +59,7 @@ reportfiles runreports(const std::function<void()>& fn,
   std::string dir = scratchdir("reports");
   for (const auto& [name, text] : existing) writefile(dir + "/" + name, text);
   reportfiles out;
-  out.run = runchild(
+  out.run = runinprocess(
       [&] {
         tvx::io::openoutput(tvx::io::unit_log, "Tessivondra.log", tvx::io::reclen_log, "run log");
         fn();

@@ -54,13 +54,14 @@ tvx::typeefftrait makeefftrait(const std::vector<std::string>& labels);
 
 // The files a run of reports left: the run log and the report files, by name.
 struct reportfiles {
-  runresult run;
+  stageresult run;
   std::map<std::string, std::string> files;
   const std::string& operator[](const std::string& name) { return files[name]; }
 };
 
-// Runs fn in a child process in a fresh scratch directory holding the files of existing,
-// with the run log open; closes the run log and reads back every file of the directory.
+// Runs fn in this process, as main runs a step, in a fresh scratch directory holding the
+// files of existing, with the run log open; closes the run log and reads back every file
+// of the directory.
 reportfiles runreports(const std::function<void()>& fn,
                        const std::map<std::string, std::string>& existing = {});
 
