@@ -36,6 +36,7 @@
 #include "analysis/ancestryloop.h"
 #include "analysis/pedigree.h"
 #include "platform/channels.h"
+#include "platform/prefetch.h"
 #include "platform/stops.h"
 #include "platform/textfmt.h"
 
@@ -115,8 +116,8 @@ bool passesincodeorder(typeindividuals& individuals, std::int32_t nindiv, std::v
   std::uint64_t all = 0;
   for (std::int32_t i = 1; i <= nindiv; ++i) {
     if (i <= nindiv - lookahead) {  // the parents' entries lie anywhere before i
-      __builtin_prefetch(&raises[knowncode(sire[i + lookahead], nindiv)]);
-      __builtin_prefetch(&raises[knowncode(dam[i + lookahead], nindiv)]);
+      prefetch(&raises[knowncode(sire[i + lookahead], nindiv)]);
+      prefetch(&raises[knowncode(dam[i + lookahead], nindiv)]);
     }
     std::int32_t s = sire[i];
     std::int32_t d = dam[i];

@@ -17,6 +17,7 @@
 #include "analysis/analysis.h"
 #include "analysis/pedigree.h"
 #include "platform/channels.h"
+#include "platform/prefetch.h"
 #include "platform/stops.h"
 
 namespace tvx {
@@ -75,8 +76,8 @@ void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
     for (std::size_t k = 0; k < codes.size(); ++k) {
       if (k + lookahead < codes.size()) {  // the parents' shares lie anywhere in memory
         std::int32_t ahead = codes[k + lookahead];
-        if (!isunknownparent(sire[ahead], nindiv)) __builtin_prefetch(&v[sire[ahead]]);
-        if (!isunknownparent(dam[ahead], nindiv)) __builtin_prefetch(&v[dam[ahead]]);
+        if (!isunknownparent(sire[ahead], nindiv)) prefetch(&v[sire[ahead]]);
+        if (!isunknownparent(dam[ahead], nindiv)) prefetch(&v[dam[ahead]]);
       }
       std::int32_t i = codes[k];
       v[i] = 0.5f * (passedon(sire[i]) + passedon(dam[i]));

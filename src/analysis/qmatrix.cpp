@@ -17,7 +17,7 @@
 // orders give the same rows when parents precede their offspring.
 //
 // On a national pedigree the time goes into reading the parents' rows, which lie anywhere
-// in memory; the loop asks for them ahead of their use (prefetchparents).
+// in memory; the loop asks for them ahead of their use (prefetchlocations, prefetchrows).
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -26,6 +26,7 @@
 #include "analysis/analysis.h"
 #include "analysis/pedigree.h"
 #include "platform/channels.h"
+#include "platform/prefetch.h"
 
 namespace tvx {
 
@@ -48,7 +49,7 @@ constexpr std::size_t aheadrow = 8;
 
 void prefetchlocations(const typeindividuals& individuals, std::int32_t nindiv, std::int32_t i) {
   for (std::int32_t p : {individuals.sire[i], individuals.dam[i]})
-    if (!isunknownparent(p, nindiv)) __builtin_prefetch(&individuals.qmatrix.rows[p]);
+    if (!isunknownparent(p, nindiv)) prefetch(&individuals.qmatrix.rows[p]);
 }
 
 void prefetchrows(const typeindividuals& individuals, std::int32_t nindiv, std::int32_t i) {
@@ -59,8 +60,8 @@ void prefetchrows(const typeindividuals& individuals, std::int32_t nindiv, std::
     if (row.empty()) continue;
     const char* first = reinterpret_cast<const char*>(row.data());
     const char* last = reinterpret_cast<const char*>(row.data() + row.size()) - 1;
-    for (const char* at = first; at <= last; at += line) __builtin_prefetch(at);
-    __builtin_prefetch(last);
+    for (const char* at = first; at <= last; at += line) prefetch(at);
+    prefetch(last);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/channels.h"
+#include "platform/prefetch.h"
 #include "platform/tablewriter.h"
 #include "platform/textfmt.h"
 #include "reports/basepoptables.h"
@@ -33,16 +34,6 @@ struct avggenstate {
   std::string coltitle[2];                    // title cells of the weighted-size column
   std::vector<std::int32_t> nbasecat;         // class counts of Table 4.1 or 4.2
 };
-
-// Asks the processor to start fetching the memory at p; no effect where the compiler has no
-// such hint.
-inline void prefetch(const void* p) {
-#if defined(__GNUC__)
-  __builtin_prefetch(p);
-#else
-  (void)p;
-#endif
-}
 
 // The weighted sums over the genomic base, each rounded to 32-bit once complete. The
 // members of the genomic base are few and far between, and so are their Q rows: a block of
