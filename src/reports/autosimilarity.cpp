@@ -37,6 +37,7 @@
 #include "platform/tablewriter.h"
 #include "platform/textfmt.h"
 #include "reports/basepoptables.h"
+#include "reports/presencemasks.h"
 #include "reports/reports.h"
 
 namespace tvx {
@@ -74,22 +75,19 @@ void addgenotypepairs(double* sums, const pairentry* e, std::size_t n, float c) 
   }
 }
 
-// Adds the term min(q(x), q(y)) of every pair of the n entries to W sums of the pair, from
-// the pair's start in sums on, each masked by its column of mask: all bits for a code the
-// individual is flagged for, none for the others. So a flagged code receives the phenotype
-// term min * 1.0 (the product with the flag 1.0 is exact) and the others +0.0, which leaves
-// their sums unchanged: every sum starts at +0.0 and so never becomes -0.0 (a sum is -0.0
-// only when both addends are).
-template <int W>
+// Adds the term min(q(x), q(y)) of every pair of the n entries to width sums of the pair,
+// from the pair's start in sums on, each masked by its column of mask (presencemasks.h): a
+// flagged code receives the phenotype term, the others +0.0.
+template <class Width>
 inline void addmaskedpairs(double* sums, const pairentry* e, std::size_t n,
-                           const std::uint64_t* mask) {
+                           const std::uint64_t* mask, Width width) {
   for (std::size_t x = 0; x + 1 < n; ++x) {
     const double qx = e[x].frac;
     double* pairs = sums + e[x].pairs;
     for (std::size_t y = x + 1; y < n; ++y) {
       const std::uint64_t term = std::bit_cast<std::uint64_t>(std::min(qx, e[y].frac));
       double* pair = pairs + e[y].column;
-      for (int k = 0; k < W; ++k) pair[k] += std::bit_cast<double>(term & mask[k]);
+      for (int k = 0; k < width; ++k) pair[k] += maskedterm(term, mask[k]);
     }
   }
 }
@@ -113,33 +111,8 @@ TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size
     const std::ptrdiff_t w = std::min<std::ptrdiff_t>(width - k, 8);
     if (width > 8 && std::all_of(mask + k, mask + k + w, [](std::uint64_t m) { return m == 0; }))
       continue;
-    switch (w) {
-      case 1: addmaskedpairs<1>(sums + k, e, n, mask + k); break;
-      case 2: addmaskedpairs<2>(sums + k, e, n, mask + k); break;
-      case 3: addmaskedpairs<3>(sums + k, e, n, mask + k); break;
-      case 4: addmaskedpairs<4>(sums + k, e, n, mask + k); break;
-      case 5: addmaskedpairs<5>(sums + k, e, n, mask + k); break;
-      case 6: addmaskedpairs<6>(sums + k, e, n, mask + k); break;
-      case 7: addmaskedpairs<7>(sums + k, e, n, mask + k); break;
-      default: addmaskedpairs<8>(sums + k, e, n, mask + k); break;
-    }
+    withfixedwidth(w, [&](auto fixed) { addmaskedpairs(sums + k, e, n, mask + k, fixed); });
   }
-}
-
-// Sets mask[0..n-1] from the presence flags of codes first..first+n-1 of individual i (all
-// bits for a flagged code, none otherwise); returns whether any code is flagged. A flag
-// other than 0 or 1 is an internal error.
-inline bool flagmask(const typeindividuals& ind, std::int32_t i, std::int32_t first, std::int32_t n,
-              std::uint64_t* mask) {
-  const std::uint8_t* flags = &ind.effecttrait[etindex(ind, i, first)];
-  unsigned seen = 0;
-  for (std::int32_t e = 0; e < n; ++e) {
-    mask[e] = std::uint64_t{0} - (flags[e] != 0);
-    seen |= flags[e];
-  }
-  if (seen > 1)
-    internalerror("presence flag other than 0 or 1 of individual " + std::to_string(i));
-  return seen != 0;
 }
 
 // Ends the run: the Q row of individual i is not in base-population order within 1..npop.
@@ -220,7 +193,7 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
     // Overlap sums.
     const std::size_t nrow = row.size();
     if (nrow < 2) continue;
-    if (s.nphen > 0 && flagmask(ind, i, s.phenfirst, s.nphen, phenmask.data()))
+    if (s.nphen > 0 && presencemasks(ind, i, s.phenfirst, s.nphen, phenmask.data()))
       addflaggedpairs(s.phen.data(), e, nrow, phenmask.data(), s.nphen);
     if (s.hasgenotype && c > genomicthreshold) {
       layoutrow(e, row, pairbase, 1);
@@ -228,7 +201,7 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
       addgenotypepairs(s.genotype.data(), e, nrow, c);
     }
     if (s.ngenphen > 0 && g != 0 &&
-        flagmask(ind, i, s.genphenfirst, s.ngenphen, genphenmask.data())) {
+        presencemasks(ind, i, s.genphenfirst, s.ngenphen, genphenmask.data())) {
       if (laidwidth != s.ngenphen) layoutrow(e, row, pairbase, s.ngenphen);
       addflaggedpairs(s.genphen.data(), e, nrow, genphenmask.data(), s.ngenphen);
     }

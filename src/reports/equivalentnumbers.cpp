@@ -18,6 +18,7 @@
 // size class) to the run log.
 #include "reports/equivalentnumbers.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <span>
@@ -29,6 +30,7 @@
 #include "platform/tablewriter.h"
 #include "platform/textfmt.h"
 #include "reports/basepoptables.h"
+#include "reports/presencemasks.h"
 #include "reports/reports.h"
 
 namespace tvx {
@@ -48,33 +50,18 @@ void addgenotypeterms(double* sums, float c, float f, std::span<const qentry> ro
 }
 
 // Adds the term q * f of every entry of one individual's Q row to the sums of its base
-// population (stride sums per base population) in columns 0..W-1 (width when W is 0),
-// masked by their column of mask: all bits for a flagged code, none for the others. The
-// phenotype term (w * q) * f with the flag w = 1.0 is q * f (the product with 1.0 is
-// exact); a code without the flag receives +0.0, which leaves its sum unchanged (every sum
-// starts at +0.0 and so never becomes -0.0).
-template <int W>
-void addflaggedterms(double* sums, std::size_t stride, const std::uint64_t* mask, int width,
+// population (stride sums per base population) in columns 0..width-1, masked by their
+// column of mask (presencemasks.h). The phenotype term (w * q) * f with the flag w = 1.0 is
+// q * f; a code without the flag receives +0.0.
+template <class Width>
+void addflaggedterms(double* sums, std::size_t stride, const std::uint64_t* mask, Width width,
                      float f, std::span<const qentry> row, std::int32_t npop, std::int64_t i) {
-  const int w = W > 0 ? W : width;
   for (const qentry& e : row) {
     const std::size_t k = qcolumn(e, npop, i);
     const float term = e.frac * f;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(static_cast<double>(term));
     double* s = sums + k * stride;
-    for (int c = 0; c < w; ++c) s[c] += std::bit_cast<double>(bits & mask[c]);
-  }
-}
-
-// addflaggedterms with the width known to the compiler for the usual widths.
-void addflagged(double* sums, std::size_t stride, const std::uint64_t* mask, int width, float f,
-                std::span<const qentry> row, std::int32_t npop, std::int64_t i) {
-  switch (width) {
-    case 1: addflaggedterms<1>(sums, stride, mask, width, f, row, npop, i); break;
-    case 2: addflaggedterms<2>(sums, stride, mask, width, f, row, npop, i); break;
-    case 4: addflaggedterms<4>(sums, stride, mask, width, f, row, npop, i); break;
-    case 8: addflaggedterms<8>(sums, stride, mask, width, f, row, npop, i); break;
-    default: addflaggedterms<0>(sums, stride, mask, width, f, row, npop, i); break;
+    for (int c = 0; c < width; ++c) s[c] += maskedterm(bits, mask[c]);
   }
 }
 
@@ -112,19 +99,14 @@ std::vector<float> sumequivalentnumbers(const typeindividuals& individuals, std:
     float c = individuals.genomicbase[ii];
     if (c >= genomicthreshold) addgenotypeterms(genotype.data(), c, f, row, npop, i);
     if (nefftr == 0) continue;
-    const std::uint8_t* flags = &individuals.effecttrait[etindex(individuals, i, 1)];
+    // The phenotype masks, then for a genotyped individual the same again for its
+    // genotype-and-phenotype sums, which lie next to the phenotype sums.
+    if (!presencemasks(individuals, i, 1, nefftr, mask.data())) continue;
     const bool genotyped = individuals.genotyped[ii] != 0;
-    unsigned seen = 0;
-    for (std::size_t code = 0; code < ncodes; ++code) {
-      mask[code] = std::uint64_t{0} - (flags[code] != 0);
-      mask[ncodes + code] = genotyped ? mask[code] : 0;
-      seen |= flags[code];
-    }
-    if (seen > 1)
-      internalerror("presence flag other than 0 or 1 of individual " + std::to_string(i));
-    if (seen == 0) continue;
-    addflagged(flagged.data(), 2 * ncodes, mask.data(), static_cast<int>(genotyped ? 2 * ncodes : ncodes),
-               f, row, npop, i);
+    if (genotyped) std::copy(mask.begin(), mask.begin() + nefftr, mask.begin() + nefftr);
+    withfixedwidth(genotyped ? 2 * nefftr : nefftr, [&](auto ncolumns) {
+      addflaggedterms(flagged.data(), 2 * ncodes, mask.data(), ncolumns, f, row, npop, i);
+    });
   }
   std::vector<float> sums((1 + 2 * ncodes) * width);
   for (std::size_t p = 0; p < width; ++p) {
