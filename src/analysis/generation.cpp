@@ -58,12 +58,12 @@ enum class stopcause { passlimit, unreached };
 std::string loopline(const typeindividuals& individuals, const ancestrysearch& found) {
   if (found.loop.empty())
     return "No loop found: a line of descent is deeper than the passes allow, down to animal " +
-           inttextshort(individuals.orig[static_cast<std::size_t>(found.deepest)]);
+           inttextshort(individuals.orig[found.deepest]);
   std::string line = "Animals in a loop (pedigree IDs): ";
   const std::size_t nids = found.loop.size() + 1;
   for (std::size_t k = 0; k < std::min(nids, loopidsshown); ++k) {
     if (k > 0) line += " -> ";
-    line += inttextshort(individuals.orig[static_cast<std::size_t>(found.loop[k % found.loop.size()])]);
+    line += inttextshort(individuals.orig[found.loop[k % found.loop.size()]]);
   }
   if (nids > loopidsshown) line += " -> ...";
   return line;
@@ -99,14 +99,14 @@ inline std::uint32_t knowncode(std::int32_t p, std::int32_t nindiv) {
 // ends with the first count 0) and returns true. Returns false, writing nothing, when a known
 // parent does not precede its offspring or a pass after pass 63 would be needed.
 bool passesincodeorder(typeindividuals& individuals, std::int32_t nindiv, std::vector<std::int32_t>& counts) {
-  const std::int32_t* sire = individuals.sire.data();
-  const std::int32_t* dam = individuals.dam.data();
+  const auto& sire = individuals.sire;
+  const auto& dam = individuals.dam;
   if (!parentsprecede(individuals, nindiv)) return false;
 
   // raises[i]: bit p is set when pass p raises individual i; raises[0] stays 0.
-  std::vector<std::uint64_t> raises;
+  table1<std::uint64_t> raises;
   try {
-    raises.assign(static_cast<std::size_t>(nindiv) + 1, 0);
+    allocate1(raises, nindiv, std::uint64_t{0});
   } catch (const std::bad_alloc&) {
     outofmemory("the generation numbers");
   }
@@ -146,9 +146,9 @@ void addcode(codeset& set, std::int32_t i) {
 // The passes one by one, in any pedigree; generation of individuals 1..nindiv must hold 0
 // on entry. Writes the line of every pass and stops the run after pass 500.
 void passesonebyone(typeindividuals& individuals, std::int32_t nindiv) {
-  const std::int32_t* sire = individuals.sire.data();
-  const std::int32_t* dam = individuals.dam.data();
-  std::int32_t* generation = individuals.generation.data();
+  const auto& sire = individuals.sire;
+  const auto& dam = individuals.dam;
+  auto& generation = individuals.generation;
 
   codeset holding;  // individuals that held the pass number when the pass started
   codeset raised;   // individuals the pass has raised so far
