@@ -56,7 +56,7 @@ struct pairentry {
 };
 
 // Lays out the n entries of row for sums of the given width.
-void layoutrow(pairentry* e, std::span<const qentry> row, const std::ptrdiff_t* pairbase,
+void layoutrow(pairentry* e, std::span<const qentry> row, const table1<std::ptrdiff_t>& pairbase,
                std::ptrdiff_t width) {
   for (std::size_t x = 0; x < row.size(); ++x)
     e[x] = {pairbase[row[x].pop] * width, (row[x].pop - 2) * width, row[x].frac};
@@ -115,6 +115,13 @@ TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size
   }
 }
 
+// The 64-bit sums rounded to 32-bit, table for table.
+table1<float> roundedsums(const table1<double>& sums) {
+  table1<float> rounded;
+  rounded.values.assign(sums.values.begin(), sums.values.end());
+  return rounded;
+}
+
 // Ends the run: the Q row of individual i is not in base-population order within 1..npop.
 [[noreturn]] void rowoutoforder(std::int32_t i) {
   internalerror("Q row of individual " + std::to_string(i) + " out of base-population order");
@@ -130,10 +137,10 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   s.nefftr = nefftr;
   s.first = first;
   s.last = last;
-  s.pairbase.assign(static_cast<std::size_t>(npop) + 1, 0);
+  allocate1(s.pairbase, npop, std::ptrdiff_t{0});
   std::ptrdiff_t start = 0;  // index of the pair (a, a + 1)
   for (std::int32_t a = 1; a <= npop; ++a) {
-    s.pairbase[static_cast<std::size_t>(a)] = start - a + 1;
+    s.pairbase[a] = start - a + 1;
     start += npop - a;
   }
   const std::size_t npairs = static_cast<std::size_t>(start);
@@ -146,26 +153,27 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   s.phen.assign(npairs * static_cast<std::size_t>(s.nphen), 0.0);
   s.genphen.assign(npairs * static_cast<std::size_t>(s.ngenphen), 0.0);
 
-  const std::size_t n = static_cast<std::size_t>(npop) + 1;
-  std::vector<double> genomicbase(s.hasgenotype ? n : 0, 0.0);
-  std::vector<double> all(s.nphen > 0 ? n : 0, 0.0);
-  std::vector<double> genotyped(s.ngenphen > 0 ? n : 0, 0.0);
+  // The denominators while they are summed (1..npop), for the kinds of analysis in the pass.
+  table1<double> genomicbase, all, genotyped;
+  if (s.hasgenotype) allocate1(genomicbase, npop, 0.0);
+  if (s.nphen > 0) allocate1(all, npop, 0.0);
+  if (s.ngenphen > 0) allocate1(genotyped, npop, 0.0);
   std::vector<std::uint64_t> phenmask(static_cast<std::size_t>(s.nphen));
   std::vector<std::uint64_t> genphenmask(static_cast<std::size_t>(s.ngenphen));
   // The row of the individual laid out for the pair loops, at the width of the phenotype
   // sums first (most individuals add only to them).
-  std::vector<pairentry> laidout(n);
+  std::vector<pairentry> laidout(static_cast<std::size_t>(npop) + 1);
   pairentry* e = laidout.data();
   const std::ptrdiff_t width = s.nphen > 0 ? s.nphen : std::max(s.ngenphen, 1);
-  const std::ptrdiff_t* pairbase = s.pairbase.data();
-  std::vector<pairentry> popentry(n);  // per base population its entry at that width
+  const table1<std::ptrdiff_t>& pairbase = s.pairbase;
+  table1<pairentry> popentry;  // per base population its entry at that width
+  allocate1(popentry, npop, pairentry{});
   for (std::int32_t pop = 1; pop <= npop; ++pop)
-    popentry[static_cast<std::size_t>(pop)] = {pairbase[pop] * width, (pop - 2) * width, 0.0};
+    popentry[pop] = {pairbase[pop] * width, (pop - 2) * width, 0.0};
   for (std::int32_t i = 1; i <= nindiv; ++i) {
     const std::span<const qentry> row = qrow(ind, i);
-    const std::size_t ii = static_cast<std::size_t>(i);
-    const float c = ind.genomicbase[ii];
-    const std::uint8_t g = ind.genotyped[ii];
+    const float c = ind.genomicbase[i];
+    const std::uint8_t g = ind.genotyped[i];
 
     // Denominators and layout; the pair sums rely on the order checked here (a row in order
     // has at most npop entries: e has room for them).
@@ -178,14 +186,13 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
       const float frac = row[x].frac;
       if (pop <= previous || pop > npop) rowoutoforder(i);
       previous = pop;
-      const std::size_t k = static_cast<std::size_t>(pop);
-      e[x] = popentry[k];
+      e[x] = popentry[pop];
       e[x].frac = frac;
-      if (s.nphen > 0) all[k] += frac;
-      if (addgenotyped) genotyped[k] += frac;
+      if (s.nphen > 0) all[pop] += frac;
+      if (addgenotyped) genotyped[pop] += frac;
       if (hasweight) {
         const float term = c * frac;
-        genomicbase[k] += term;
+        genomicbase[pop] += term;
       }
     }
     std::ptrdiff_t laidwidth = width;  // the width e is laid out for
@@ -206,9 +213,9 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
       addflaggedpairs(s.genphen.data(), e, nrow, genphenmask.data(), s.ngenphen);
     }
   }
-  s.sumgenomicbase.assign(genomicbase.begin(), genomicbase.end());
-  s.sumall.assign(all.begin(), all.end());
-  s.sumgenotyped.assign(genotyped.begin(), genotyped.end());
+  s.sumgenomicbase = roundedsums(genomicbase);
+  s.sumall = roundedsums(all);
+  s.sumgenotyped = roundedsums(genotyped);
   return s;
 }
 
@@ -239,7 +246,7 @@ void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a) {
   const pairsums* sums;
   std::size_t column;
   std::size_t stride;
-  const std::vector<float>* denom;
+  const table1<float>* denom;
   if (a == 0) {
     sums = &s.genotype;
     column = 0;
@@ -258,12 +265,12 @@ void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a) {
   }
   std::fill(m.v.begin(), m.v.end(), noinformation);
   for (std::int32_t i = 1; i < m.npop; ++i) {
-    const float di = (*denom)[static_cast<std::size_t>(i)];
-    const std::ptrdiff_t base = s.pairbase[static_cast<std::size_t>(i)];
+    const float di = (*denom)[i];
+    const std::ptrdiff_t base = s.pairbase[i];
     for (std::int32_t j = i + 1; j <= m.npop; ++j) {
       const float sumautosim =
           static_cast<float>((*sums)[static_cast<std::size_t>(base + j - 2) * stride + column]);
-      const float dj = (*denom)[static_cast<std::size_t>(j)];
+      const float dj = (*denom)[j];
       if (di != 0.0f) autosimat(m, i, j) = sumautosim / di;
       if (dj != 0.0f) autosimat(m, j, i) = sumautosim / dj;
     }
@@ -277,7 +284,7 @@ std::string analysislabel(const typeefftrait& efftrait, std::int32_t a) {
   const std::int32_t nefftr = efftrait.nefftr;
   if (a == 0) return "Genotype";
   const std::int32_t e = a > nefftr ? a - nefftr : a;
-  const std::string trait(trimright(efftrait.label[static_cast<std::size_t>(e)]));
+  const std::string trait(trimright(efftrait.label[e]));
   return (a > nefftr ? "Gen&Phen: " : "Phen: ") + trait;
 }
 
@@ -287,7 +294,7 @@ void writelogtable(const std::string& title, int ncols, const std::vector<std::s
                    const tablelines& rows) {
   io::writefreespaced(io::unit_log, {title});
   writetableheader(2, ncols, titles, io::unit_log);
-  for (std::size_t r = 1; r < rows.size(); ++r) writetablebodyline(ncols, rows[r], io::unit_log);
+  for (const std::vector<std::string>& row : rows) writetablebodyline(ncols, row, io::unit_log);
   writetableclose(ncols, io::unit_log);
 }
 
@@ -331,10 +338,10 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
   try {
     const std::int32_t pergroup = autosimgroupsize(npop, nefftr, options);
 
-    tablelines statstablelines(static_cast<std::size_t>(nanalyses) + 1,
-                               std::vector<std::string>(nstatscells, std::string(cellwidth, ' ')));
-    tablelines histotablelines(static_cast<std::size_t>(nanalyses) + 1,
-                               std::vector<std::string>(nhistocells, std::string(cellwidth, ' ')));
+    const std::string blankcell(cellwidth, ' ');
+    tablelines statstablelines, histotablelines;
+    allocate1(statstablelines, nanalyses, std::vector<std::string>(nstatscells, blankcell));
+    allocate1(histotablelines, nanalyses, std::vector<std::string>(nhistocells, blankcell));
     typeautosim autosim;
     autosim.npop = npop;
     autosim.v.assign(static_cast<std::size_t>(npop) * static_cast<std::size_t>(npop),

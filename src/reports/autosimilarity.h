@@ -86,7 +86,7 @@ struct typeautosimpass {
   std::int32_t nefftr = 0;
   std::int32_t first = 0;                // analyses first..last of the pass
   std::int32_t last = -1;
-  std::vector<std::ptrdiff_t> pairbase;  // 1..npop: the pair (a, b) is pair pairbase[a] + b - 2
+  table1<std::ptrdiff_t> pairbase;       // 1..npop: the pair (a, b) is pair pairbase[a] + b - 2
   bool hasgenotype = false;              // analysis 0 is in the pass
   std::int32_t phenfirst = 1;            // phenotype analyses of codes phenfirst..
   std::int32_t nphen = 0;                // ..phenfirst + nphen - 1
@@ -95,9 +95,9 @@ struct typeautosimpass {
   pairsums genotype;                     // pair p: genotype[p]
   pairsums phen;                         // pair p, code phenfirst + e: phen[p * nphen + e]
   pairsums genphen;                      // pair p, code genphenfirst + e: genphen[p * ngenphen + e]
-  std::vector<float> sumgenomicbase;     // 1..npop: denominators of the genotype analysis,
-  std::vector<float> sumall;             // the phenotype analyses and the
-  std::vector<float> sumgenotyped;       // genotype-and-phenotype analyses (when in the pass)
+  table1<float> sumgenomicbase;          // 1..npop: denominators of the genotype analysis,
+  table1<float> sumall;                  // the phenotype analyses and the
+  table1<float> sumgenotyped;            // genotype-and-phenotype analyses (when in the pass)
 };
 
 // Sums analyses first..last (0 <= first <= last <= 2 nefftr) over individuals 1..nindiv in
@@ -114,7 +114,7 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
 void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a);
 
 // Rows of table cells, indexed from 1.
-using tablelines = std::vector<std::vector<std::string>>;
+using tablelines = table1<std::vector<std::string>>;
 
 // Writes one analysis to the auto-similarity report file (channel 24, open): the label
 // line, the per-population table, the label line again, the heading and the near-unity

@@ -53,7 +53,7 @@ int histogrambin(float as) {
 
 // The label of base population i, 25 characters as stored.
 const std::string& poplabel(const typebasepop& basepop, std::int32_t i) {
-  return basepop.label[static_cast<std::size_t>(i)];
+  return basepop.label[i];
 }
 
 // Writes the per-population table and returns, through its arguments, the number of base
@@ -154,8 +154,7 @@ void writeautosimtable(std::string_view label, const typeautosim& autosim,
   if (autosim.npop != npop ||
       autosim.v.size() != static_cast<std::size_t>(npop) * static_cast<std::size_t>(npop))
     internalerror("auto-similarity matrix of the wrong size");
-  if (itableline < 1 || static_cast<std::size_t>(itableline) >= statstablelines.size() ||
-      static_cast<std::size_t>(itableline) >= histotablelines.size())
+  if (itableline < 1 || itableline > statstablelines.count() || itableline > histotablelines.count())
     internalerror("auto-similarity table row " + std::to_string(itableline) + " out of range");
   const std::string name(trimright(label));
 
@@ -167,7 +166,7 @@ void writeautosimtable(std::string_view label, const typeautosim& autosim,
   io::writefreespaced(io::unit_autosim, {" List of pairs with near-unity auto-similarity for "});
   writepartnertable(autosim, basepop);
 
-  std::vector<std::string>& stats = statstablelines[static_cast<std::size_t>(itableline)];
+  std::vector<std::string>& stats = statstablelines[itableline];
   stats.assign(nstatscells, blankcell);
   stats[0] = cellasis(name);
   stats[1] = cellright(inttextshort(npop));
@@ -175,7 +174,7 @@ void writeautosimtable(std::string_view label, const typeautosim& autosim,
   stats[3] = cellright(inttextshort(nbasepopunity));
 
   std::vector<std::int32_t> nbasecat = histogramcounts(autosim);
-  std::vector<std::string>& histo = histotablelines[static_cast<std::size_t>(itableline)];
+  std::vector<std::string>& histo = histotablelines[itableline];
   histo.assign(nhistocells, blankcell);
   histo[0] = cellasis(name);
   for (int k = 0; k < nbins; ++k)

@@ -37,8 +37,9 @@ written writeone(const std::string& label, const std::vector<float>& m,
   typeautosim autosim;
   autosim.npop = basepop.npop;
   autosim.v = m;
-  tablelines stats(4, std::vector<std::string>(nstatscells, "x"));
-  tablelines histo(4, std::vector<std::string>(nhistocells, "x"));
+  tablelines stats, histo;
+  allocate1(stats, 3, std::vector<std::string>(nstatscells, "x"));
+  allocate1(histo, 3, std::vector<std::string>(nhistocells, "x"));
   auto r = runinprocess(
       [&] {
         io::openoutput(io::unit_autosim, "TVX_AutoSimilarity.log", io::reclen_report,
