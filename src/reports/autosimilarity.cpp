@@ -115,13 +115,6 @@ TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size
   }
 }
 
-// The 64-bit sums rounded to 32-bit, table for table.
-table1<float> roundedsums(const table1<double>& sums) {
-  table1<float> rounded;
-  rounded.values.assign(sums.values.begin(), sums.values.end());
-  return rounded;
-}
-
 // Ends the run: the Q row of individual i is not in base-population order within 1..npop.
 [[noreturn]] void rowoutoforder(std::int32_t i) {
   internalerror("Q row of individual " + std::to_string(i) + " out of base-population order");

@@ -133,16 +133,17 @@ void writepartnertable(const typeautosim& m, const typebasepop& basepop) {
   writetableclose(ncolspartner, io::unit_autosim);
 }
 
-// The ten bin counts of the histogram row: every element off the diagonal of every row
-// with information.
-std::vector<std::int32_t> histogramcounts(const typeautosim& m) {
-  std::vector<std::int32_t> nbasecat(nbins, 0);
+// The counts of histogram bins 1..10: every element off the diagonal of every row with
+// information.
+table1<std::int32_t> histogramcounts(const typeautosim& m) {
+  table1<std::int32_t> bincounts;
+  allocate1(bincounts, nbins, 0);
   for (std::int32_t i = 1; i <= m.npop; ++i) {
     if (!hasinformation(m, i)) continue;
     for (std::int32_t j = 1; j <= m.npop; ++j)
-      if (j != i) ++nbasecat[static_cast<std::size_t>(histogrambin(autosimat(m, i, j)) - 1)];
+      if (j != i) ++bincounts[histogrambin(autosimat(m, i, j))];
   }
-  return nbasecat;
+  return bincounts;
 }
 
 }  // namespace
@@ -173,12 +174,10 @@ void writeautosimtable(std::string_view label, const typeautosim& autosim,
   stats[2] = cellright(inttextshort(nnoinfo));
   stats[3] = cellright(inttextshort(nbasepopunity));
 
-  std::vector<std::int32_t> nbasecat = histogramcounts(autosim);
+  const table1<std::int32_t> bincounts = histogramcounts(autosim);
   std::vector<std::string>& histo = histotablelines[itableline];
-  histo.assign(nhistocells, blankcell);
-  histo[0] = cellasis(name);
-  for (int k = 0; k < nbins; ++k)
-    histo[static_cast<std::size_t>(k) + 1] = cellright(inttextshort(nbasecat[k]));
+  histo.assign(1, cellasis(name));
+  for (std::int32_t count : bincounts) histo.push_back(cellright(inttextshort(count)));
 }
 
 }  // namespace tvx

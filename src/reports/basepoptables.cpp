@@ -53,6 +53,16 @@ std::int32_t unknownparentpop(std::int32_t code, std::int32_t nindiv, std::int32
   return static_cast<std::int32_t>(k);
 }
 
+table1<float> roundedsums(const table1<double>& sums) {
+  table1<float> rounded;
+  rounded.values.assign(sums.values.begin(), sums.values.end());
+  return rounded;
+}
+
+std::string labelcell(const typebasepop& basepop, std::int32_t p) {
+  return cellasis(trimright(basepop.label[p]));
+}
+
 void badpresenceflag(std::int64_t i) {
   internalerror("presence flag other than 0 or 1 of individual " + std::to_string(i));
 }

@@ -20,6 +20,6 @@ namespace tvx {
 // effecttrait, genomicbase and the Q rows. A Q-row entry outside 1..npop, or a presence
 // flag other than 0 or 1, is an internal error.
 std::vector<float> sumequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
-                                       std::int32_t nefftr, std::int32_t npop);
+                                        std::int32_t nefftr, std::int32_t npop);
 
 }  // namespace tvx
