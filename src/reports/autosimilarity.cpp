@@ -284,7 +284,7 @@ std::string analysislabel(const typeefftrait& efftrait, std::int32_t a) {
 // Writes to the run log the title line, then a table of ncols columns with the two title
 // rows titles and the body rows 1.. of rows.
 void writelogtable(const std::string& title, int ncols, const std::vector<std::string>& titles,
-                   const tablelines& rows) {
+                   const cellrows& rows) {
   io::writefreespaced(io::unit_log, {title});
   writetableheader(2, ncols, titles, io::unit_log);
   for (const std::vector<std::string>& row : rows) writetablebodyline(ncols, row, io::unit_log);
@@ -292,22 +292,22 @@ void writelogtable(const std::string& title, int ncols, const std::vector<std::s
 }
 
 // The run log's summary table: one row per analysis.
-void writesummarytable(const tablelines& statstablelines) {
+void writesummarytable(const cellrows& summaryrows) {
   // Every title right-aligned.
   std::vector<std::string> titles =
       titlecells({"", "Total number of", "Base populations", "Base populations with"},
                  {"", "base populations", "without information", "at least one AS > 0.95"}, 0);
-  writelogtable("Summary statistics of auto-similarity", nstatscells, titles, statstablelines);
+  writelogtable("Summary statistics of auto-similarity", nstatscells, titles, summaryrows);
 }
 
 // The run log's histogram table: one row per analysis.
-void writehistogramtable(const tablelines& histotablelines) {
+void writehistogramtable(const cellrows& histogramrows) {
   const char* bins[] = {"0-0.10",    "0.11-0.20", "0.21-0.30", "0.31-0.40", "0.41-0.50",
                         "0.51-0.60", "0.61-0.70", "0.71-0.80", "0.81-0.90", "0.91-1.00"};
   std::vector<std::string_view> row1(nhistocells, "auto-similarity"), row2(nhistocells, "");
   row1[0] = "";
   for (int k = 1; k < nhistocells; ++k) row2[static_cast<std::size_t>(k)] = bins[k - 1];
-  writelogtable("Histogram table of auto-similarity", nhistocells, titlecells(row1, row2, 0), histotablelines);
+  writelogtable("Histogram table of auto-similarity", nhistocells, titlecells(row1, row2, 0), histogramrows);
 }
 
 }  // namespace
@@ -332,9 +332,9 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
     const std::int32_t pergroup = autosimgroupsize(npop, nefftr, options);
 
     const std::string blankcell(cellwidth, ' ');
-    tablelines statstablelines, histotablelines;
-    allocate1(statstablelines, nanalyses, std::vector<std::string>(nstatscells, blankcell));
-    allocate1(histotablelines, nanalyses, std::vector<std::string>(nhistocells, blankcell));
+    cellrows summaryrows, histogramrows;
+    allocate1(summaryrows, nanalyses, std::vector<std::string>(nstatscells, blankcell));
+    allocate1(histogramrows, nanalyses, std::vector<std::string>(nhistocells, blankcell));
     typeautosim autosim;
     autosim.npop = npop;
     autosim.v.assign(static_cast<std::size_t>(npop) * static_cast<std::size_t>(npop),
@@ -346,14 +346,14 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
       const typeautosimpass pass = sumautosimpass(individuals, nindiv, nefftr, npop, first, last);
       for (std::int32_t a = first; a <= last; ++a) {
         fillautosim(autosim, pass, a);
-        writeautosimtable(analysislabel(efftrait, a), autosim, basepop, statstablelines,
-                          histotablelines, a + 1);
+        writeautosimtable(analysislabel(efftrait, a), autosim, basepop, summaryrows,
+                          histogramrows, a + 1);
       }
     }
     io::closeunit(io::unit_autosim);
 
-    writesummarytable(statstablelines);
-    writehistogramtable(histotablelines);
+    writesummarytable(summaryrows);
+    writehistogramtable(histogramrows);
   } catch (const std::bad_alloc&) {
     outofmemory("the auto-similarity analyses");
   }

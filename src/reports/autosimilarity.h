@@ -114,16 +114,16 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
 void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a);
 
 // Rows of table cells, indexed from 1.
-using tablelines = table1<std::vector<std::string>>;
+using cellrows = table1<std::vector<std::string>>;
 
 // Writes one analysis to the auto-similarity report file (channel 24, open): the label
 // line, the per-population table, the label line again, the heading and the near-unity
-// partner table. Then sets row itableline of statstablelines (4 cells) and of
-// histotablelines (11 cells); no other row changes. label is the analysis' name (its
+// partner table. Then sets row analysisrow of summaryrows (4 cells) and of
+// histogramrows (11 cells); no other row changes. label is the analysis' name (its
 // trailing blanks are never written); basepop gives npop and the labels. A matrix whose
 // size is not npop x npop, or a row number outside the row tables, is an internal error.
 void writeautosimtable(std::string_view label, const typeautosim& autosim,
-                       const typebasepop& basepop, tablelines& statstablelines,
-                       tablelines& histotablelines, std::int32_t itableline);
+                       const typebasepop& basepop, cellrows& summaryrows,
+                       cellrows& histogramrows, std::int32_t analysisrow);
 
 }  // namespace tvx

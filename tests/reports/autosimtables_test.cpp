@@ -37,7 +37,7 @@ written writeone(const std::string& label, const std::vector<float>& m,
   typeautosim autosim;
   autosim.npop = basepop.npop;
   autosim.v = m;
-  tablelines stats, histo;
+  cellrows stats, histo;
   allocate1(stats, 3, std::vector<std::string>(nstatscells, "x"));
   allocate1(histo, 3, std::vector<std::string>(nhistocells, "x"));
   auto r = runinprocess(
@@ -50,7 +50,7 @@ written writeone(const std::string& label, const std::vector<float>& m,
       dir);
   EXPECT_EQ(r.status, 0) << r.err;
   written w{lines(readfile(dir + "/TVX_AutoSimilarity.log")), {}};
-  for (const tablelines* t : {&stats, &histo})
+  for (const cellrows* t : {&stats, &histo})
     for (std::size_t k = 1; k <= 3; ++k) {
       std::string joined;
       for (const std::string& cell : (*t)[k]) joined += (joined.empty() ? "" : "|") + cell;
