@@ -84,8 +84,8 @@ std::string loopline(const typeindividuals& individuals, const ancestrysearch& f
   stoprun();
 }
 
-void passline(std::int32_t igen, std::int32_t iupd) {
-  io::writefreespaced(io::unit_screen, {" At generation ", igen, "; ", iupd, " animals updated"});
+void passline(std::int32_t pass, std::int32_t nraised) {
+  io::writefreespaced(io::unit_screen, {" At generation ", pass, "; ", nraised, " animals updated"});
 }
 
 // The parent code p when it is a known parent (1..nindiv), else 0, whose entries are never
@@ -160,22 +160,22 @@ void passesonebyone(typeindividuals& individuals, std::int32_t nindiv) {
     outofmemory("the generation numbers");
   }
 
-  std::int32_t iupd = 0;
+  std::int32_t nraised = 0;
   for (std::int32_t i = 1; i <= nindiv; ++i) {
     if (isunknownparent(sire[i], nindiv) && isunknownparent(dam[i], nindiv)) {
       generation[i] = 1;
       addcode(holding, i);
-      ++iupd;
+      ++nraised;
     }
   }
-  passline(0, iupd);
+  passline(0, nraised);
 
-  std::int32_t igen = 1;
-  while (iupd != 0) {
+  std::int32_t pass = 1;
+  while (nraised != 0) {
     std::fill(raised.begin(), raised.end(), 0);
     const std::uint64_t* held = holding.data();
     std::uint64_t* rose = raised.data();
-    // 1 when parent code p holds the pass number now (generation[p] == igen), else 0. No
+    // 1 when parent code p holds the pass number now (generation[p] == pass), else 0. No
     // branch depends on the result: whether a parent holds the pass number is close to
     // random, and such a branch would be mispredicted at every other individual.
     auto holds = [&](std::int32_t p) -> std::uint64_t {
@@ -185,16 +185,16 @@ void passesonebyone(typeindividuals& individuals, std::int32_t nindiv) {
     for (std::int32_t i = 1; i <= nindiv; ++i) rose[i >> 6] |= (holds(sire[i]) | holds(dam[i])) << (i & 63);
 
     // The raised individuals take the new number.
-    iupd = 0;
+    nraised = 0;
     for (std::size_t w = 0; w < raised.size(); ++w) {
       for (std::uint64_t bits = rose[w]; bits != 0; bits &= bits - 1) {
-        generation[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = igen + 1;
-        ++iupd;
+        generation[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = pass + 1;
+        ++nraised;
       }
     }
-    passline(igen, iupd);
-    ++igen;
-    if (igen > lastpass) ownancestorstop(individuals, nindiv, stopcause::passlimit);
+    passline(pass, nraised);
+    ++pass;
+    if (pass > lastpass) ownancestorstop(individuals, nindiv, stopcause::passlimit);
     std::swap(holding, raised);
   }
 }

@@ -26,8 +26,8 @@ namespace {
 
 constexpr std::size_t lookahead = 32;  // individuals between a prefetch and its use
 
-void generationline(std::int32_t igen, std::int32_t ningen) {
-  io::writefreespaced(io::unit_screen, {"Generation ", igen, ": ", ningen, " individuals"});
+void generationline(std::int32_t generation, std::int32_t count) {
+  io::writefreespaced(io::unit_screen, {"Generation ", generation, ": ", count, " individuals"});
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
   }
   generationline(1, static_cast<std::int32_t>(codes.size()));
 
-  for (std::int32_t igen = 2;; ++igen) {
-    codes = generationcodes(order, igen);
+  for (std::int32_t g = 2;; ++g) {
+    codes = generationcodes(order, g);
     if (codes.empty()) break;
     for (std::size_t k = 0; k < codes.size(); ++k) {
       if (k + lookahead < codes.size()) {  // the parents' shares lie anywhere in memory
@@ -82,7 +82,7 @@ void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
       share[i] = 0.5f * (passedon(sire[i]) + passedon(dam[i]));
       genotypedrule(i);
     }
-    generationline(igen, static_cast<std::int32_t>(codes.size()));
+    generationline(g, static_cast<std::int32_t>(codes.size()));
   }
 
   io::writefreespaced(io::unit_log,

@@ -116,12 +116,15 @@ void buildrows(typeindividuals& individuals, std::int32_t nindiv, std::size_t co
 // once). Writes the highest parent code and the number of base populations it implies to
 // standard output. Memory that cannot be had is an input/output failure.
 void makeqmatrix(typeindividuals& individuals, std::int32_t nindiv) {
-  std::int32_t maxgg = std::numeric_limits<std::int32_t>::min();
-  for (std::int32_t i = 1; i <= nindiv; ++i) maxgg = std::max({maxgg, individuals.sire[i], individuals.dam[i]});
-  io::writefreespaced(io::unit_screen, {" MakeQmatrix: highest base population ID       : ", maxgg});
-  std::int32_t ngg = static_cast<std::int32_t>(static_cast<std::uint32_t>(maxgg) -
-                                               static_cast<std::uint32_t>(nindiv));
-  io::writefreespaced(io::unit_screen, {"MakeQmatrix: number of base populations    : ", ngg});
+  // The number of base populations the highest code implies is taken in 32-bit arithmetic
+  // that wraps around: with no individuals it stays the smallest 32-bit integer.
+  std::int32_t highestcode = std::numeric_limits<std::int32_t>::min();
+  for (std::int32_t i = 1; i <= nindiv; ++i)
+    highestcode = std::max({highestcode, individuals.sire[i], individuals.dam[i]});
+  io::writefreespaced(io::unit_screen, {" MakeQmatrix: highest base population ID       : ", highestcode});
+  const std::int32_t npopimplied =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(highestcode) - static_cast<std::uint32_t>(nindiv));
+  io::writefreespaced(io::unit_screen, {"MakeQmatrix: number of base populations    : ", npopimplied});
 
   if (parentsprecede(individuals, nindiv)) {
     buildrows(individuals, nindiv, static_cast<std::size_t>(nindiv),
