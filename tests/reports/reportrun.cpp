@@ -2,6 +2,7 @@
 #include "reports/reportrun.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/channels.h"
 #include "platform/textfmt.h"
@@ -9,31 +10,20 @@
 namespace tvxtest {
 
 tvx::typeindividuals makeindividuals(const std::vector<indiv>& list, int npop, int nefftr) {
-  tvx::typeindividuals ind;
-  ind.n = static_cast<int>(list.size());
-  ind.nefftr = nefftr;
-  ind.npop = npop;
-  std::size_t rows = list.size() + 1;
-  ind.sire.assign(rows, 0);
-  ind.dam.assign(rows, 0);
-  ind.generation.assign(rows, 0);
-  ind.genotyped.assign(rows, 0);
-  ind.effecttrait.assign(rows * static_cast<std::size_t>(nefftr), 0);
-  ind.genomicref.assign(rows * static_cast<std::size_t>(nefftr), 0);
-  ind.genomicbase.assign(rows, 0.0f);
-  tvx::allocate1(ind.qmatrix.rows, ind.n, tvx::qrowloc{});
-  ind.orig.assign(rows, 0);
-  for (std::size_t i = 1; i < rows; ++i) {
-    const indiv& x = list[i - 1];
+  tvx::typefile pedfile;
+  pedfile.nrec = static_cast<std::int32_t>(list.size());
+  tvx::initialiseindividuals(pedfile, nefftr, npop);
+  tvx::typeindividuals ind = std::move(tvx::individuals);
+  for (std::int32_t i = 1; i <= ind.n; ++i) {
+    const indiv& x = list[static_cast<std::size_t>(i - 1)];
     ind.sire[i] = x.sire;
     ind.dam[i] = x.dam;
     ind.generation[i] = x.generation;
     ind.genotyped[i] = static_cast<std::uint8_t>(x.genotyped);
     ind.genomicbase[i] = x.genomicbase;
     for (std::size_t c = 0; c < x.flags.size(); ++c)
-      ind.effecttrait[tvx::etindex(ind, static_cast<std::int64_t>(i), static_cast<int>(c) + 1)] =
-          static_cast<std::uint8_t>(x.flags[c]);
-    tvx::storeqrow(ind, static_cast<std::int64_t>(i), x.q);
+      ind.effecttrait[tvx::etindex(ind, i, static_cast<int>(c) + 1)] = static_cast<std::uint8_t>(x.flags[c]);
+    tvx::storeqrow(ind, i, x.q);
   }
   return ind;
 }
@@ -69,6 +59,22 @@ reportfiles runreports(const std::function<void()>& fn,
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     out.files[entry.path().filename().string()] = readfile(entry.path().string());
   return out;
+}
+
+std::string leftcell(const std::string& s) { return tvx::fixtext(s, 25); }
+
+std::string rightcell(const std::string& s) { return std::string(25 - s.size(), ' ') + s; }
+
+std::string joincells(const std::vector<std::string>& cells, const char* sep) {
+  std::string joined;
+  for (std::size_t c = 0; c < cells.size(); ++c) joined += (c ? sep : "") + cells[c];
+  return joined;
+}
+
+std::string cellrow(const std::vector<std::string>& cells) { return joincells(cells, " "); }
+
+std::string barrow(int ncols) {
+  return cellrow(std::vector<std::string>(static_cast<std::size_t>(ncols), std::string(25, '=')));
 }
 
 std::vector<std::vector<std::string>> tablerows(const std::string& text, const std::string& first) {
