@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
       total += w;
     }
     for (qentry& e : row) e.frac /= total;
-    qappendrow(individuals, i, row);
+    storeqrow(individuals, i, row);
     const std::size_t ix = static_cast<std::size_t>(i);
     if (i % genotypestep == 0 && i / genotypestep <= ngenotyped) {
       individuals.genotyped[ix] = 1;

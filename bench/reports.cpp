@@ -73,7 +73,7 @@ typeindividuals fill(std::int32_t nindiv, std::int32_t npop, std::int32_t nefftr
       total += row.back().frac;
     }
     for (qentry& e : row) e.frac /= total;
-    qappendrow(ind, i, row);
+    storeqrow(ind, i, row);
     for (std::int32_t c = 1; c <= nefftr; ++c)
       ind.effecttrait[etindex(ind, i, c)] = uniform(0, 9) < (c == 1 ? 6 : 3) ? 1 : 0;
   }
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   typeindividuals individuals = fill(nindiv, npop, nefftr, ngeno);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::int64_t nentries = 0;
-  for (std::int32_t i = 1; i <= nindiv; ++i) nentries += individuals.ggcov.rows[static_cast<std::size_t>(i)].len;
+  for (std::int32_t i = 1; i <= nindiv; ++i) nentries += individuals.qmatrix.rows[i].len;
   std::printf("%d individuals, %d base populations, %lld Q entries, %d effect-trait codes, %d genotyped\n",
               nindiv, npop, static_cast<long long>(nentries), nefftr, ngeno);
   std::printf("%-28s %8.3f s   peak RSS %8.1f MB\n", "generated table", seconds, peakkb() / 1024.0);
@@ -121,9 +121,9 @@ int main(int argc, char** argv) {
   char dirtemplate[] = "/tmp/tvxbench.XXXXXX";
   if (::mkdtemp(dirtemplate) == nullptr || ::chdir(dirtemplate) != 0) return 2;
   io::openoutput(io::unit_log, "Tessivondra.log", io::reclen_log, "run log");
-  timed("computedescrstatistics", [&] { computedescrstatistics(individuals, nindiv, basepop); });
-  timed("computeavggenerationno", [&] { computeavggenerationno(individuals, nindiv, basepop); });
-  timed("computeeffectivenumbers", [&] { computeeffectivenumbers(individuals, nindiv, efftrait, basepop); });
+  timed("computedescriptivestatistics", [&] { computedescriptivestatistics(individuals, nindiv, basepop); });
+  timed("computeweightedgenerations", [&] { computeweightedgenerations(individuals, nindiv, basepop); });
+  timed("computeequivalentnumbers", [&] { computeequivalentnumbers(individuals, nindiv, efftrait, basepop); });
   io::closeunit(io::unit_log);
   std::filesystem::remove_all(dirtemplate);
   return 0;

@@ -5,7 +5,8 @@
 // parent of base population code - nindiv, in both run modes).
 //
 // Files: generation.cpp, qmatrix.cpp, genomicref.cpp, genomicbase.cpp; pedigree.h holds the
-// helpers they share.
+// helpers they share, ancestryloop.h the search behind the own-ancestor stop. The run
+// includes this header only.
 #pragma once
 
 #include <cstdint>

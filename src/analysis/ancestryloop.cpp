@@ -22,17 +22,17 @@ constexpr std::int32_t onwalk = -1;  // mark of an individual on the current wal
 }  // namespace
 
 ancestrysearch searchancestry(const typeindividuals& individuals, std::int32_t nindiv) {
-  const std::int32_t* sire = individuals.sire.data();
-  const std::int32_t* dam = individuals.dam.data();
+  const auto& sire = individuals.sire;
+  const auto& dam = individuals.dam;
   ancestrysearch found;
 
   // mark[i]: 0 not reached yet, onwalk while i is on the walk, else its generation number
   // (1 without known parents, else one more than its highest known parent).
-  std::vector<std::int32_t> mark;
+  table1<std::int32_t> mark;
   std::vector<step> walk;
   auto nomemory = [] { outofmemory("the search for an individual that is its own ancestor"); };
   try {
-    mark.assign(static_cast<std::size_t>(nindiv) + 1, 0);
+    allocate1(mark, nindiv, 0);
   } catch (const std::bad_alloc&) {
     nomemory();
   }

@@ -36,6 +36,7 @@
 #include "analysis/ancestryloop.h"
 #include "analysis/pedigree.h"
 #include "platform/channels.h"
+#include "platform/prefetch.h"
 #include "platform/stops.h"
 #include "platform/textfmt.h"
 
@@ -57,12 +58,12 @@ enum class stopcause { passlimit, unreached };
 std::string loopline(const typeindividuals& individuals, const ancestrysearch& found) {
   if (found.loop.empty())
     return "No loop found: a line of descent is deeper than the passes allow, down to animal " +
-           inttextshort(individuals.orig[static_cast<std::size_t>(found.deepest)]);
+           inttextshort(individuals.orig[found.deepest]);
   std::string line = "Animals in a loop (pedigree IDs): ";
   const std::size_t nids = found.loop.size() + 1;
   for (std::size_t k = 0; k < std::min(nids, loopidsshown); ++k) {
     if (k > 0) line += " -> ";
-    line += inttextshort(individuals.orig[static_cast<std::size_t>(found.loop[k % found.loop.size()])]);
+    line += inttextshort(individuals.orig[found.loop[k % found.loop.size()]]);
   }
   if (nids > loopidsshown) line += " -> ...";
   return line;
@@ -83,8 +84,8 @@ std::string loopline(const typeindividuals& individuals, const ancestrysearch& f
   stoprun();
 }
 
-void passline(std::int32_t igen, std::int32_t iupd) {
-  io::writefreespaced(io::unit_screen, {" At generation ", igen, "; ", iupd, " animals updated"});
+void passline(std::int32_t pass, std::int32_t nraised) {
+  io::writefreespaced(io::unit_screen, {" At generation ", pass, "; ", nraised, " animals updated"});
 }
 
 // The parent code p when it is a known parent (1..nindiv), else 0, whose entries are never
@@ -98,14 +99,14 @@ inline std::uint32_t knowncode(std::int32_t p, std::int32_t nindiv) {
 // ends with the first count 0) and returns true. Returns false, writing nothing, when a known
 // parent does not precede its offspring or a pass after pass 63 would be needed.
 bool passesincodeorder(typeindividuals& individuals, std::int32_t nindiv, std::vector<std::int32_t>& counts) {
-  const std::int32_t* sire = individuals.sire.data();
-  const std::int32_t* dam = individuals.dam.data();
+  const auto& sire = individuals.sire;
+  const auto& dam = individuals.dam;
   if (!parentsprecede(individuals, nindiv)) return false;
 
   // raises[i]: bit p is set when pass p raises individual i; raises[0] stays 0.
-  std::vector<std::uint64_t> raises;
+  table1<std::uint64_t> raises;
   try {
-    raises.assign(static_cast<std::size_t>(nindiv) + 1, 0);
+    allocate1(raises, nindiv, std::uint64_t{0});
   } catch (const std::bad_alloc&) {
     outofmemory("the generation numbers");
   }
@@ -115,8 +116,8 @@ bool passesincodeorder(typeindividuals& individuals, std::int32_t nindiv, std::v
   std::uint64_t all = 0;
   for (std::int32_t i = 1; i <= nindiv; ++i) {
     if (i <= nindiv - lookahead) {  // the parents' entries lie anywhere before i
-      __builtin_prefetch(&raises[knowncode(sire[i + lookahead], nindiv)]);
-      __builtin_prefetch(&raises[knowncode(dam[i + lookahead], nindiv)]);
+      prefetch(&raises[knowncode(sire[i + lookahead], nindiv)]);
+      prefetch(&raises[knowncode(dam[i + lookahead], nindiv)]);
     }
     std::int32_t s = sire[i];
     std::int32_t d = dam[i];
@@ -145,9 +146,9 @@ void addcode(codeset& set, std::int32_t i) {
 // The passes one by one, in any pedigree; generation of individuals 1..nindiv must hold 0
 // on entry. Writes the line of every pass and stops the run after pass 500.
 void passesonebyone(typeindividuals& individuals, std::int32_t nindiv) {
-  const std::int32_t* sire = individuals.sire.data();
-  const std::int32_t* dam = individuals.dam.data();
-  std::int32_t* generation = individuals.generation.data();
+  const auto& sire = individuals.sire;
+  const auto& dam = individuals.dam;
+  auto& generation = individuals.generation;
 
   codeset holding;  // individuals that held the pass number when the pass started
   codeset raised;   // individuals the pass has raised so far
@@ -159,22 +160,22 @@ void passesonebyone(typeindividuals& individuals, std::int32_t nindiv) {
     outofmemory("the generation numbers");
   }
 
-  std::int32_t iupd = 0;
+  std::int32_t nraised = 0;
   for (std::int32_t i = 1; i <= nindiv; ++i) {
     if (isunknownparent(sire[i], nindiv) && isunknownparent(dam[i], nindiv)) {
       generation[i] = 1;
       addcode(holding, i);
-      ++iupd;
+      ++nraised;
     }
   }
-  passline(0, iupd);
+  passline(0, nraised);
 
-  std::int32_t igen = 1;
-  while (iupd != 0) {
+  std::int32_t pass = 1;
+  while (nraised != 0) {
     std::fill(raised.begin(), raised.end(), 0);
     const std::uint64_t* held = holding.data();
     std::uint64_t* rose = raised.data();
-    // 1 when parent code p holds the pass number now (generation[p] == igen), else 0. No
+    // 1 when parent code p holds the pass number now (generation[p] == pass), else 0. No
     // branch depends on the result: whether a parent holds the pass number is close to
     // random, and such a branch would be mispredicted at every other individual.
     auto holds = [&](std::int32_t p) -> std::uint64_t {
@@ -184,16 +185,16 @@ void passesonebyone(typeindividuals& individuals, std::int32_t nindiv) {
     for (std::int32_t i = 1; i <= nindiv; ++i) rose[i >> 6] |= (holds(sire[i]) | holds(dam[i])) << (i & 63);
 
     // The raised individuals take the new number.
-    iupd = 0;
+    nraised = 0;
     for (std::size_t w = 0; w < raised.size(); ++w) {
       for (std::uint64_t bits = rose[w]; bits != 0; bits &= bits - 1) {
-        generation[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = igen + 1;
-        ++iupd;
+        generation[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = pass + 1;
+        ++nraised;
       }
     }
-    passline(igen, iupd);
-    ++igen;
-    if (igen > lastpass) ownancestorstop(individuals, nindiv, stopcause::passlimit);
+    passline(pass, nraised);
+    ++pass;
+    if (pass > lastpass) ownancestorstop(individuals, nindiv, stopcause::passlimit);
     std::swap(holding, raised);
   }
 }

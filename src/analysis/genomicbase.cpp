@@ -17,6 +17,7 @@
 #include "analysis/analysis.h"
 #include "analysis/pedigree.h"
 #include "platform/channels.h"
+#include "platform/prefetch.h"
 #include "platform/stops.h"
 
 namespace tvx {
@@ -25,8 +26,8 @@ namespace {
 
 constexpr std::size_t lookahead = 32;  // individuals between a prefetch and its use
 
-void generationline(std::int32_t igen, std::int32_t ningen) {
-  io::writefreespaced(io::unit_screen, {"Generation ", igen, ": ", ningen, " individuals"});
+void generationline(std::int32_t generation, std::int32_t count) {
+  io::writefreespaced(io::unit_screen, {"Generation ", generation, ": ", count, " individuals"});
 }
 
 }  // namespace
@@ -37,52 +38,51 @@ void generationline(std::int32_t igen, std::int32_t ningen) {
 // before the first empty one, and the count line to the run log, which must be open. Memory
 // that cannot be had is an input/output failure, before any line is written.
 void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
-  std::vector<float> nongenopath2base;
+  table1<float> share;  // per individual the share that passes through it
   try {
-    nongenopath2base.assign(static_cast<std::size_t>(individuals.n) + 1, 1.0f);
+    allocate1(share, individuals.n, 1.0f);
   } catch (const std::bad_alloc&) {
     outofmemory("the genomic base walk");
   }
   generationorder order = bygeneration(individuals, nindiv);
-  float* v = nongenopath2base.data();
-  const std::int32_t* sire = individuals.sire.data();
-  const std::int32_t* dam = individuals.dam.data();
+  const auto& sire = individuals.sire;
+  const auto& dam = individuals.dam;
   std::int32_t ngenomicbase = 0;
 
   // The share a parent passes on: its own, or 1.0 for an unknown parent. Addition does not
   // depend on the order of its terms, so 0.5 x (1.0 + v) and 0.5 x (v + 1.0) are the same.
-  auto passedon = [&](std::int32_t code) { return isunknownparent(code, nindiv) ? 1.0f : v[code]; };
+  auto passedon = [&](std::int32_t code) { return isunknownparent(code, nindiv) ? 1.0f : share[code]; };
 
   // The share of individual i is set; a genotyped individual with a share takes it.
   auto genotypedrule = [&](std::int32_t i) {
-    if (individuals.genotyped[i] == 1 && v[i] > 0.0f) {
-      individuals.genomicbase[i] = v[i];
+    if (individuals.genotyped[i] == 1 && share[i] > 0.0f) {
+      individuals.genomicbase[i] = share[i];
       ++ngenomicbase;
-      v[i] = 0.0f;
+      share[i] = 0.0f;
     }
   };
 
   std::span<const std::int32_t> codes = generationcodes(order, 1);
   for (std::int32_t i : codes) {
-    v[i] = 1.0f;
+    share[i] = 1.0f;
     genotypedrule(i);
   }
   generationline(1, static_cast<std::int32_t>(codes.size()));
 
-  for (std::int32_t igen = 2;; ++igen) {
-    codes = generationcodes(order, igen);
+  for (std::int32_t g = 2;; ++g) {
+    codes = generationcodes(order, g);
     if (codes.empty()) break;
     for (std::size_t k = 0; k < codes.size(); ++k) {
       if (k + lookahead < codes.size()) {  // the parents' shares lie anywhere in memory
         std::int32_t ahead = codes[k + lookahead];
-        if (!isunknownparent(sire[ahead], nindiv)) __builtin_prefetch(&v[sire[ahead]]);
-        if (!isunknownparent(dam[ahead], nindiv)) __builtin_prefetch(&v[dam[ahead]]);
+        if (!isunknownparent(sire[ahead], nindiv)) prefetch(&share[sire[ahead]]);
+        if (!isunknownparent(dam[ahead], nindiv)) prefetch(&share[dam[ahead]]);
       }
       std::int32_t i = codes[k];
-      v[i] = 0.5f * (passedon(sire[i]) + passedon(dam[i]));
+      share[i] = 0.5f * (passedon(sire[i]) + passedon(dam[i]));
       genotypedrule(i);
     }
-    generationline(igen, static_cast<std::int32_t>(codes.size()));
+    generationline(g, static_cast<std::int32_t>(codes.size()));
   }
 
   io::writefreespaced(io::unit_log,

@@ -27,7 +27,9 @@ bool parentsprecede(const typeindividuals& individuals, std::int32_t nindiv) {
 
 generationorder bygeneration(const typeindividuals& individuals, std::int32_t nindiv) {
   generationorder order;
-  const std::int32_t* generation = individuals.generation.data();
+  // Read through a pointer: the counting loop grows start, and the compiler would otherwise
+  // fetch the table's address again after every growth.
+  const std::int32_t* generation = &individuals.generation[0];
   auto bucketof = [&](std::int32_t i) {
     std::int32_t g = generation[i];
     return g >= 1 && g <= nindiv ? g : 0;

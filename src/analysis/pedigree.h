@@ -16,9 +16,9 @@
 
 namespace tvx {
 
-// True when parent code iparent is an unknown parent (a base-population parent code) in a
-// table of nrecped individuals.
-inline bool isunknownparent(std::int32_t iparent, std::int32_t nrecped) { return iparent > nrecped; }
+// True when the parent code is an unknown parent (a base-population parent code) in a table
+// of nindiv individuals.
+inline bool isunknownparent(std::int32_t parent, std::int32_t nindiv) { return parent > nindiv; }
 
 // True when every known parent of individuals 1..nindiv has a lower internal code than its
 // offspring (the usual pedigree; in yostra mode a parent may stand after its offspring).

@@ -17,7 +17,7 @@
 // orders give the same rows when parents precede their offspring.
 //
 // On a national pedigree the time goes into reading the parents' rows, which lie anywhere
-// in memory; the loop asks for them ahead of their use (prefetchparents).
+// in memory; the loop asks for them ahead of their use (prefetchlocations, prefetchrows).
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -26,6 +26,7 @@
 #include "analysis/analysis.h"
 #include "analysis/pedigree.h"
 #include "platform/channels.h"
+#include "platform/prefetch.h"
 
 namespace tvx {
 
@@ -35,7 +36,7 @@ namespace {
 // entry 1.0 of its base population (half of it is 0.5, the dense value).
 std::span<const qentry> parentrow(const typeindividuals& individuals, std::int32_t nindiv,
                                   std::int32_t code, qentry& unknown) {
-  if (!isunknownparent(code, nindiv)) return ggcovrow(individuals, code);
+  if (!isunknownparent(code, nindiv)) return qrow(individuals, code);
   unknown = {code - nindiv, 1.0f};
   return {&unknown, 1};
 }
@@ -48,19 +49,19 @@ constexpr std::size_t aheadrow = 8;
 
 void prefetchlocations(const typeindividuals& individuals, std::int32_t nindiv, std::int32_t i) {
   for (std::int32_t p : {individuals.sire[i], individuals.dam[i]})
-    if (!isunknownparent(p, nindiv)) __builtin_prefetch(&individuals.ggcov.rows[p]);
+    if (!isunknownparent(p, nindiv)) prefetch(&individuals.qmatrix.rows[p]);
 }
 
 void prefetchrows(const typeindividuals& individuals, std::int32_t nindiv, std::int32_t i) {
   constexpr std::size_t line = 64;
   for (std::int32_t p : {individuals.sire[i], individuals.dam[i]}) {
     if (isunknownparent(p, nindiv)) continue;
-    std::span<const qentry> row = ggcovrow(individuals, p);
+    std::span<const qentry> row = qrow(individuals, p);
     if (row.empty()) continue;
     const char* first = reinterpret_cast<const char*>(row.data());
     const char* last = reinterpret_cast<const char*>(row.data() + row.size()) - 1;
-    for (const char* at = first; at <= last; at += line) __builtin_prefetch(at);
-    __builtin_prefetch(last);
+    for (const char* at = first; at <= last; at += line) prefetch(at);
+    prefetch(last);
   }
 }
 
@@ -105,7 +106,7 @@ void buildrows(typeindividuals& individuals, std::int32_t nindiv, std::size_t co
     std::span<const qentry> s = parentrow(individuals, nindiv, individuals.sire[i], unknownsire);
     std::span<const qentry> d = parentrow(individuals, nindiv, individuals.dam[i], unknowndam);
     qentry* row = qrowroom(individuals, s.size() + d.size());
-    qstorerow(individuals, i, mergehalves(s, d, row));
+    commitqrow(individuals, i, mergehalves(s, d, row));
   }
 }
 
@@ -115,12 +116,15 @@ void buildrows(typeindividuals& individuals, std::int32_t nindiv, std::size_t co
 // once). Writes the highest parent code and the number of base populations it implies to
 // standard output. Memory that cannot be had is an input/output failure.
 void makeqmatrix(typeindividuals& individuals, std::int32_t nindiv) {
-  std::int32_t maxgg = std::numeric_limits<std::int32_t>::min();
-  for (std::int32_t i = 1; i <= nindiv; ++i) maxgg = std::max({maxgg, individuals.sire[i], individuals.dam[i]});
-  io::writefreespaced(io::unit_screen, {" MakeQmatrix: highest base population ID       : ", maxgg});
-  std::int32_t ngg = static_cast<std::int32_t>(static_cast<std::uint32_t>(maxgg) -
-                                               static_cast<std::uint32_t>(nindiv));
-  io::writefreespaced(io::unit_screen, {"MakeQmatrix: number of base populations    : ", ngg});
+  // The number of base populations the highest code implies is taken in 32-bit arithmetic
+  // that wraps around: with no individuals it stays the smallest 32-bit integer.
+  std::int32_t highestcode = std::numeric_limits<std::int32_t>::min();
+  for (std::int32_t i = 1; i <= nindiv; ++i)
+    highestcode = std::max({highestcode, individuals.sire[i], individuals.dam[i]});
+  io::writefreespaced(io::unit_screen, {" MakeQmatrix: highest base population ID       : ", highestcode});
+  const std::int32_t npopimplied =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(highestcode) - static_cast<std::uint32_t>(nindiv));
+  io::writefreespaced(io::unit_screen, {"MakeQmatrix: number of base populations    : ", npopimplied});
 
   if (parentsprecede(individuals, nindiv)) {
     buildrows(individuals, nindiv, static_cast<std::size_t>(nindiv),

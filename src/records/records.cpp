@@ -12,8 +12,8 @@ namespace tvx {
 
 std::string codedlabel(std::int32_t fileid) { return fixtext(inttext(fileid, 12), basepoplabelwidth); }
 
-float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k) {
-  for (const qentry& e : ggcovrow(ind, i))
+float qfraction(const typeindividuals& ind, std::int64_t i, std::int32_t k) {
+  for (const qentry& e : qrow(ind, i))
     if (e.pop == k) return e.frac;
   return 0.0f;
 }
@@ -40,7 +40,7 @@ void qblockwithroom(typeqmatrix& q, std::size_t need) {
 }  // namespace
 
 qentry* qrowroom(typeindividuals& ind, std::size_t maxlen) {
-  typeqmatrix& q = ind.ggcov;
+  typeqmatrix& q = ind.qmatrix;
   if (maxlen == 0) return nullptr;
   try {
     qblockwithroom(q, maxlen);
@@ -51,12 +51,12 @@ qentry* qrowroom(typeindividuals& ind, std::size_t maxlen) {
   return last.entries.get() + last.used;
 }
 
-void qappendrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row) {
+void storeqrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row) {
   qentry* room = qrowroom(ind, row.size());
   std::size_t len = 0;
   for (const qentry& e : row)
     if (e.frac != 0.0f) room[len++] = e;
-  qstorerow(ind, i, len);
+  commitqrow(ind, i, len);
 }
 
 typeindividuals newindividuals(std::int32_t nindiv, std::int32_t nefftr, std::int32_t npop) {
@@ -73,7 +73,7 @@ typeindividuals newindividuals(std::int32_t nindiv, std::int32_t nefftr, std::in
     ind.effecttrait.assign(rows * static_cast<std::size_t>(ind.nefftr), 0);
     ind.genomicref.assign(rows * static_cast<std::size_t>(ind.nefftr), 0);
     allocate1(ind.genomicbase, ind.n, 0.0f);
-    ind.ggcov.rows.assign(rows, qrowloc{});
+    allocate1(ind.qmatrix.rows, ind.n, qrowloc{});
     allocate1(ind.orig, ind.n, 0);
   } catch (const std::bad_alloc&) {
     outofmemory("the table of individuals");

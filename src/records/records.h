@@ -62,7 +62,7 @@ struct qrowloc {
 // the matrix grows by one block at a time without copying what it holds (a national pedigree
 // has hundreds of millions of entries).
 struct typeqmatrix {
-  std::vector<qrowloc> rows;    // 1..n: location of each individual's row
+  table1<qrowloc> rows;        // 1..n: location of each individual's row
   std::vector<qblock> blocks;
 };
 
@@ -78,7 +78,7 @@ struct typeindividuals {
   std::vector<std::uint8_t> effecttrait;  // presence flag per (individual, code), see etindex (readdatafile)
   std::vector<std::uint8_t> genomicref;   // genotyped times presence flag, see etindex (calcgenomicreference)
   table1<float> genomicbase;              // genomic base contribution (findgenomicbase)
-  typeqmatrix ggcov;                      // Q-matrix rows (makeqmatrix)
+  typeqmatrix qmatrix;                    // Q-matrix rows (makeqmatrix)
   table1<std::int32_t> orig;              // original ID in the pedigree file (readpedigreefile)
 };
 
@@ -94,32 +94,32 @@ inline std::int32_t ped(const typeindividuals& ind, std::int64_t i, int j) {
 }
 
 // The nonzero fractions of individual i's Q row, in base-population order.
-inline std::span<const qentry> ggcovrow(const typeindividuals& ind, std::int64_t i) {
-  const typeqmatrix& q = ind.ggcov;
-  const qrowloc& row = q.rows[static_cast<std::size_t>(i)];
+inline std::span<const qentry> qrow(const typeindividuals& ind, std::int64_t i) {
+  const typeqmatrix& q = ind.qmatrix;
+  const qrowloc& row = q.rows[i];
   if (row.len == 0) return {};
   return {q.blocks[static_cast<std::size_t>(row.start >> 32)].entries.get() + (row.start & 0xffffffff),
           static_cast<std::size_t>(row.len)};
 }
 
 // Fraction of base population k in individual i's Q row (0.0 when absent).
-float ggcovvalue(const typeindividuals& ind, std::int64_t i, std::int32_t k);
+float qfraction(const typeindividuals& ind, std::int64_t i, std::int32_t k);
 
 // Stores row as individual i's Q row: its entries in base-population order, zero
 // fractions left out. Each individual's row is stored once (storing it again leaves the
 // old entries unused). Rows of other individuals stay where they are, so spans obtained
-// from ggcovrow stay valid. Memory that cannot be had is an input/output failure.
-void qappendrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row);
+// from qrow stay valid. Memory that cannot be had is an input/output failure.
+void storeqrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row);
 
 // A row built in place, without a copy: qrowroom gives room for up to maxlen entries at
 // the end of the matrix; the caller writes the row's entries there (nonzero fractions in
-// base-population order) and qstorerow makes the first len of them individual i's row.
-// The room is valid until the next qrowroom; the rules of qappendrow hold. Memory that
+// base-population order) and commitqrow makes the first len of them individual i's row.
+// The room is valid until the next qrowroom; the rules of storeqrow hold. Memory that
 // cannot be had is an input/output failure.
 qentry* qrowroom(typeindividuals& ind, std::size_t maxlen);
-inline void qstorerow(typeindividuals& ind, std::int64_t i, std::size_t len) {
-  typeqmatrix& q = ind.ggcov;
-  qrowloc& row = q.rows[static_cast<std::size_t>(i)];
+inline void commitqrow(typeindividuals& ind, std::int64_t i, std::size_t len) {
+  typeqmatrix& q = ind.qmatrix;
+  qrowloc& row = q.rows[i];
   row = {};
   if (len > 0) {
     qblock& last = q.blocks.back();

@@ -37,11 +37,10 @@
 #include "platform/tablewriter.h"
 #include "platform/textfmt.h"
 #include "reports/basepoptables.h"
+#include "reports/presencemasks.h"
 #include "reports/reports.h"
 
 namespace tvx {
-
-std::size_t autosimpassbytes = std::size_t{512} << 20;
 
 namespace {
 
@@ -57,7 +56,7 @@ struct pairentry {
 };
 
 // Lays out the n entries of row for sums of the given width.
-void layoutrow(pairentry* e, std::span<const qentry> row, const std::ptrdiff_t* pairbase,
+void layoutrow(pairentry* e, std::span<const qentry> row, const table1<std::ptrdiff_t>& pairbase,
                std::ptrdiff_t width) {
   for (std::size_t x = 0; x < row.size(); ++x)
     e[x] = {pairbase[row[x].pop] * width, (row[x].pop - 2) * width, row[x].frac};
@@ -76,22 +75,19 @@ void addgenotypepairs(double* sums, const pairentry* e, std::size_t n, float c) 
   }
 }
 
-// Adds the term min(q(x), q(y)) of every pair of the n entries to W sums of the pair, from
-// the pair's start in sums on, each masked by its column of mask: all bits for a code the
-// individual is flagged for, none for the others. So a flagged code receives the phenotype
-// term min * 1.0 (the product with the flag 1.0 is exact) and the others +0.0, which leaves
-// their sums unchanged: every sum starts at +0.0 and so never becomes -0.0 (a sum is -0.0
-// only when both addends are).
-template <int W>
+// Adds the term min(q(x), q(y)) of every pair of the n entries to width sums of the pair,
+// from the pair's start in sums on, each masked by its column of mask (presencemasks.h): a
+// flagged code receives the phenotype term, the others +0.0.
+template <class Width>
 inline void addmaskedpairs(double* sums, const pairentry* e, std::size_t n,
-                           const std::uint64_t* mask) {
+                           const std::uint64_t* mask, Width width) {
   for (std::size_t x = 0; x + 1 < n; ++x) {
     const double qx = e[x].frac;
     double* pairs = sums + e[x].pairs;
     for (std::size_t y = x + 1; y < n; ++y) {
       const std::uint64_t term = std::bit_cast<std::uint64_t>(std::min(qx, e[y].frac));
       double* pair = pairs + e[y].column;
-      for (int k = 0; k < W; ++k) pair[k] += std::bit_cast<double>(term & mask[k]);
+      for (int k = 0; k < width; ++k) pair[k] += maskedterm(term, mask[k]);
     }
   }
 }
@@ -115,33 +111,8 @@ TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size
     const std::ptrdiff_t w = std::min<std::ptrdiff_t>(width - k, 8);
     if (width > 8 && std::all_of(mask + k, mask + k + w, [](std::uint64_t m) { return m == 0; }))
       continue;
-    switch (w) {
-      case 1: addmaskedpairs<1>(sums + k, e, n, mask + k); break;
-      case 2: addmaskedpairs<2>(sums + k, e, n, mask + k); break;
-      case 3: addmaskedpairs<3>(sums + k, e, n, mask + k); break;
-      case 4: addmaskedpairs<4>(sums + k, e, n, mask + k); break;
-      case 5: addmaskedpairs<5>(sums + k, e, n, mask + k); break;
-      case 6: addmaskedpairs<6>(sums + k, e, n, mask + k); break;
-      case 7: addmaskedpairs<7>(sums + k, e, n, mask + k); break;
-      default: addmaskedpairs<8>(sums + k, e, n, mask + k); break;
-    }
+    withfixedwidth(w, [&](auto fixed) { addmaskedpairs(sums + k, e, n, mask + k, fixed); });
   }
-}
-
-// Sets mask[0..n-1] from the presence flags of codes first..first+n-1 of individual i (all
-// bits for a flagged code, none otherwise); returns whether any code is flagged. A flag
-// other than 0 or 1 is an internal error.
-inline bool flagmask(const typeindividuals& ind, std::int32_t i, std::int32_t first, std::int32_t n,
-              std::uint64_t* mask) {
-  const std::uint8_t* flags = &ind.effecttrait[etindex(ind, i, first)];
-  unsigned seen = 0;
-  for (std::int32_t e = 0; e < n; ++e) {
-    mask[e] = std::uint64_t{0} - (flags[e] != 0);
-    seen |= flags[e];
-  }
-  if (seen > 1)
-    internalerror("presence flag other than 0 or 1 of individual " + std::to_string(i));
-  return seen != 0;
 }
 
 // Ends the run: the Q row of individual i is not in base-population order within 1..npop.
@@ -159,10 +130,10 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   s.nefftr = nefftr;
   s.first = first;
   s.last = last;
-  s.pairbase.assign(static_cast<std::size_t>(npop) + 1, 0);
+  allocate1(s.pairbase, npop, std::ptrdiff_t{0});
   std::ptrdiff_t start = 0;  // index of the pair (a, a + 1)
   for (std::int32_t a = 1; a <= npop; ++a) {
-    s.pairbase[static_cast<std::size_t>(a)] = start - a + 1;
+    s.pairbase[a] = start - a + 1;
     start += npop - a;
   }
   const std::size_t npairs = static_cast<std::size_t>(start);
@@ -175,26 +146,27 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   s.phen.assign(npairs * static_cast<std::size_t>(s.nphen), 0.0);
   s.genphen.assign(npairs * static_cast<std::size_t>(s.ngenphen), 0.0);
 
-  const std::size_t n = static_cast<std::size_t>(npop) + 1;
-  std::vector<double> genomicbase(s.hasgenotype ? n : 0, 0.0);
-  std::vector<double> all(s.nphen > 0 ? n : 0, 0.0);
-  std::vector<double> genotyped(s.ngenphen > 0 ? n : 0, 0.0);
+  // The denominators while they are summed (1..npop), for the kinds of analysis in the pass.
+  table1<double> genomicbase, all, genotyped;
+  if (s.hasgenotype) allocate1(genomicbase, npop, 0.0);
+  if (s.nphen > 0) allocate1(all, npop, 0.0);
+  if (s.ngenphen > 0) allocate1(genotyped, npop, 0.0);
   std::vector<std::uint64_t> phenmask(static_cast<std::size_t>(s.nphen));
   std::vector<std::uint64_t> genphenmask(static_cast<std::size_t>(s.ngenphen));
   // The row of the individual laid out for the pair loops, at the width of the phenotype
   // sums first (most individuals add only to them).
-  std::vector<pairentry> laidout(n);
+  std::vector<pairentry> laidout(static_cast<std::size_t>(npop) + 1);
   pairentry* e = laidout.data();
   const std::ptrdiff_t width = s.nphen > 0 ? s.nphen : std::max(s.ngenphen, 1);
-  const std::ptrdiff_t* pairbase = s.pairbase.data();
-  std::vector<pairentry> popentry(n);  // per base population its entry at that width
+  const table1<std::ptrdiff_t>& pairbase = s.pairbase;
+  table1<pairentry> popentry;  // per base population its entry at that width
+  allocate1(popentry, npop, pairentry{});
   for (std::int32_t pop = 1; pop <= npop; ++pop)
-    popentry[static_cast<std::size_t>(pop)] = {pairbase[pop] * width, (pop - 2) * width, 0.0};
+    popentry[pop] = {pairbase[pop] * width, (pop - 2) * width, 0.0};
   for (std::int32_t i = 1; i <= nindiv; ++i) {
-    const std::span<const qentry> row = ggcovrow(ind, i);
-    const std::size_t ii = static_cast<std::size_t>(i);
-    const float c = ind.genomicbase[ii];
-    const std::uint8_t g = ind.genotyped[ii];
+    const std::span<const qentry> row = qrow(ind, i);
+    const float c = ind.genomicbase[i];
+    const std::uint8_t g = ind.genotyped[i];
 
     // Denominators and layout; the pair sums rely on the order checked here (a row in order
     // has at most npop entries: e has room for them).
@@ -207,14 +179,13 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
       const float frac = row[x].frac;
       if (pop <= previous || pop > npop) rowoutoforder(i);
       previous = pop;
-      const std::size_t k = static_cast<std::size_t>(pop);
-      e[x] = popentry[k];
+      e[x] = popentry[pop];
       e[x].frac = frac;
-      if (s.nphen > 0) all[k] += frac;
-      if (addgenotyped) genotyped[k] += frac;
+      if (s.nphen > 0) all[pop] += frac;
+      if (addgenotyped) genotyped[pop] += frac;
       if (hasweight) {
         const float term = c * frac;
-        genomicbase[k] += term;
+        genomicbase[pop] += term;
       }
     }
     std::ptrdiff_t laidwidth = width;  // the width e is laid out for
@@ -222,7 +193,7 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
     // Overlap sums.
     const std::size_t nrow = row.size();
     if (nrow < 2) continue;
-    if (s.nphen > 0 && flagmask(ind, i, s.phenfirst, s.nphen, phenmask.data()))
+    if (s.nphen > 0 && presencemasks(ind, i, s.phenfirst, s.nphen, phenmask.data()))
       addflaggedpairs(s.phen.data(), e, nrow, phenmask.data(), s.nphen);
     if (s.hasgenotype && c > genomicthreshold) {
       layoutrow(e, row, pairbase, 1);
@@ -230,29 +201,29 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
       addgenotypepairs(s.genotype.data(), e, nrow, c);
     }
     if (s.ngenphen > 0 && g != 0 &&
-        flagmask(ind, i, s.genphenfirst, s.ngenphen, genphenmask.data())) {
+        presencemasks(ind, i, s.genphenfirst, s.ngenphen, genphenmask.data())) {
       if (laidwidth != s.ngenphen) layoutrow(e, row, pairbase, s.ngenphen);
       addflaggedpairs(s.genphen.data(), e, nrow, genphenmask.data(), s.ngenphen);
     }
   }
-  s.sumgenomicbase.assign(genomicbase.begin(), genomicbase.end());
-  s.sumall.assign(all.begin(), all.end());
-  s.sumgenotyped.assign(genotyped.begin(), genotyped.end());
+  s.sumgenomicbase = roundedsums(genomicbase);
+  s.sumall = roundedsums(all);
+  s.sumgenotyped = roundedsums(genotyped);
   return s;
 }
 
-std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr) {
+std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options) {
   const std::size_t npairs = autosimpairs(npop);
   return static_cast<std::int32_t>(
-      std::clamp<std::size_t>(autosimpassbytes / (std::max<std::size_t>(npairs, 1) * sizeof(double)), 1,
+      std::clamp<std::size_t>(options.passbytes / (std::max<std::size_t>(npairs, 1) * sizeof(double)), 1,
                               static_cast<std::size_t>(1 + 2 * std::max(nefftr, 0))));
 }
 
-double autosimbytes(std::int32_t npop, std::int32_t nefftr) {
+double autosimbytes(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options) {
   const double n = std::max(npop, 0);
   const double matrix = n * n * sizeof(float);
   const double pairsums = static_cast<double>(autosimpairs(npop)) * sizeof(double) *
-                          autosimgroupsize(npop, nefftr);
+                          autosimgroupsize(npop, nefftr, options);
   const double perpop = (n + 1) * (sizeof(std::ptrdiff_t) + 3 * (sizeof(double) + sizeof(float)) +
                                    2 * sizeof(pairentry));
   return matrix + pairsums + perpop;
@@ -268,7 +239,7 @@ void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a) {
   const pairsums* sums;
   std::size_t column;
   std::size_t stride;
-  const std::vector<float>* denom;
+  const table1<float>* denom;
   if (a == 0) {
     sums = &s.genotype;
     column = 0;
@@ -287,12 +258,12 @@ void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a) {
   }
   std::fill(m.v.begin(), m.v.end(), noinformation);
   for (std::int32_t i = 1; i < m.npop; ++i) {
-    const float di = (*denom)[static_cast<std::size_t>(i)];
-    const std::ptrdiff_t base = s.pairbase[static_cast<std::size_t>(i)];
+    const float di = (*denom)[i];
+    const std::ptrdiff_t base = s.pairbase[i];
     for (std::int32_t j = i + 1; j <= m.npop; ++j) {
       const float sumautosim =
           static_cast<float>((*sums)[static_cast<std::size_t>(base + j - 2) * stride + column]);
-      const float dj = (*denom)[static_cast<std::size_t>(j)];
+      const float dj = (*denom)[j];
       if (di != 0.0f) autosimat(m, i, j) = sumautosim / di;
       if (dj != 0.0f) autosimat(m, j, i) = sumautosim / dj;
     }
@@ -306,37 +277,37 @@ std::string analysislabel(const typeefftrait& efftrait, std::int32_t a) {
   const std::int32_t nefftr = efftrait.nefftr;
   if (a == 0) return "Genotype";
   const std::int32_t e = a > nefftr ? a - nefftr : a;
-  const std::string trait(trimright(efftrait.label[static_cast<std::size_t>(e)]));
+  const std::string trait(trimright(efftrait.label[e]));
   return (a > nefftr ? "Gen&Phen: " : "Phen: ") + trait;
 }
 
 // Writes to the run log the title line, then a table of ncols columns with the two title
 // rows titles and the body rows 1.. of rows.
 void writelogtable(const std::string& title, int ncols, const std::vector<std::string>& titles,
-                   const tablelines& rows) {
+                   const cellrows& rows) {
   io::writefreespaced(io::unit_log, {title});
   writetableheader(2, ncols, titles, io::unit_log);
-  for (std::size_t r = 1; r < rows.size(); ++r) writetablebodyline(ncols, rows[r], io::unit_log);
+  for (const std::vector<std::string>& row : rows) writetablebodyline(ncols, row, io::unit_log);
   writetableclose(ncols, io::unit_log);
 }
 
 // The run log's summary table: one row per analysis.
-void writesummarytable(const tablelines& statstablelines) {
+void writesummarytable(const cellrows& summaryrows) {
   // Every title right-aligned.
   std::vector<std::string> titles =
       titlecells({"", "Total number of", "Base populations", "Base populations with"},
                  {"", "base populations", "without information", "at least one AS > 0.95"}, 0);
-  writelogtable("Summary statistics of auto-similarity", nstatscells, titles, statstablelines);
+  writelogtable("Summary statistics of auto-similarity", nstatscells, titles, summaryrows);
 }
 
 // The run log's histogram table: one row per analysis.
-void writehistogramtable(const tablelines& histotablelines) {
+void writehistogramtable(const cellrows& histogramrows) {
   const char* bins[] = {"0-0.10",    "0.11-0.20", "0.21-0.30", "0.31-0.40", "0.41-0.50",
                         "0.51-0.60", "0.61-0.70", "0.71-0.80", "0.81-0.90", "0.91-1.00"};
   std::vector<std::string_view> row1(nhistocells, "auto-similarity"), row2(nhistocells, "");
   row1[0] = "";
   for (int k = 1; k < nhistocells; ++k) row2[static_cast<std::size_t>(k)] = bins[k - 1];
-  writelogtable("Histogram table of auto-similarity", nhistocells, titlecells(row1, row2, 0), histotablelines);
+  writelogtable("Histogram table of auto-similarity", nhistocells, titlecells(row1, row2, 0), histogramrows);
 }
 
 }  // namespace
@@ -348,7 +319,8 @@ void writehistogramtable(const tablelines& histotablelines) {
 // counts, or a Q row out of base-population order, is an internal error; a failed
 // allocation or write ends the run as an input/output failure.
 void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
-                           const typeefftrait& efftrait, const typebasepop& basepop) {
+                           const typeefftrait& efftrait, const typebasepop& basepop,
+                           const autosimoptions& options) {
   const std::int32_t npop = std::max(basepop.npop, 0);
   const std::int32_t nefftr = std::max(efftrait.nefftr, 0);
   if (nindiv < 0 || nindiv > individuals.n || individuals.npop > npop ||
@@ -357,12 +329,12 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
   const std::int32_t nanalyses = 1 + 2 * nefftr;
 
   try {
-    const std::int32_t pergroup = autosimgroupsize(npop, nefftr);
+    const std::int32_t pergroup = autosimgroupsize(npop, nefftr, options);
 
-    tablelines statstablelines(static_cast<std::size_t>(nanalyses) + 1,
-                               std::vector<std::string>(nstatscells, std::string(cellwidth, ' ')));
-    tablelines histotablelines(static_cast<std::size_t>(nanalyses) + 1,
-                               std::vector<std::string>(nhistocells, std::string(cellwidth, ' ')));
+    const std::string blankcell(cellwidth, ' ');
+    cellrows summaryrows, histogramrows;
+    allocate1(summaryrows, nanalyses, std::vector<std::string>(nstatscells, blankcell));
+    allocate1(histogramrows, nanalyses, std::vector<std::string>(nhistocells, blankcell));
     typeautosim autosim;
     autosim.npop = npop;
     autosim.v.assign(static_cast<std::size_t>(npop) * static_cast<std::size_t>(npop),
@@ -374,14 +346,14 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
       const typeautosimpass pass = sumautosimpass(individuals, nindiv, nefftr, npop, first, last);
       for (std::int32_t a = first; a <= last; ++a) {
         fillautosim(autosim, pass, a);
-        writeautosimtable(analysislabel(efftrait, a), autosim, basepop, statstablelines,
-                          histotablelines, a + 1);
+        writeautosimtable(analysislabel(efftrait, a), autosim, basepop, summaryrows,
+                          histogramrows, a + 1);
       }
     }
     io::closeunit(io::unit_autosim);
 
-    writesummarytable(statstablelines);
-    writehistogramtable(histotablelines);
+    writesummarytable(summaryrows);
+    writehistogramtable(histogramrows);
   } catch (const std::bad_alloc&) {
     outofmemory("the auto-similarity analyses");
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "records/records.h"
+#include "reports/reports.h"
 
 namespace tvx {
 
@@ -45,11 +46,6 @@ inline float autosimat(const typeautosim& m, std::int32_t i, std::int32_t j) {
              static_cast<std::size_t>(j - 1)];
 }
 
-// Largest size in bytes of the 64-bit pair sums held during one pass over the individuals:
-// the analyses are grouped so that a group fits (at least one analysis per pass). The
-// results do not depend on it; tests lower it to run several passes.
-extern std::size_t autosimpassbytes;
-
 // Number of pairs a < b of npop base populations (0 for fewer than two).
 inline std::size_t autosimpairs(std::int32_t npop) {
   const std::size_t n = static_cast<std::size_t>(npop > 0 ? npop : 0);
@@ -57,15 +53,9 @@ inline std::size_t autosimpairs(std::int32_t npop) {
 }
 
 // Number of analyses that one pass over the individuals sums, for npop base populations
-// and nefftr effect-trait codes: as many as autosimpassbytes allows, at least one, at most
+// and nefftr effect-trait codes: as many as options.passbytes allows, at least one, at most
 // all 1 + 2 nefftr.
-std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr);
-
-// Bytes that computeautosimilarity holds at its peak for npop base populations and nefftr
-// effect-trait codes: the matrix, the pair sums of one pass and the per-population work
-// arrays (the tables that grow with npop squared, and those beside them). A double, as the
-// count can exceed 64 bits.
-double autosimbytes(std::int32_t npop, std::int32_t nefftr);
+std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options);
 
 // Allocator of vectors that start on a 64-byte boundary (a cache line), so that the sums of
 // one pair lie in one cache line when a pair has one, two, four or eight of them.
@@ -96,7 +86,7 @@ struct typeautosimpass {
   std::int32_t nefftr = 0;
   std::int32_t first = 0;                // analyses first..last of the pass
   std::int32_t last = -1;
-  std::vector<std::ptrdiff_t> pairbase;  // 1..npop: the pair (a, b) is pair pairbase[a] + b - 2
+  table1<std::ptrdiff_t> pairbase;       // 1..npop: the pair (a, b) is pair pairbase[a] + b - 2
   bool hasgenotype = false;              // analysis 0 is in the pass
   std::int32_t phenfirst = 1;            // phenotype analyses of codes phenfirst..
   std::int32_t nphen = 0;                // ..phenfirst + nphen - 1
@@ -105,9 +95,9 @@ struct typeautosimpass {
   pairsums genotype;                     // pair p: genotype[p]
   pairsums phen;                         // pair p, code phenfirst + e: phen[p * nphen + e]
   pairsums genphen;                      // pair p, code genphenfirst + e: genphen[p * ngenphen + e]
-  std::vector<float> sumgenomicbase;     // 1..npop: denominators of the genotype analysis,
-  std::vector<float> sumall;             // the phenotype analyses and the
-  std::vector<float> sumgenotyped;       // genotype-and-phenotype analyses (when in the pass)
+  table1<float> sumgenomicbase;          // 1..npop: denominators of the genotype analysis,
+  table1<float> sumall;                  // the phenotype analyses and the
+  table1<float> sumgenotyped;            // genotype-and-phenotype analyses (when in the pass)
 };
 
 // Sums analyses first..last (0 <= first <= last <= 2 nefftr) over individuals 1..nindiv in
@@ -124,16 +114,16 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
 void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a);
 
 // Rows of table cells, indexed from 1.
-using tablelines = std::vector<std::vector<std::string>>;
+using cellrows = table1<std::vector<std::string>>;
 
 // Writes one analysis to the auto-similarity report file (channel 24, open): the label
 // line, the per-population table, the label line again, the heading and the near-unity
-// partner table. Then sets row itableline of statstablelines (4 cells) and of
-// histotablelines (11 cells); no other row changes. label is the analysis' name (its
+// partner table. Then sets row analysisrow of summaryrows (4 cells) and of
+// histogramrows (11 cells); no other row changes. label is the analysis' name (its
 // trailing blanks are never written); basepop gives npop and the labels. A matrix whose
 // size is not npop x npop, or a row number outside the row tables, is an internal error.
 void writeautosimtable(std::string_view label, const typeautosim& autosim,
-                       const typebasepop& basepop, tablelines& statstablelines,
-                       tablelines& histotablelines, std::int32_t itableline);
+                       const typebasepop& basepop, cellrows& summaryrows,
+                       cellrows& histogramrows, std::int32_t analysisrow);
 
 }  // namespace tvx

@@ -53,14 +53,19 @@ int histogrambin(float as) {
 
 // The label of base population i, 25 characters as stored.
 const std::string& poplabel(const typebasepop& basepop, std::int32_t i) {
-  return basepop.label[static_cast<std::size_t>(i)];
+  return basepop.label[i];
 }
 
-// Writes the per-population table and returns, through its arguments, the number of base
-// populations without information and of those with a near-unity partner.
-void writepoptable(const typeautosim& m, const typebasepop& basepop, std::int32_t& nnoinfo,
-                   std::int32_t& nbasepopunity) {
+// What the per-population table counts for the summary row.
+struct popcounts {
+  std::int32_t nnoinformation = 0;  // base populations without information
+  std::int32_t nnearunity = 0;      // base populations with a near-unity partner
+};
+
+// Writes the per-population table and returns its counts.
+popcounts writepoptable(const typeautosim& m, const typebasepop& basepop) {
   const std::int32_t npop = basepop.npop;
+  popcounts counts;
   std::vector<std::string> titles =
       titlecells({"Base population", "Minimum", "Maximum", "Mean", "Nr pairs with zero", "Nr pairs with unity"},
                  {"label", "auto-similarity", "auto-similarity", "auto-similarity", "auto-similarity",
@@ -73,7 +78,7 @@ void writepoptable(const typeautosim& m, const typebasepop& basepop, std::int32_
     std::fill(tableline.begin(), tableline.end(), blankcell);
     tableline[0] = cellasis(poplabel(basepop, i));
     if (!hasinformation(m, i)) {
-      ++nnoinfo;
+      ++counts.nnoinformation;
       tableline[1] = cellleft("No information in data!");
     } else {
       float minautosim = 1.0f;
@@ -92,7 +97,7 @@ void writepoptable(const typeautosim& m, const typebasepop& basepop, std::int32_
       }
       // The mean divides by all other base populations, not by the valid pairs.
       float meanautosim = sumautosim / static_cast<float>(npop - 1);
-      if (maxautosim > nearunity) ++nbasepopunity;
+      if (maxautosim > nearunity) ++counts.nnearunity;
       tableline[1] = cellright(realtext152(minautosim));
       tableline[2] = cellright(realtext152(maxautosim));
       tableline[3] = cellright(realtext152(meanautosim));
@@ -102,6 +107,7 @@ void writepoptable(const typeautosim& m, const typebasepop& basepop, std::int32_
     writetablebodyline(ncolspop, tableline, io::unit_autosim);
   }
   writetableclose(ncolspop, io::unit_autosim);
+  return counts;
 }
 
 // Writes the near-unity partner table: per base population with information one row per
@@ -133,53 +139,49 @@ void writepartnertable(const typeautosim& m, const typebasepop& basepop) {
   writetableclose(ncolspartner, io::unit_autosim);
 }
 
-// The ten bin counts of the histogram row: every element off the diagonal of every row
-// with information.
-std::vector<std::int32_t> histogramcounts(const typeautosim& m) {
-  std::vector<std::int32_t> nbasecat(nbins, 0);
+// The counts of histogram bins 1..10: every element off the diagonal of every row with
+// information.
+table1<std::int32_t> histogramcounts(const typeautosim& m) {
+  table1<std::int32_t> bincounts;
+  allocate1(bincounts, nbins, 0);
   for (std::int32_t i = 1; i <= m.npop; ++i) {
     if (!hasinformation(m, i)) continue;
     for (std::int32_t j = 1; j <= m.npop; ++j)
-      if (j != i) ++nbasecat[static_cast<std::size_t>(histogrambin(autosimat(m, i, j)) - 1)];
+      if (j != i) ++bincounts[histogrambin(autosimat(m, i, j))];
   }
-  return nbasecat;
+  return bincounts;
 }
 
 }  // namespace
 
 void writeautosimtable(std::string_view label, const typeautosim& autosim,
-                       const typebasepop& basepop, tablelines& statstablelines,
-                       tablelines& histotablelines, std::int32_t itableline) {
+                       const typebasepop& basepop, cellrows& summaryrows,
+                       cellrows& histogramrows, std::int32_t analysisrow) {
   const std::int32_t npop = basepop.npop;
   if (autosim.npop != npop ||
       autosim.v.size() != static_cast<std::size_t>(npop) * static_cast<std::size_t>(npop))
     internalerror("auto-similarity matrix of the wrong size");
-  if (itableline < 1 || static_cast<std::size_t>(itableline) >= statstablelines.size() ||
-      static_cast<std::size_t>(itableline) >= histotablelines.size())
-    internalerror("auto-similarity table row " + std::to_string(itableline) + " out of range");
+  if (analysisrow < 1 || analysisrow > summaryrows.count() || analysisrow > histogramrows.count())
+    internalerror("auto-similarity table row " + std::to_string(analysisrow) + " out of range");
   const std::string name(trimright(label));
 
-  std::int32_t nnoinfo = 0;
-  std::int32_t nbasepopunity = 0;
   io::writefreespaced(io::unit_autosim, {name});
-  writepoptable(autosim, basepop, nnoinfo, nbasepopunity);
+  const popcounts counts = writepoptable(autosim, basepop);
   io::writefreespaced(io::unit_autosim, {name});
   io::writefreespaced(io::unit_autosim, {" List of pairs with near-unity auto-similarity for "});
   writepartnertable(autosim, basepop);
 
-  std::vector<std::string>& stats = statstablelines[static_cast<std::size_t>(itableline)];
+  std::vector<std::string>& stats = summaryrows[analysisrow];
   stats.assign(nstatscells, blankcell);
   stats[0] = cellasis(name);
   stats[1] = cellright(inttextshort(npop));
-  stats[2] = cellright(inttextshort(nnoinfo));
-  stats[3] = cellright(inttextshort(nbasepopunity));
+  stats[2] = cellright(inttextshort(counts.nnoinformation));
+  stats[3] = cellright(inttextshort(counts.nnearunity));
 
-  std::vector<std::int32_t> nbasecat = histogramcounts(autosim);
-  std::vector<std::string>& histo = histotablelines[static_cast<std::size_t>(itableline)];
-  histo.assign(nhistocells, blankcell);
-  histo[0] = cellasis(name);
-  for (int k = 0; k < nbins; ++k)
-    histo[static_cast<std::size_t>(k) + 1] = cellright(inttextshort(nbasecat[k]));
+  const table1<std::int32_t> bincounts = histogramcounts(autosim);
+  std::vector<std::string>& histo = histogramrows[analysisrow];
+  histo.assign(1, cellasis(name));
+  for (std::int32_t count : bincounts) histo.push_back(cellright(inttextshort(count)));
 }
 
 }  // namespace tvx

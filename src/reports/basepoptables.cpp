@@ -1,10 +1,12 @@
-// Helpers shared by the reports on base populations; see basepoptables.h.
+// Helpers shared by the reports on base populations; see basepoptables.h and
+// presencemasks.h.
 #include "reports/basepoptables.h"
 
 #include <string>
 
 #include "platform/stops.h"
 #include "platform/textfmt.h"
+#include "reports/presencemasks.h"
 
 namespace tvx {
 
@@ -49,6 +51,20 @@ std::int32_t unknownparentpop(std::int32_t code, std::int32_t nindiv, std::int32
                   std::to_string(static_cast<std::int64_t>(nindiv) + 1) + " to " +
                   std::to_string(static_cast<std::int64_t>(nindiv) + npop) + ")");
   return static_cast<std::int32_t>(k);
+}
+
+table1<float> roundedsums(const table1<double>& sums) {
+  table1<float> rounded;
+  rounded.values.assign(sums.values.begin(), sums.values.end());
+  return rounded;
+}
+
+std::string labelcell(const typebasepop& basepop, std::int32_t p) {
+  return cellasis(trimright(basepop.label[p]));
+}
+
+void badpresenceflag(std::int64_t i) {
+  internalerror("presence flag other than 0 or 1 of individual " + std::to_string(i));
 }
 
 void badqentry(std::int64_t i, std::int32_t pop, std::int32_t npop) {

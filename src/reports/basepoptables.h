@@ -1,6 +1,7 @@
 // Helpers shared by the reports on base populations (descriptive statistics, auto-similarity,
-// weighted generations, equivalent numbers): size classes, the title cells of their tables and the
-// check of the base-population numbers they index by.
+// weighted generations, equivalent numbers): size classes, the title and label cells of their
+// tables, the check of the base-population numbers they index by and the rounding of their
+// 64-bit sums.
 //
 // Size classes are numbered from 1: a value falls into the first class whose upper bound it
 // does not exceed, the bounds tried in ascending order; the class after the last bound has
@@ -41,13 +42,21 @@ std::vector<std::string> titlecells(const std::vector<std::string_view>& row1,
 std::int32_t unknownparentpop(std::int32_t code, std::int32_t nindiv, std::int32_t npop,
                               std::int64_t i);
 
-// Index 0..npop-1 of the base population of an entry of individual i's Q row. An entry
-// outside 1..npop ends the run as an internal error.
+// The base population 1..npop of an entry of individual i's Q row. An entry outside
+// 1..npop ends the run as an internal error.
 [[noreturn]] void badqentry(std::int64_t i, std::int32_t pop, std::int32_t npop);
-inline std::size_t qcolumn(const qentry& e, std::int32_t npop, std::int64_t i) {
+inline std::int32_t checkedpop(const qentry& e, std::int32_t npop, std::int64_t i) {
   if (e.pop < 1 || e.pop > npop) [[unlikely]]
     badqentry(i, e.pop, npop);
-  return static_cast<std::size_t>(e.pop - 1);
+  return e.pop;
 }
+
+// Sums over individuals, added in 64-bit, rounded to 32-bit once complete, element for
+// element. Memory that cannot be had raises std::bad_alloc.
+table1<float> roundedsums(const table1<double>& sums);
+
+// The label cell of base population p in the reports that show labels without their
+// trailing blanks: the label as stored (leading blanks kept), trailing blanks removed.
+std::string labelcell(const typebasepop& basepop, std::int32_t p);
 
 }  // namespace tvx

@@ -115,13 +115,13 @@ int tessivondra(int argc, char** argv) {
   findgenomicbase(individuals, nindiv);
 
   progressblock("* Computing descriptive statistics ...");
-  computedescrstatistics(individuals, nindiv, basepop);
+  computedescriptivestatistics(individuals, nindiv, basepop);
   progressblock("* Computing auto-similarity ...");
   computeautosimilarity(individuals, nindiv, efftrait, basepop);
   progressblock("* Computing average generation number of genomic base population ...");
-  computeavggenerationno(individuals, nindiv, basepop);
+  computeweightedgenerations(individuals, nindiv, basepop);
   progressblock("* Computing effective numbers of base individuals ...");
-  computeeffectivenumbers(individuals, nindiv, efftrait, basepop);
+  computeequivalentnumbers(individuals, nindiv, efftrait, basepop);
 
   // Closed with a check, so a warning file that could not be written is not a normal end.
   io::closeunit(io::unit_warn);

@@ -8,8 +8,8 @@
 namespace tvxtest {
 namespace {
 
-using tvx::ggcovrow;
-using tvx::ggcovvalue;
+using tvx::qrow;
+using tvx::qfraction;
 
 // Groups -1, -2, -3 (codes 8, 9, 10); individuals 1, 3, 5 and 6 genotyped. Individual 7 is
 // raised in pass 1 (sire 2) and again in pass 3 (dam 4).
@@ -41,8 +41,8 @@ TEST(PedigreeAnalysis, SevenIndividuals) {
   for (int i = 1; i <= 7; ++i) {
     SCOPED_TRACE("individual " + std::to_string(i));
     EXPECT_EQ(individuals.generation[i], generation[i - 1]);
-    for (int k = 1; k <= 3; ++k) EXPECT_EQ(ggcovvalue(individuals, i, k), q[i - 1][k - 1]) << "pop " << k;
-    for (const tvx::qentry& e : ggcovrow(individuals, i)) EXPECT_NE(e.frac, 0.0f);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(qfraction(individuals, i, k), q[i - 1][k - 1]) << "pop " << k;
+    for (const tvx::qentry& e : qrow(individuals, i)) EXPECT_NE(e.frac, 0.0f);
     EXPECT_EQ(individuals.genomicbase[i], genomicbase[i - 1]);
   }
 }

@@ -111,8 +111,9 @@ TEST(GenerationNumbers, OwnAncestorStops) {
     SCOPED_TRACE(c.name);
     settable(c.records, 2);
     setids();
-    runresult r = runchild([] { tvx::calcgenerationnumber(individuals, individuals.n); });
+    stageresult r = runinprocess([] { tvx::calcgenerationnumber(individuals, individuals.n); });
     EXPECT_EQ(r.status, tvx::exit_stop);
+    EXPECT_EQ(r.kind, tvx::stopkind::programstop);
     EXPECT_EQ(r.out, passlines(c.counts) + ownancestorreport + c.found);
     EXPECT_EQ(r.err, "");
   }
@@ -253,7 +254,7 @@ TEST(GenerationNumbers, RandomPedigreesGiveThePassesOfThePlainWay) {
     if (want.stopped) {
       ++stops;
       setids();
-      runresult r = runchild([] { tvx::calcgenerationnumber(individuals, individuals.n); });
+      stageresult r = runinprocess([] { tvx::calcgenerationnumber(individuals, individuals.n); });
       ASSERT_EQ(r.status, tvx::exit_stop);
       ASSERT_EQ(r.out.substr(0, want.out.size()), want.out);
       ASSERT_TRUE(namesaloop(r.out.substr(want.out.size()), pedigrees[c])) << r.out.substr(want.out.size());

@@ -14,8 +14,8 @@
 namespace tvxtest {
 namespace {
 
-using tvx::ggcovrow;
-using tvx::ggcovvalue;
+using tvx::qrow;
+using tvx::qfraction;
 
 // Yostra order: individual 1's sire is 4, whose sire is 3; 2's sire is 1. Base populations
 // are the codes 5 and 6. Genotyped 2 and 4.
@@ -26,9 +26,9 @@ TEST(QMatrix, ParentsAfterOffspringGiveCompleteRows) {
   for (int i = 1; i <= 4; ++i) {
     SCOPED_TRACE("individual " + std::to_string(i));
     float sum = 0;
-    for (const tvx::qentry& e : ggcovrow(individuals, i)) sum += e.frac;
+    for (const tvx::qentry& e : qrow(individuals, i)) sum += e.frac;
     EXPECT_EQ(sum, 1.0f);
-    for (int k = 1; k <= 2; ++k) EXPECT_EQ(ggcovvalue(individuals, i, k), q[i - 1][k - 1]);
+    for (int k = 1; k <= 2; ++k) EXPECT_EQ(qfraction(individuals, i, k), q[i - 1][k - 1]);
   }
   // The genomic base walk reads the parents' final shares as well.
   EXPECT_EQ(individuals.genomicbase[4], 1.0f);
@@ -103,7 +103,7 @@ TEST(QMatrix, SparseRowsEqualTheDenseRows) {
         float f = dense[static_cast<std::size_t>(i) * npop + k - 1];
         if (f != 0.0f) want.push_back({k, f});
       }
-      std::span<const tvx::qentry> got = ggcovrow(individuals, shuffle ? newcode[i] : i);
+      std::span<const tvx::qentry> got = qrow(individuals, shuffle ? newcode[i] : i);
       ASSERT_EQ(got.size(), want.size()) << "individual " << i;
       for (std::size_t e = 0; e < want.size(); ++e) {
         ASSERT_EQ(got[e].pop, want[e].pop) << "individual " << i;

@@ -33,7 +33,7 @@ TEST(Records, EveryIndividualAndCodeHasPlacesOfItsOwn) {
       EXPECT_EQ(ind.effecttrait[etindex(ind, i, c)], 10 * i + c) << i << " " << c;
       EXPECT_EQ(ind.genomicref[etindex(ind, i, c)], 10 * c + i) << i << " " << c;
     }
-    EXPECT_TRUE(ggcovrow(ind, i).empty());
+    EXPECT_TRUE(qrow(ind, i).empty());
   }
 }
 
@@ -79,14 +79,14 @@ TEST(Records, QRowsKeepTheirNonzeroFractionsInOrder) {
   typeindividuals individuals = newindividuals(3, 0, 3);
   const qentry row2[] = {{1, 0.5f}, {2, 0.0f}, {3, 0.5f}};
   const qentry row1[] = {{2, 1.0f}};
-  qappendrow(individuals, 2, row2);
-  qappendrow(individuals, 1, row1);
-  EXPECT_EQ(ggcovrow(individuals, 2).size(), 2u);
-  EXPECT_EQ(ggcovvalue(individuals, 2, 1), 0.5f);
-  EXPECT_EQ(ggcovvalue(individuals, 2, 2), 0.0f);
-  EXPECT_EQ(ggcovvalue(individuals, 2, 3), 0.5f);
-  EXPECT_EQ(ggcovvalue(individuals, 1, 2), 1.0f);
-  EXPECT_TRUE(ggcovrow(individuals, 3).empty());
+  storeqrow(individuals, 2, row2);
+  storeqrow(individuals, 1, row1);
+  EXPECT_EQ(qrow(individuals, 2).size(), 2u);
+  EXPECT_EQ(qfraction(individuals, 2, 1), 0.5f);
+  EXPECT_EQ(qfraction(individuals, 2, 2), 0.0f);
+  EXPECT_EQ(qfraction(individuals, 2, 3), 0.5f);
+  EXPECT_EQ(qfraction(individuals, 1, 2), 1.0f);
+  EXPECT_TRUE(qrow(individuals, 3).empty());
 }
 
 }  // namespace
@@ -108,14 +108,14 @@ TEST(Records, QRowsStayInPlaceAcrossBlocks) {
     return row;
   };
   std::vector<qentry> first = rowof(1);
-  qappendrow(individuals, 1, first);
-  std::span<const qentry> early = ggcovrow(individuals, 1);
-  for (std::int32_t i = 2; i <= nindiv; ++i) qappendrow(individuals, i, rowof(i));
-  EXPECT_GT(individuals.ggcov.blocks.size(), 3u);
-  EXPECT_EQ(early.data(), ggcovrow(individuals, 1).data());
+  storeqrow(individuals, 1, first);
+  std::span<const qentry> early = qrow(individuals, 1);
+  for (std::int32_t i = 2; i <= nindiv; ++i) storeqrow(individuals, i, rowof(i));
+  EXPECT_GT(individuals.qmatrix.blocks.size(), 3u);
+  EXPECT_EQ(early.data(), qrow(individuals, 1).data());
   for (std::int32_t i = 1; i <= nindiv; ++i) {
     std::vector<qentry> want = rowof(i);
-    std::span<const qentry> got = ggcovrow(individuals, i);
+    std::span<const qentry> got = qrow(individuals, i);
     ASSERT_EQ(got.size(), want.size()) << "row " << i;
     for (std::size_t k = 0; k < want.size(); ++k) {
       EXPECT_EQ(got[k].pop, want[k].pop);

@@ -25,9 +25,13 @@ namespace {
 
 using tvxtest::fixture;
 using tvxtest::lines;
+using tvxtest::barrow;
+using tvxtest::blankcell;
+using tvxtest::cellrow;
+using tvxtest::joincells;
+using tvxtest::leftcell;
+using tvxtest::rightcell;
 using tvxtest::readfile;
-using tvxtest::runchild;
-using tvxtest::scratchdir;
 
 // One individual as the analyses see it.
 struct indiv {
@@ -42,64 +46,38 @@ struct runfiles {
   std::string log;     // the run log, holding only this report's tables
 };
 
-// Runs computeautosimilarity in a child on the given individuals, npop base populations
-// labelled by their negative group code and the effect-trait labels given.
+// Runs computeautosimilarity in this process on the given individuals, npop base
+// populations labelled by their negative group code and the effect-trait labels given.
 // passbytes, when not 0, bounds the pair sums of one pass over the individuals.
 runfiles runanalyses(const std::vector<indiv>& rows, int npop,
                      const std::vector<std::string>& traits, std::size_t passbytes = 0) {
-  std::string dir = scratchdir("autosim");
-  auto r = runchild(
-      [&] {
-        if (passbytes != 0) autosimpassbytes = passbytes;
-        const std::int32_t nindiv = static_cast<std::int32_t>(rows.size());
-        const int nefftr = static_cast<int>(traits.size());
-        typeindividuals individuals = newindividuals(nindiv, nefftr, npop);
-        for (std::size_t i = 1; i <= rows.size(); ++i) {
-          const indiv& d = rows[i - 1];
-          qappendrow(individuals, static_cast<std::int64_t>(i), d.q);
-          individuals.genomicbase[i] = d.c;
-          individuals.genotyped[i] = static_cast<std::uint8_t>(d.g);
-          for (int e = 1; e <= nefftr; ++e)
-            individuals.effecttrait[etindex(individuals, static_cast<std::int64_t>(i), e)] =
-                static_cast<std::uint8_t>(d.p[static_cast<std::size_t>(e - 1)]);
-        }
-        typebasepop basepop;
-        basepop.npop = npop;
-        allocate1(basepop.label, npop, std::string(25, ' '));
-        for (int k = 1; k <= npop; ++k) basepop.label[k] = codedlabel(-k);
-        typeefftrait efftrait;
-        efftrait.nefftr = nefftr;
-        efftrait.label.assign(1, std::string(38, ' '));
-        for (const std::string& t : traits) efftrait.label.push_back(fixtext(t, 38));
-
-        io::openoutput(io::unit_log, "Tessivondra.log", io::reclen_log, "run log");
-        computeautosimilarity(individuals, nindiv, efftrait, basepop);
-        io::closeunit(io::unit_log);
-      },
-      dir);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "");
-  return {readfile(dir + "/TVX_AutoSimilarity.log"), readfile(dir + "/Tessivondra.log")};
-}
-
-std::string left(const std::string& s) { return fixtext(s, 25); }
-std::string right(const std::string& s) { return std::string(25 - s.size(), ' ') + s; }
-const std::string blank(25, ' ');
-std::string bar(int ncols) {
-  std::string row;
-  for (int c = 0; c < ncols; ++c) row += (c ? " " : "") + std::string(25, '=');
-  return row;
-}
-std::string row(const std::vector<std::string>& cells) {
-  std::string r;
-  for (std::size_t c = 0; c < cells.size(); ++c) r += (c ? " " : "") + cells[c];
-  return r;
+  std::vector<tvxtest::indiv> list;
+  for (const indiv& d : rows) {
+    tvxtest::indiv x;
+    x.q = d.q;
+    x.genomicbase = d.c;
+    x.genotyped = d.g;
+    x.flags = d.p;
+    list.push_back(x);
+  }
+  const int nefftr = static_cast<int>(traits.size());
+  const typeindividuals ind = tvxtest::makeindividuals(list, npop, nefftr);
+  const typebasepop basepop = tvxtest::makebasepop(npop);
+  const typeefftrait efftrait = tvxtest::makeefftrait(traits);
+  autosimoptions options;
+  if (passbytes != 0) options.passbytes = passbytes;
+  const std::int32_t nindiv = static_cast<std::int32_t>(rows.size());
+  auto out = tvxtest::runreports(
+      [&] { computeautosimilarity(ind, nindiv, efftrait, basepop, options); });
+  EXPECT_EQ(out.run.status, 0) << out.run.err;
+  EXPECT_EQ(out.run.out, "");
+  return {out["TVX_AutoSimilarity.log"], out["Tessivondra.log"]};
 }
 
 // The summary body row of an analysis in the run log.
 std::string summaryrow(const std::string& name, const std::string& npop, const std::string& nnoinfo,
                        const std::string& nunity) {
-  return row({left(name), right(npop), right(nnoinfo), right(nunity)});
+  return cellrow({leftcell(name), rightcell(npop), rightcell(nnoinfo), rightcell(nunity)});
 }
 
 // The pedigree -1 -2 / -1 -1 / 1 2 / 3 -3 / 1 -1 / 3 5 / 2 4 after the pedigree analysis:
@@ -161,10 +139,10 @@ TEST(AutoSimilarity, SumsOverIndividualsKeepSmallTermsAfterALargeOne) {
       2, {});
   auto report = lines(got.report);
   ASSERT_GT(report.size(), 6u);
-  EXPECT_EQ(report[5], row({left("          -1"), right("0.95"), right("0.95"), right("0.95"),
-                            right("0"), right("0")}));
-  EXPECT_EQ(report[6], row({left("          -2"), right("1.00"), right("1.00"), right("1.00"),
-                            right("0"), right("1")}));
+  EXPECT_EQ(report[5], cellrow({leftcell("          -1"), rightcell("0.95"), rightcell("0.95"), rightcell("0.95"),
+                            rightcell("0"), rightcell("0")}));
+  EXPECT_EQ(report[6], cellrow({leftcell("          -2"), rightcell("1.00"), rightcell("1.00"), rightcell("1.00"),
+                            rightcell("0"), rightcell("1")}));
   EXPECT_EQ(lines(got.log)[5], summaryrow("Genotype", "2", "0", "1"));
 }
 
@@ -182,27 +160,27 @@ TEST(AutoSimilarity, OverlapSumsKeepSmallTermsAfterALargeOne) {
 std::string section(const std::string& name, const std::vector<std::string>& poprows,
                     const std::vector<std::string>& partnerrows) {
   std::vector<std::string> out = {
-      " " + name, bar(6),
-      row({left("Base population"), right("Minimum"), right("Maximum"), right("Mean"),
-           right("Nr pairs with zero"), right("Nr pairs with unity")}),
-      row({left("label"), right("auto-similarity"), right("auto-similarity"),
-           right("auto-similarity"), right("auto-similarity"), right("auto-similarity")}),
-      bar(6)};
+      " " + name, barrow(6),
+      cellrow({leftcell("Base population"), rightcell("Minimum"), rightcell("Maximum"), rightcell("Mean"),
+           rightcell("Nr pairs with zero"), rightcell("Nr pairs with unity")}),
+      cellrow({leftcell("label"), rightcell("auto-similarity"), rightcell("auto-similarity"),
+           rightcell("auto-similarity"), rightcell("auto-similarity"), rightcell("auto-similarity")}),
+      barrow(6)};
   out.insert(out.end(), poprows.begin(), poprows.end());
   for (const std::string& l :
-       {bar(6), std::string(), std::string(), std::string(), " " + name,
-        std::string("  List of pairs with near-unity auto-similarity for "), bar(11)})
+       {barrow(6), std::string(), std::string(), std::string(), " " + name,
+        std::string("  List of pairs with near-unity auto-similarity for "), barrow(11)})
     out.push_back(l);
-  std::vector<std::string> t1(11, blank), t2(11, blank);
-  t1[0] = left("Base population");
-  t1[1] = right("With");
-  t2[0] = left("label");
-  t2[1] = right("base populations");
-  out.push_back(row(t1));
-  out.push_back(row(t2));
-  out.push_back(bar(11));
+  std::vector<std::string> t1(11, blankcell), t2(11, blankcell);
+  t1[0] = leftcell("Base population");
+  t1[1] = rightcell("With");
+  t2[0] = leftcell("label");
+  t2[1] = rightcell("base populations");
+  out.push_back(cellrow(t1));
+  out.push_back(cellrow(t2));
+  out.push_back(barrow(11));
   out.insert(out.end(), partnerrows.begin(), partnerrows.end());
-  for (const std::string& l : {bar(11), std::string(), std::string(), std::string()})
+  for (const std::string& l : {barrow(11), std::string(), std::string(), std::string()})
     out.push_back(l);
   std::string text;
   for (const std::string& l : out) text += l + "\n";
@@ -212,29 +190,29 @@ std::string section(const std::string& name, const std::vector<std::string>& pop
 // The run-log tables with the given summary and histogram body rows.
 std::string logtables(const std::vector<std::string>& summary,
                       const std::vector<std::string>& histo) {
-  std::string text = " Summary statistics of auto-similarity\n" + bar(4) + "\n" +
-                     row({blank, right("Total number of"), right("Base populations"),
-                          right("Base populations with")}) +
+  std::string text = " Summary statistics of auto-similarity\n" + barrow(4) + "\n" +
+                     cellrow({blankcell, rightcell("Total number of"), rightcell("Base populations"),
+                          rightcell("Base populations with")}) +
                      "\n" +
-                     row({blank, right("base populations"), right("without information"),
-                          right("at least one AS > 0.95")}) +
-                     "\n" + bar(4) + "\n";
+                     cellrow({blankcell, rightcell("base populations"), rightcell("without information"),
+                          rightcell("at least one AS > 0.95")}) +
+                     "\n" + barrow(4) + "\n";
   for (const std::string& l : summary) text += l + "\n";
-  text += bar(4) + "\n\n\n\n Histogram table of auto-similarity\n" + bar(11) + "\n";
-  std::vector<std::string> t1(11, right("auto-similarity")), t2 = {blank};
-  t1[0] = blank;
+  text += barrow(4) + "\n\n\n\n Histogram table of auto-similarity\n" + barrow(11) + "\n";
+  std::vector<std::string> t1(11, rightcell("auto-similarity")), t2 = {blankcell};
+  t1[0] = blankcell;
   for (const char* b : {"0-0.10", "0.11-0.20", "0.21-0.30", "0.31-0.40", "0.41-0.50", "0.51-0.60",
                         "0.61-0.70", "0.71-0.80", "0.81-0.90", "0.91-1.00"})
-    t2.push_back(right(b));
-  text += row(t1) + "\n" + row(t2) + "\n" + bar(11) + "\n";
+    t2.push_back(rightcell(b));
+  text += cellrow(t1) + "\n" + cellrow(t2) + "\n" + barrow(11) + "\n";
   for (const std::string& l : histo) text += l + "\n";
-  return text + bar(11) + "\n\n\n\n";
+  return text + barrow(11) + "\n\n\n\n";
 }
 
 std::string zerohisto(const std::string& name) {
-  std::vector<std::string> cells(11, right("0"));
-  cells[0] = left(name);
-  return row(cells);
+  std::vector<std::string> cells(11, rightcell("0"));
+  cells[0] = leftcell(name);
+  return cellrow(cells);
 }
 
 TEST(AutoSimilarity, NoBasePopulationGivesHeadsAndClosesOnly) {
@@ -249,7 +227,7 @@ TEST(AutoSimilarity, OneBasePopulationHasNoInformationInEveryAnalysis) {
   runfiles got =
       runanalyses({{{{1, 1.0f}}, 1.0f, 1, {1}}, {{{1, 1.0f}}, 0.0f, 0, {1}}}, 1, {"animal_bw"});
   const std::string noinfo =
-      row({left("          -1"), left("No information in data!"), blank, blank, blank, blank});
+      cellrow({leftcell("          -1"), leftcell("No information in data!"), blankcell, blankcell, blankcell, blankcell});
   EXPECT_EQ(got.report, section("Genotype", {noinfo}, {}) +
                             section("Phen: animal_bw", {noinfo}, {}) +
                             section("Gen&Phen: animal_bw", {noinfo}, {}));

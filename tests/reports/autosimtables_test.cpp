@@ -9,14 +9,21 @@
 #include "platform/channels.h"
 #include "platform/textfmt.h"
 #include "reports/autosimilarity.h"
+#include "reports/reportrun.h"
 #include "support/run.h"
 
 namespace tvx {
 namespace {
 
 using tvxtest::lines;
+using tvxtest::barrow;
+using tvxtest::blankcell;
+using tvxtest::cellrow;
+using tvxtest::joincells;
+using tvxtest::leftcell;
+using tvxtest::rightcell;
 using tvxtest::readfile;
-using tvxtest::runchild;
+using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 
 struct written {
@@ -30,53 +37,40 @@ struct written {
 written writeone(const std::string& label, const std::vector<float>& m,
                  const std::vector<std::string>& labels) {
   std::string dir = scratchdir("autosimtable");
-  auto r = runchild(
+  typebasepop basepop;
+  basepop.npop = static_cast<std::int32_t>(labels.size());
+  allocate1(basepop.label, basepop.npop, std::string(25, ' '));
+  for (std::int32_t k = 1; k <= basepop.npop; ++k) basepop.label[k] = fixtext(labels[static_cast<std::size_t>(k - 1)], 25);
+  typeautosim autosim;
+  autosim.npop = basepop.npop;
+  autosim.v = m;
+  cellrows stats, histo;
+  allocate1(stats, 3, std::vector<std::string>(nstatscells, "x"));
+  allocate1(histo, 3, std::vector<std::string>(nhistocells, "x"));
+  auto r = runinprocess(
       [&] {
-        typebasepop basepop;
-        basepop.npop = static_cast<std::int32_t>(labels.size());
-        allocate1(basepop.label, basepop.npop, std::string(25, ' '));
-        for (std::int32_t k = 1; k <= basepop.npop; ++k) basepop.label[k] = fixtext(labels[k - 1], 25);
-        typeautosim autosim;
-        autosim.npop = basepop.npop;
-        autosim.v = m;
-        tablelines stats(4, std::vector<std::string>(nstatscells, "x"));
-        tablelines histo(4, std::vector<std::string>(nhistocells, "x"));
         io::openoutput(io::unit_autosim, "TVX_AutoSimilarity.log", io::reclen_report,
                        "auto-similarity report");
         writeautosimtable(label, autosim, basepop, stats, histo, 2);
         io::closeunit(io::unit_autosim);
-        io::openoutput(io::unit_log, "rows.txt", io::reclen_log, "rows");
-        for (const tablelines* t : {&stats, &histo})
-          for (std::size_t row = 1; row <= 3; ++row) {
-            std::string joined;
-            for (const std::string& cell : (*t)[row]) joined += (joined.empty() ? "" : "|") + cell;
-            io::writerecord(io::unit_log, joined);
-          }
-        io::closeunit(io::unit_log);
       },
       dir);
   EXPECT_EQ(r.status, 0) << r.err;
-  return {lines(readfile(dir + "/TVX_AutoSimilarity.log")), lines(readfile(dir + "/rows.txt"))};
-}
-
-std::string left(const std::string& s) { return fixtext(s, 25); }
-std::string right(const std::string& s) { return std::string(25 - s.size(), ' ') + s; }
-const std::string blank(25, ' ');
-std::string joined(const std::vector<std::string>& cells, const char* sep) {
-  std::string r;
-  for (std::size_t c = 0; c < cells.size(); ++c) r += (c ? sep : "") + cells[c];
-  return r;
-}
-std::string row(const std::vector<std::string>& cells) { return joined(cells, " "); }
-std::string bar(int ncols) {
-  return row(std::vector<std::string>(static_cast<std::size_t>(ncols), std::string(25, '=')));
+  written w{lines(readfile(dir + "/TVX_AutoSimilarity.log")), {}};
+  for (const cellrows* t : {&stats, &histo})
+    for (std::size_t k = 1; k <= 3; ++k) {
+      std::string joined;
+      for (const std::string& cell : (*t)[k]) joined += (joined.empty() ? "" : "|") + cell;
+      w.rows.push_back(joined);
+    }
+  return w;
 }
 
 // The histogram row with the given bin counts, cells joined by "|".
 std::string histogramrow(const std::string& name, std::vector<int> counts) {
-  std::vector<std::string> cells = {left(name)};
-  for (int c : counts) cells.push_back(right(std::to_string(c)));
-  return joined(cells, "|");
+  std::vector<std::string> cells = {leftcell(name)};
+  for (int c : counts) cells.push_back(rightcell(std::to_string(c)));
+  return joincells(cells, "|");
 }
 
 // Base population 1 sees base population 2 with the value v; base population 2 has no
@@ -108,14 +102,14 @@ TEST(AutoSimTable, ThresholdsAndHistogramBins) {
     // The minimum starts at 1.0 and the maximum at 0.0; the mean divides by npop - 1 = 1.
     const std::string shown(trimleft(realtext152(t.v)));
     const std::string largest(trimleft(realtext152(std::max(t.v, 0.0f))));
-    EXPECT_EQ(w.report[5], row({left("P1"), right(shown), right(largest), right(shown),
-                                right(t.zero ? "1" : "0"), right(t.unity ? "1" : "0")}));
+    EXPECT_EQ(w.report[5], cellrow({leftcell("P1"), rightcell(shown), rightcell(largest), rightcell(shown),
+                                rightcell(t.zero ? "1" : "0"), rightcell(t.unity ? "1" : "0")}));
     EXPECT_EQ(w.report[6],
-              row({left("P2"), left("No information in data!"), blank, blank, blank, blank}));
-    EXPECT_EQ(w.report[17], t.unity ? row({left("P1").substr(0, 22) + " ~ ", right("P2")})
-                                    : left("P1").substr(0, 22) + " ~ ");
+              cellrow({leftcell("P2"), leftcell("No information in data!"), blankcell, blankcell, blankcell, blankcell}));
+    EXPECT_EQ(w.report[17], t.unity ? cellrow({leftcell("P1").substr(0, 22) + " ~ ", rightcell("P2")})
+                                    : leftcell("P1").substr(0, 22) + " ~ ");
     EXPECT_EQ(w.rows[1],
-              joined({left("Genotype"), right("2"), right("1"), right(t.unity ? "1" : "0")}, "|"));
+              joincells({leftcell("Genotype"), rightcell("2"), rightcell("1"), rightcell(t.unity ? "1" : "0")}, "|"));
     std::vector<int> counts(10, 0);
     counts[static_cast<std::size_t>(t.bin - 1)] = 1;
     EXPECT_EQ(w.rows[4], histogramrow("Genotype", counts));
@@ -123,17 +117,17 @@ TEST(AutoSimTable, ThresholdsAndHistogramBins) {
 }
 
 // Base population 1 has near-unity auto-similarity with every other one; the partner
-// table lists ten to a row, each row but the first starting with a blank cell. Own labels
+// table lists ten to a row, each row but the first starting with a blankcell cell. Own labels
 // are cut to 22 characters before " ~ ", partner labels to 19 and right-aligned.
 TEST(AutoSimTable, PartnerRowsHoldTenPartnersEach) {
   auto partnerlabel = [](int j) {
     return "Partner-" + inttext(j, 2) + "-ABCDEFGHIJKLMN";
   };  // 25 characters
-  auto partnercell = [&](int j) { return right(partnerlabel(j).substr(0, 19)); };
+  auto partnercell = [&](int j) { return rightcell(partnerlabel(j).substr(0, 19)); };
   const std::string own = "OwnLabel-ABCDEFGHIJKLMNOP";
   struct tcase {
     int npartners;
-    std::vector<std::vector<int>> rows;  // partners per row; 0 marks the own cell, -1 a blank cell
+    std::vector<std::vector<int>> rows;  // partners per row; 0 marks the own cell, -1 a blankcell cell
   };
   const tcase cases[] = {
       {10, {{0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}},
@@ -154,12 +148,12 @@ TEST(AutoSimTable, PartnerRowsHoldTenPartnersEach) {
     for (std::size_t r = 0; r < t.rows.size(); ++r) {
       std::vector<std::string> cells;
       for (int p : t.rows[r])
-        cells.push_back(p == 0 ? own.substr(0, 22) + " ~ " : p < 0 ? blank : partnercell(p));
-      EXPECT_EQ(w.report[first + r], row(cells)) << r;
+        cells.push_back(p == 0 ? own.substr(0, 22) + " ~ " : p < 0 ? blankcell : partnercell(p));
+      EXPECT_EQ(w.report[first + r], cellrow(cells)) << r;
     }
-    EXPECT_EQ(w.report[first + t.rows.size()], bar(11));
-    EXPECT_EQ(w.rows[1], joined({left("Genotype"), right(std::to_string(npop)),
-                                 right(std::to_string(npop - 1)), right("1")},
+    EXPECT_EQ(w.report[first + t.rows.size()], barrow(11));
+    EXPECT_EQ(w.rows[1], joincells({leftcell("Genotype"), rightcell(std::to_string(npop)),
+                                 rightcell(std::to_string(npop - 1)), rightcell("1")},
                                 "|"));
   }
 }
@@ -169,9 +163,9 @@ TEST(AutoSimTable, PartnerRowsHoldTenPartnersEach) {
 TEST(AutoSimTable, LabelsWithBlanks) {
   written w = writeone("Genotype", {-1.0f, 1.0f, 1.0f, -1.0f}, {"   lead", "short"});
   ASSERT_EQ(w.report.size(), 23u);
-  EXPECT_EQ(w.report[5].substr(0, 25), left("   lead"));
-  EXPECT_EQ(w.report[17], row({left("   lead").substr(0, 22) + " ~ ", right("short")}));
-  EXPECT_EQ(w.report[18], row({left("short").substr(0, 22) + " ~ ", right("   lead")}));
+  EXPECT_EQ(w.report[5].substr(0, 25), leftcell("   lead"));
+  EXPECT_EQ(w.report[17], cellrow({leftcell("   lead").substr(0, 22) + " ~ ", rightcell("short")}));
+  EXPECT_EQ(w.report[18], cellrow({leftcell("short").substr(0, 22) + " ~ ", rightcell("   lead")}));
 }
 
 // An off-diagonal -1.0 in a row with information (not produced by the analyses) is left out
@@ -181,7 +175,7 @@ TEST(AutoSimTable, NoInformationElementInARowWithInformation) {
                        {"P1", "P2", "P3"});
   ASSERT_GT(w.report.size(), 7u);
   EXPECT_EQ(w.report[5],
-            row({left("P1"), right("0.60"), right("0.60"), right("0.30"), right("0"), right("0")}));
+            cellrow({leftcell("P1"), rightcell("0.60"), rightcell("0.60"), rightcell("0.30"), rightcell("0"), rightcell("0")}));
   EXPECT_EQ(w.rows[4], histogramrow("Genotype", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}));
 }
 
@@ -195,7 +189,7 @@ TEST(AutoSimTable, LongLabelAndUntouchedRows) {
   EXPECT_EQ(w.report[9], " " + name);
   EXPECT_EQ(w.report[10], "  List of pairs with near-unity auto-similarity for ");
   EXPECT_EQ(w.rows[0], "x|x|x|x");
-  EXPECT_EQ(w.rows[1], joined({name.substr(0, 25), right("0"), right("0"), right("0")}, "|"));
+  EXPECT_EQ(w.rows[1], joincells({name.substr(0, 25), rightcell("0"), rightcell("0"), rightcell("0")}, "|"));
   EXPECT_EQ(w.rows[2], "x|x|x|x");
   EXPECT_EQ(w.rows[3], "x|x|x|x|x|x|x|x|x|x|x");
   EXPECT_EQ(w.rows[4], histogramrow(name.substr(0, 25), std::vector<int>(10, 0)));

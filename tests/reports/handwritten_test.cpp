@@ -20,9 +20,9 @@ void expectfiles(const std::string& reportsdir, const std::string& logfile, cons
                  const std::map<std::string, std::string>& existing = {}) {
   auto out = tvxtest::runreports(
       [&] {
-        computedescrstatistics(ind, nindiv, basepop);
-        computeavggenerationno(ind, nindiv, basepop);
-        computeeffectivenumbers(ind, nindiv, efftrait, basepop);
+        computedescriptivestatistics(ind, nindiv, basepop);
+        computeweightedgenerations(ind, nindiv, basepop);
+        computeequivalentnumbers(ind, nindiv, efftrait, basepop);
       },
       existing);
   ASSERT_EQ(out.run.status, 0) << out.run.err;

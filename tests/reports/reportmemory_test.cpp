@@ -24,7 +24,7 @@ TEST(ReportMemory, AutoSimilarityThatDoesNotFitStopsTheRun) {
       {0, 0, 1.0e6, ""},
   };
   for (const tcase& c : cases) {
-    auto r = tvxtest::runchild([&] { checkautosimroom(c.npop, c.nefftr, c.room); });
+    auto r = tvxtest::runinprocess([&] { checkautosimroom(c.npop, c.nefftr, c.room); });
     EXPECT_EQ(r.status, c.err.empty() ? 0 : 2) << c.npop << " " << c.nefftr;
     EXPECT_EQ(r.err, c.err) << c.npop << " " << c.nefftr;
   }

@@ -2,6 +2,7 @@
 #include "reports/reportrun.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/channels.h"
 #include "platform/textfmt.h"
@@ -9,31 +10,17 @@
 namespace tvxtest {
 
 tvx::typeindividuals makeindividuals(const std::vector<indiv>& list, int npop, int nefftr) {
-  tvx::typeindividuals ind;
-  ind.n = static_cast<int>(list.size());
-  ind.nefftr = nefftr;
-  ind.npop = npop;
-  std::size_t rows = list.size() + 1;
-  tvx::allocate1(ind.sire, ind.n, 0);
-  tvx::allocate1(ind.dam, ind.n, 0);
-  tvx::allocate1(ind.generation, ind.n, 0);
-  tvx::allocate1(ind.genotyped, ind.n, std::uint8_t{0});
-  ind.effecttrait.assign(rows * static_cast<std::size_t>(nefftr), 0);
-  ind.genomicref.assign(rows * static_cast<std::size_t>(nefftr), 0);
-  tvx::allocate1(ind.genomicbase, ind.n, 0.0f);
-  ind.ggcov.rows.assign(rows, tvx::qrowloc{});
-  tvx::allocate1(ind.orig, ind.n, 0);
-  for (std::size_t i = 1; i < rows; ++i) {
-    const indiv& x = list[i - 1];
+  tvx::typeindividuals ind = tvx::newindividuals(static_cast<std::int32_t>(list.size()), nefftr, npop);
+  for (std::int32_t i = 1; i <= ind.n; ++i) {
+    const indiv& x = list[static_cast<std::size_t>(i - 1)];
     ind.sire[i] = x.sire;
     ind.dam[i] = x.dam;
     ind.generation[i] = x.generation;
     ind.genotyped[i] = static_cast<std::uint8_t>(x.genotyped);
     ind.genomicbase[i] = x.genomicbase;
     for (std::size_t c = 0; c < x.flags.size(); ++c)
-      ind.effecttrait[tvx::etindex(ind, static_cast<std::int64_t>(i), static_cast<int>(c) + 1)] =
-          static_cast<std::uint8_t>(x.flags[c]);
-    tvx::qappendrow(ind, static_cast<std::int64_t>(i), x.q);
+      ind.effecttrait[tvx::etindex(ind, i, static_cast<int>(c) + 1)] = static_cast<std::uint8_t>(x.flags[c]);
+    tvx::storeqrow(ind, i, x.q);
   }
   return ind;
 }
@@ -59,7 +46,7 @@ reportfiles runreports(const std::function<void()>& fn,
   std::string dir = scratchdir("reports");
   for (const auto& [name, text] : existing) writefile(dir + "/" + name, text);
   reportfiles out;
-  out.run = runchild(
+  out.run = runinprocess(
       [&] {
         tvx::io::openoutput(tvx::io::unit_log, "Tessivondra.log", tvx::io::reclen_log, "run log");
         fn();
@@ -69,6 +56,22 @@ reportfiles runreports(const std::function<void()>& fn,
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     out.files[entry.path().filename().string()] = readfile(entry.path().string());
   return out;
+}
+
+std::string leftcell(const std::string& s) { return tvx::fixtext(s, 25); }
+
+std::string rightcell(const std::string& s) { return std::string(25 - s.size(), ' ') + s; }
+
+std::string joincells(const std::vector<std::string>& cells, const char* sep) {
+  std::string joined;
+  for (std::size_t c = 0; c < cells.size(); ++c) joined += (c ? sep : "") + cells[c];
+  return joined;
+}
+
+std::string cellrow(const std::vector<std::string>& cells) { return joincells(cells, " "); }
+
+std::string barrow(int ncols) {
+  return cellrow(std::vector<std::string>(static_cast<std::size_t>(ncols), std::string(25, '=')));
 }
 
 std::vector<std::vector<std::string>> tablerows(const std::string& text, const std::string& first) {

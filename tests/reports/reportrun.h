@@ -42,7 +42,8 @@ inline indiv genotypedin1(int generation, float c, float q = 1.0f) {
   return x;
 }
 
-// The table of individuals 1..list.size() with npop base populations and nefftr codes.
+// The table of individuals 1..list.size() with npop base populations and nefftr codes, made
+// as the run makes it and then filled from the list.
 tvx::typeindividuals makeindividuals(const std::vector<indiv>& list, int npop, int nefftr);
 
 // npop base populations labelled as in default mode: the group code -k right-aligned in 12
@@ -54,15 +55,26 @@ tvx::typeefftrait makeefftrait(const std::vector<std::string>& labels);
 
 // The files a run of reports left: the run log and the report files, by name.
 struct reportfiles {
-  runresult run;
+  stageresult run;
   std::map<std::string, std::string> files;
   const std::string& operator[](const std::string& name) { return files[name]; }
 };
 
-// Runs fn in a child process in a fresh scratch directory holding the files of existing,
-// with the run log open; closes the run log and reads back every file of the directory.
+// Runs fn in this process, as main runs a step, in a fresh scratch directory holding the
+// files of existing, with the run log open; closes the run log and reads back every file
+// of the directory.
 reportfiles runreports(const std::function<void()>& fn,
                        const std::map<std::string, std::string>& existing = {});
+
+// Report table cells as the reports lay them out, for expected texts: a text left-aligned
+// (blank-padded) or right-aligned in a cell of 25 characters, a blank cell, cells joined by
+// sep (one blank in a table row), and a bar row of ncols cells.
+std::string leftcell(const std::string& s);
+std::string rightcell(const std::string& s);
+inline const std::string blankcell(25, ' ');
+std::string joincells(const std::vector<std::string>& cells, const char* sep);
+std::string cellrow(const std::vector<std::string>& cells);
+std::string barrow(int ncols);
 
 // The rows of the report tables in text whose first cell, without its blanks, is first:
 // each row as its cells of 25 characters with leading and trailing blanks removed.

@@ -26,7 +26,7 @@ wgenresult runwgen(const std::vector<indiv>& list) {
   const typeindividuals ind = tvxtest::makeindividuals(list, 1, 0);
   const typebasepop basepop = tvxtest::makebasepop(1);
   const std::int32_t nindiv = static_cast<std::int32_t>(list.size());
-  auto out = tvxtest::runreports([&] { computeavggenerationno(ind, nindiv, basepop); });
+  auto out = tvxtest::runreports([&] { computeweightedgenerations(ind, nindiv, basepop); });
   EXPECT_EQ(out.run.status, 0) << out.run.err;
   wgenresult r;
   auto t1 = tablerows(out["TVX_WeightedNrGenerations.log"], "-1");
@@ -134,7 +134,7 @@ TEST(WeightedGenerations, QRowNamingNoBasePopulationIsAnInternalError) {
   x.q = {{1, 0.5f}, {2, 0.5f}};
   const typeindividuals ind = tvxtest::makeindividuals({x}, 2, 0);
   const typebasepop basepop = tvxtest::makebasepop(1);
-  auto out = tvxtest::runreports([&] { computeavggenerationno(ind, 1, basepop); });
+  auto out = tvxtest::runreports([&] { computeweightedgenerations(ind, 1, basepop); });
   EXPECT_EQ(out.run.status, 2);
   EXPECT_EQ(out.run.err,
             "Tessivondra: internal error: Q row of individual 1 names base population 2 (base "

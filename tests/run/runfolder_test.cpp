@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "reports/autosimilarity.h"
+#include "reports/reports.h"
 #include "support/run.h"
 
 namespace {

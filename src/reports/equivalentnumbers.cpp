@@ -1,7 +1,7 @@
 // Equivalent numbers report: the genotype and phenotype information behind every base
 // population, expressed as an equivalent number of base individuals.
 //
-// Entry point: computeeffectivenumbers (reports.h). An individual adds to base population p
+// Entry point: computeequivalentnumbers (reports.h). An individual adds to base population p
 // the term (w * q(p)) * f: w its weight in the analysis, q(p) its Q-row fraction of p and
 // f = 0.5^(generation - 1) as a 32-bit real (2.0 at generation 0, gradual underflow towards
 // 0 for deep generations). Analyses, in the order they are written: the genotype analysis
@@ -10,14 +10,15 @@
 // presence flag) and one genotype-and-phenotype analysis per code (genotyped individuals,
 // weighted by their presence flag). Terms are 32-bit; every sum is added in 64-bit in
 // internal-code order and rounded to 32-bit once complete. One pass over the individuals
-// fills the sums of all analyses (sumeffectivenumbers, effectivenumbers.h): a phenotype
+// fills the sums of all analyses (sumequivalentnumbers, equivalentnumbers.h): a phenotype
 // term is the same q * f for every code the individual is flagged for, so the sums of the
 // codes of one base population lie side by side and take it in one step. Writes one
 // two-column table per analysis to
 // "TVX_EquivalentNrBaseIndiv" and one row per analysis of Table 2 (base populations per
 // size class) to the run log.
-#include "reports/effectivenumbers.h"
+#include "reports/equivalentnumbers.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <span>
@@ -29,6 +30,7 @@
 #include "platform/tablewriter.h"
 #include "platform/textfmt.h"
 #include "reports/basepoptables.h"
+#include "reports/presencemasks.h"
 #include "reports/reports.h"
 
 namespace tvx {
@@ -37,44 +39,30 @@ namespace {
 
 constexpr int ncolsclasses = 9;  // Table 2
 
-// Adds the terms (c * q) * f of one individual's Q row to the genotype sums (0..npop-1).
-void addgenotypeterms(double* sums, float c, float f, std::span<const qentry> row,
+// Adds the terms (c * q) * f of one individual's Q row to the genotype sums (1..npop).
+void addgenotypeterms(table1<double>& sums, float c, float f, std::span<const qentry> row,
                       std::int32_t npop, std::int64_t i) {
   for (const qentry& e : row) {
-    std::size_t k = qcolumn(e, npop, i);
+    const std::int32_t pop = checkedpop(e, npop, i);
     float term = (c * e.frac) * f;
-    if (term != 0.0f) sums[k] += term;
+    if (term != 0.0f) sums[pop] += term;
   }
 }
 
 // Adds the term q * f of every entry of one individual's Q row to the sums of its base
-// population (stride sums per base population) in columns 0..W-1 (width when W is 0),
-// masked by their column of mask: all bits for a flagged code, none for the others. The
-// phenotype term (w * q) * f with the flag w = 1.0 is q * f (the product with 1.0 is
-// exact); a code without the flag receives +0.0, which leaves its sum unchanged (every sum
-// starts at +0.0 and so never becomes -0.0).
-template <int W>
-void addflaggedterms(double* sums, std::size_t stride, const std::uint64_t* mask, int width,
+// population (stride sums per base population, base population 1 first) in columns
+// 0..width-1, masked by their
+// column of mask (presencemasks.h). The phenotype term (w * q) * f with the flag w = 1.0 is
+// q * f; a code without the flag receives +0.0.
+template <class Width>
+void addflaggedterms(double* sums, std::size_t stride, const std::uint64_t* mask, Width width,
                      float f, std::span<const qentry> row, std::int32_t npop, std::int64_t i) {
-  const int w = W > 0 ? W : width;
   for (const qentry& e : row) {
-    const std::size_t k = qcolumn(e, npop, i);
+    const std::size_t k = static_cast<std::size_t>(checkedpop(e, npop, i) - 1);
     const float term = e.frac * f;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(static_cast<double>(term));
     double* s = sums + k * stride;
-    for (int c = 0; c < w; ++c) s[c] += std::bit_cast<double>(bits & mask[c]);
-  }
-}
-
-// addflaggedterms with the width known to the compiler for the usual widths.
-void addflagged(double* sums, std::size_t stride, const std::uint64_t* mask, int width, float f,
-                std::span<const qentry> row, std::int32_t npop, std::int64_t i) {
-  switch (width) {
-    case 1: addflaggedterms<1>(sums, stride, mask, width, f, row, npop, i); break;
-    case 2: addflaggedterms<2>(sums, stride, mask, width, f, row, npop, i); break;
-    case 4: addflaggedterms<4>(sums, stride, mask, width, f, row, npop, i); break;
-    case 8: addflaggedterms<8>(sums, stride, mask, width, f, row, npop, i); break;
-    default: addflaggedterms<0>(sums, stride, mask, width, f, row, npop, i); break;
+    for (int c = 0; c < width; ++c) s[c] += maskedterm(bits, mask[c]);
   }
 }
 
@@ -94,41 +82,36 @@ struct generationfactors {
 
 }  // namespace
 
-std::vector<float> sumeffectivenumbers(const typeindividuals& individuals, std::int32_t nindiv,
-                                       std::int32_t nefftr, std::int32_t npop) {
+std::vector<float> sumequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
+                                        std::int32_t nefftr, std::int32_t npop) {
   const std::size_t width = static_cast<std::size_t>(npop);
   const std::size_t ncodes = static_cast<std::size_t>(nefftr);
   // The genotype sums; the sums of the codes, base population after base population: the
   // phenotype sums of codes 1..nefftr, then the genotype-and-phenotype sums.
-  std::vector<double> genotype(width, 0.0);
+  table1<double> genotype;
+  allocate1(genotype, npop, 0.0);
   std::vector<double> flagged(width * 2 * ncodes, 0.0);
   std::vector<std::uint64_t> mask(2 * ncodes);
   const generationfactors factor;
   for (std::int32_t i = 1; i <= nindiv; ++i) {
-    std::span<const qentry> row = ggcovrow(individuals, i);
+    std::span<const qentry> row = qrow(individuals, i);
     if (row.empty()) continue;
-    const std::size_t ii = static_cast<std::size_t>(i);
-    float f = factor(individuals.generation[ii]);
-    float c = individuals.genomicbase[ii];
-    if (c >= genomicthreshold) addgenotypeterms(genotype.data(), c, f, row, npop, i);
+    float f = factor(individuals.generation[i]);
+    float c = individuals.genomicbase[i];
+    if (c >= genomicthreshold) addgenotypeterms(genotype, c, f, row, npop, i);
     if (nefftr == 0) continue;
-    const std::uint8_t* flags = &individuals.effecttrait[etindex(individuals, i, 1)];
-    const bool genotyped = individuals.genotyped[ii] != 0;
-    unsigned seen = 0;
-    for (std::size_t code = 0; code < ncodes; ++code) {
-      mask[code] = std::uint64_t{0} - (flags[code] != 0);
-      mask[ncodes + code] = genotyped ? mask[code] : 0;
-      seen |= flags[code];
-    }
-    if (seen > 1)
-      internalerror("presence flag other than 0 or 1 of individual " + std::to_string(i));
-    if (seen == 0) continue;
-    addflagged(flagged.data(), 2 * ncodes, mask.data(), static_cast<int>(genotyped ? 2 * ncodes : ncodes),
-               f, row, npop, i);
+    // The phenotype masks, then for a genotyped individual the same again for its
+    // genotype-and-phenotype sums, which lie next to the phenotype sums.
+    if (!presencemasks(individuals, i, 1, nefftr, mask.data())) continue;
+    const bool genotyped = individuals.genotyped[i] != 0;
+    if (genotyped) std::copy(mask.begin(), mask.begin() + nefftr, mask.begin() + nefftr);
+    withfixedwidth(genotyped ? 2 * nefftr : nefftr, [&](auto ncolumns) {
+      addflaggedterms(flagged.data(), 2 * ncodes, mask.data(), ncolumns, f, row, npop, i);
+    });
   }
   std::vector<float> sums((1 + 2 * ncodes) * width);
   for (std::size_t p = 0; p < width; ++p) {
-    sums[p] = static_cast<float>(genotype[p]);
+    sums[p] = static_cast<float>(genotype[p + 1]);
     for (std::size_t a = 0; a < 2 * ncodes; ++a)
       sums[(1 + a) * width + p] = static_cast<float>(flagged[p * 2 * ncodes + a]);
   }
@@ -138,32 +121,33 @@ std::vector<float> sumeffectivenumbers(const typeindividuals& individuals, std::
 namespace {
 
 // Writes one analysis to the report file: heading, empty line, two-column table of the
-// analysis' npop sums. Returns the counts of its base populations per size class.
-std::vector<std::int32_t> writeanalysis(const typebasepop& basepop, const float* sums,
-                                        std::string_view heading, std::string_view label) {
+// analysis' npop sums (sums[0] for base population 1). Returns the counts of its base
+// populations per size class 1..8.
+table1<std::int32_t> writeanalysis(const typebasepop& basepop, const float* sums,
+                                   std::string_view heading, std::string_view label) {
   io::writefreespaced(io::unit_equiv, {heading, label});
   io::writeempty(io::unit_equiv);
   writetableheader(2, 2,
                    titlecells({"Base population", "Equivalent number of"}, {"label", "base individuals"}, 1),
                    io::unit_equiv);
-  std::vector<std::int32_t> nbasecat(8, 0);
+  table1<std::int32_t> classcounts;
+  allocate1(classcounts, 8, 0);
   std::vector<std::string> tableline(2);
   for (std::int32_t p = 1; p <= basepop.npop; ++p) {
-    float sumeffectivenumber = sums[p - 1];
-    tableline[0] = cellasis(trimright(basepop.label[static_cast<std::size_t>(p)]));
-    tableline[1] = cellright(realtext152(sumeffectivenumber));
+    const float equivalentnumber = sums[p - 1];
+    tableline[0] = labelcell(basepop, p);
+    tableline[1] = cellright(realtext152(equivalentnumber));
     writetablebodyline(2, tableline, io::unit_equiv);
-    std::int32_t ntotal = truncint32(sumeffectivenumber);
-    ++nbasecat[static_cast<std::size_t>(sizeclass(ntotal, {0, 2, 5, 10, 20, 50, 100}) - 1)];
+    ++classcounts[sizeclass(truncint32(equivalentnumber), {0, 2, 5, 10, 20, 50, 100})];
   }
   writetableclose(2, io::unit_equiv);
-  return nbasecat;
+  return classcounts;
 }
 
 // Appends the Table 2 row of one analysis to the run log.
-void writeclassrow(std::string_view rowname, const std::vector<std::int32_t>& nbasecat) {
+void writeclassrow(std::string_view rowname, const table1<std::int32_t>& classcounts) {
   std::vector<std::string> tableline{cellasis(rowname)};
-  for (std::int32_t count : nbasecat) tableline.push_back(cellright(inttextshort(count)));
+  for (std::int32_t count : classcounts) tableline.push_back(cellright(inttextshort(count)));
   writetablebodyline(ncolsclasses, tableline, io::unit_log);
 }
 
@@ -173,15 +157,15 @@ void writeclassrow(std::string_view rowname, const std::vector<std::int32_t>& nb
 // 1..nindiv, the effect-trait codes and the base populations; writes the report file
 // (created or replaced, then closed) and Table 2 to the run log. A Q-row entry outside
 // 1..npop is an internal error; a failed write is an input/output failure.
-void computeeffectivenumbers(const typeindividuals& individuals, std::int32_t nindiv,
-                             const typeefftrait& efftrait, const typebasepop& basepop) {
+void computeequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
+                              const typeefftrait& efftrait, const typebasepop& basepop) {
   const std::int32_t npop = basepop.npop;
   const std::int32_t nefftr = efftrait.nefftr;
   io::openreport(io::unit_equiv);
-  std::vector<float> sums = sumeffectivenumbers(individuals, nindiv, nefftr, npop);
+  std::vector<float> sums = sumequivalentnumbers(individuals, nindiv, nefftr, npop);
   const std::size_t width = static_cast<std::size_t>(npop);
 
-  std::vector<std::int32_t> nbasecat = writeanalysis(
+  table1<std::int32_t> classcounts = writeanalysis(
       basepop, sums.data(),
       " Available genotype information expressed as equivalent number of base individuals genotyped", "");
   io::writefreespaced(io::unit_log,
@@ -192,7 +176,7 @@ void computeeffectivenumbers(const typeindividuals& individuals, std::int32_t ni
                                "records", "records", "records"},
                               1),
                    io::unit_log);
-  writeclassrow("Genotyped", nbasecat);
+  writeclassrow("Genotyped", classcounts);
   for (int kind = 1; kind <= 2; ++kind) {
     std::string_view heading =
         kind == 1 ? "  Available phenotype information expressed as equivalent number of base individuals, "
@@ -200,10 +184,10 @@ void computeeffectivenumbers(const typeindividuals& individuals, std::int32_t ni
                   : "  Available genotype & phenotype information expressed as equivalent number of base "
                     "individuals, trait & effect: ";
     for (std::int32_t code = 1; code <= nefftr; ++code) {
-      std::string_view label = trimright(efftrait.label[static_cast<std::size_t>(code)]);
-      std::size_t analysis = static_cast<std::size_t>(kind == 1 ? code : nefftr + code);
-      nbasecat = writeanalysis(basepop, sums.data() + analysis * width, heading, label);
-      writeclassrow(label.substr(0, cellwidth), nbasecat);
+      std::string_view label = trimright(efftrait.label[code]);
+      const std::size_t analysis = static_cast<std::size_t>(kind == 1 ? code : nefftr + code);
+      classcounts = writeanalysis(basepop, sums.data() + analysis * width, heading, label);
+      writeclassrow(label.substr(0, cellwidth), classcounts);
     }
   }
   writetableclose(ncolsclasses, io::unit_log);

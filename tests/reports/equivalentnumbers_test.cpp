@@ -1,7 +1,7 @@
 // Equivalent numbers report: which individuals each analysis takes and with which weight,
 // the size classes of Table 2, the effect-trait label in headings and rows, and the sums of
 // random tables against a plain computation of them.
-#include "reports/effectivenumbers.h"
+#include "reports/equivalentnumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ indiv member(int generation, int genotyped, float c, int flag) {
 
 // Sums of base population 1 in the genotype, phenotype and genotype-and-phenotype analyses
 // of one effect-trait code.
-TEST(EffectiveNumbers, AdmittedIndividualsAndGenerationFactor) {
+TEST(EquivalentNumbers, AdmittedIndividualsAndGenerationFactor) {
   struct factorcase {
     const char* what;
     indiv x;
@@ -55,7 +55,7 @@ TEST(EffectiveNumbers, AdmittedIndividualsAndGenerationFactor) {
   const typeefftrait efftrait = tvxtest::makeefftrait({"animal_bw"});
   for (const factorcase& c : cases) {
     const typeindividuals ind = tvxtest::makeindividuals({c.x}, 1, 1);
-    auto out = tvxtest::runreports([&] { computeeffectivenumbers(ind, 1, efftrait, basepop); });
+    auto out = tvxtest::runreports([&] { computeequivalentnumbers(ind, 1, efftrait, basepop); });
     ASSERT_EQ(out.run.status, 0) << out.run.err;
     auto rows = tablerows(out["TVX_EquivalentNrBaseIndiv"], "-1");
     ASSERT_EQ(rows.size(), 3u) << c.what;
@@ -65,7 +65,7 @@ TEST(EffectiveNumbers, AdmittedIndividualsAndGenerationFactor) {
 
 // Genotype sums around the bounds of Table 2 ("< 0.01" .. "100+"), from founders; sums
 // built from terms too small for a 32-bit sum, and contributions at the threshold.
-TEST(EffectiveNumbers, SizeClassBounds) {
+TEST(EquivalentNumbers, SizeClassBounds) {
   struct sizecase {
     std::vector<indiv> list;
     const char* sum;
@@ -98,7 +98,7 @@ TEST(EffectiveNumbers, SizeClassBounds) {
   for (const sizecase& c : cases) {
     const typeindividuals ind = tvxtest::makeindividuals(c.list, 1, 0);
     const std::int32_t nindiv = static_cast<std::int32_t>(c.list.size());
-    auto out = tvxtest::runreports([&] { computeeffectivenumbers(ind, nindiv, efftrait, basepop); });
+    auto out = tvxtest::runreports([&] { computeequivalentnumbers(ind, nindiv, efftrait, basepop); });
     ASSERT_EQ(out.run.status, 0) << out.run.err;
     auto sums = tablerows(out["TVX_EquivalentNrBaseIndiv"], "-1");
     ASSERT_EQ(sums.size(), 1u);
@@ -112,13 +112,13 @@ TEST(EffectiveNumbers, SizeClassBounds) {
 
 // A label of 30 characters stands whole in the headings and as its first 25 characters in
 // both Table 2 rows of its code.
-TEST(EffectiveNumbers, LongEffectTraitLabel) {
+TEST(EquivalentNumbers, LongEffectTraitLabel) {
   const std::string label = "animal_birthweight_of_the_calf";
   ASSERT_EQ(label.size(), 30u);
   const typebasepop basepop = tvxtest::makebasepop(1);
   const typeefftrait efftrait = tvxtest::makeefftrait({label});
   const typeindividuals ind = tvxtest::makeindividuals({member(1, 1, 1.0f, 1)}, 1, 1);
-  auto out = tvxtest::runreports([&] { computeeffectivenumbers(ind, 1, efftrait, basepop); });
+  auto out = tvxtest::runreports([&] { computeequivalentnumbers(ind, 1, efftrait, basepop); });
   ASSERT_EQ(out.run.status, 0) << out.run.err;
   const std::string& report = out["TVX_EquivalentNrBaseIndiv"];
   EXPECT_NE(report.find("trait & effect: " + label + "\n"), std::string::npos) << report;
@@ -128,7 +128,7 @@ TEST(EffectiveNumbers, LongEffectTraitLabel) {
 
 // A table of individuals that breaks what the pedigree analysis and the readers guarantee
 // ends the run as an internal error.
-TEST(EffectiveNumbers, BrokenTableOfIndividualsIsAnInternalError) {
+TEST(EquivalentNumbers, BrokenTableOfIndividualsIsAnInternalError) {
   struct brokencase {
     std::vector<qentry> q;
     int flag;
@@ -145,7 +145,7 @@ TEST(EffectiveNumbers, BrokenTableOfIndividualsIsAnInternalError) {
     indiv x = member(1, 1, 1.0f, c.flag);
     x.q = c.q;
     const typeindividuals ind = tvxtest::makeindividuals({x}, 3, 1);
-    auto out = tvxtest::runreports([&] { computeeffectivenumbers(ind, 1, efftrait, basepop); });
+    auto out = tvxtest::runreports([&] { computeequivalentnumbers(ind, 1, efftrait, basepop); });
     EXPECT_EQ(out.run.status, 2);
     EXPECT_EQ(out.run.err, std::string("Tessivondra: internal error: ") + c.message + "\n");
   }
@@ -154,7 +154,7 @@ TEST(EffectiveNumbers, BrokenTableOfIndividualsIsAnInternalError) {
 // Every sum of random tables equals, to the last bit, the plain computation: analysis by
 // analysis and base population by base population, the 32-bit terms (w * q) * f of the
 // admitted individuals added in individual order to a 64-bit sum, zero terms included.
-TEST(EffectiveNumbers, SumsEqualThePlainComputation) {
+TEST(EquivalentNumbers, SumsEqualThePlainComputation) {
   const float threshold = 1.0e-8f;
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -175,7 +175,7 @@ TEST(EffectiveNumbers, SumsEqualThePlainComputation) {
       for (int c = 0; c < nefftr; ++c) x.flags.push_back(pick(2));
     }
     const typeindividuals ind = tvxtest::makeindividuals(list, npop, nefftr);
-    const std::vector<float> sums = sumeffectivenumbers(ind, 200, nefftr, npop);
+    const std::vector<float> sums = sumequivalentnumbers(ind, 200, nefftr, npop);
     ASSERT_EQ(sums.size(), static_cast<std::size_t>((1 + 2 * nefftr) * npop));
     for (int a = 0; a <= 2 * nefftr; ++a) {
       for (int p = 1; p <= npop; ++p) {

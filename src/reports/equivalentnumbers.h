@@ -1,5 +1,5 @@
-// The sums of the equivalent numbers report (effectivenumbers.cpp), for its tests; the
-// driver only calls computeeffectivenumbers (reports.h).
+// The sums of the equivalent numbers report (equivalentnumbers.cpp), for its tests; the
+// driver only calls computeequivalentnumbers (reports.h).
 //
 // Analyses are numbered in report order: 0 the genotype analysis, 1..nefftr the phenotype
 // analyses of effect-trait codes 1..nefftr, nefftr+1..2 nefftr their genotype-and-phenotype
@@ -19,7 +19,7 @@ namespace tvx {
 // a * npop + p - 1 for analysis a and base population p. Reads generation, genotyped,
 // effecttrait, genomicbase and the Q rows. A Q-row entry outside 1..npop, or a presence
 // flag other than 0 or 1, is an internal error.
-std::vector<float> sumeffectivenumbers(const typeindividuals& individuals, std::int32_t nindiv,
-                                       std::int32_t nefftr, std::int32_t npop);
+std::vector<float> sumequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
+                                        std::int32_t nefftr, std::int32_t npop);
 
 }  // namespace tvx

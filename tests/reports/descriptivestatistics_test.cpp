@@ -14,11 +14,11 @@ using tvxtest::tablerows;
 
 // Only the sire unknown counts for the sire's base population; a base population that no
 // parent carries has a row of zeros and is counted in class "1-2".
-TEST(DescrStatistics, SireUnknownAndBasePopulationWithoutBaseIndividuals) {
+TEST(DescriptiveStatistics, SireUnknownAndBasePopulationWithoutBaseIndividuals) {
   // nindiv 3, base populations 1..3 are codes 4..6.
   const typeindividuals ind = tvxtest::makeindividuals({parents(6, 6), parents(5, 1), parents(1, 2)}, 3, 0);
   const typebasepop basepop = tvxtest::makebasepop(3);
-  auto out = tvxtest::runreports([&] { computedescrstatistics(ind, 3, basepop); });
+  auto out = tvxtest::runreports([&] { computedescriptivestatistics(ind, 3, basepop); });
   ASSERT_EQ(out.run.status, 0) << out.run.err;
   const std::string& report = out["TVX_DescriptiveStats.log"];
   using row = std::vector<std::string>;
@@ -32,7 +32,7 @@ TEST(DescrStatistics, SireUnknownAndBasePopulationWithoutBaseIndividuals) {
 }
 
 // A base population with total base individuals n falls into the class column given.
-TEST(DescrStatistics, SizeClassBounds) {
+TEST(DescriptiveStatistics, SizeClassBounds) {
   struct sizecase {
     int total;
     int column;  // column of Table 1 that counts it (2 = "1-2" ... 10 = "500+")
@@ -44,7 +44,7 @@ TEST(DescrStatistics, SizeClassBounds) {
     // Every individual has both parents unknown in base population 1 (code total + 1).
     std::vector<indiv> list(static_cast<std::size_t>(c.total), parents(c.total + 1, c.total + 1));
     const typeindividuals ind = tvxtest::makeindividuals(list, 1, 0);
-    auto out = tvxtest::runreports([&] { computedescrstatistics(ind, c.total, basepop); });
+    auto out = tvxtest::runreports([&] { computedescriptivestatistics(ind, c.total, basepop); });
     ASSERT_EQ(out.run.status, 0) << out.run.err;
     std::vector<std::string> want(10, "0");
     want[0] = "In pedigree";
@@ -58,11 +58,11 @@ TEST(DescrStatistics, SizeClassBounds) {
   }
 }
 
-TEST(DescrStatistics, ParentCodeNamingNoBasePopulationIsAnInternalError) {
+TEST(DescriptiveStatistics, ParentCodeNamingNoBasePopulationIsAnInternalError) {
   // One individual, one base population (code 2): code 3 names none.
   const typeindividuals ind = tvxtest::makeindividuals({parents(2, 3)}, 1, 0);
   const typebasepop basepop = tvxtest::makebasepop(1);
-  auto out = tvxtest::runreports([&] { computedescrstatistics(ind, 1, basepop); });
+  auto out = tvxtest::runreports([&] { computedescriptivestatistics(ind, 1, basepop); });
   EXPECT_EQ(out.run.status, 2);
   EXPECT_EQ(out.run.err,
             "Tessivondra: internal error: parent code 3 of individual 1 names no base population "

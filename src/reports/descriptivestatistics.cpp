@@ -1,7 +1,7 @@
 // Descriptive statistics report: how many base individuals every base population has, by
 // record type, and how the base populations spread over size classes.
 //
-// Entry point: computedescrstatistics (reports.h). A base individual is an individual with
+// Entry point: computedescriptivestatistics (reports.h). A base individual is an individual with
 // at least one parent code above nindiv (an unknown parent of base population code - nindiv).
 // Record types: 1 both parents unknown and of one base population; 2 both unknown and of two
 // base populations (counted in each); 3 one parent unknown (counted in its base population).
@@ -25,12 +25,13 @@ constexpr int ncolssize = 10;    // Table 1
 constexpr int ncolsdetail = 6;   // Table 1.1
 
 // Total number of base individuals of base population p over the three record types.
-std::int64_t basetotal(const table2<std::int32_t>& gengroups, std::int32_t p) {
-  return static_cast<std::int64_t>(gengroups(1, p)) + gengroups(2, p) + gengroups(3, p);
+std::int64_t basetotal(const table2<std::int32_t>& typecounts, std::int32_t p) {
+  return static_cast<std::int64_t>(typecounts(1, p)) + typecounts(2, p) + typecounts(3, p);
 }
 
-// Writes the three count lines and Table 1 to the run log from the size-class counts.
-void writesizetable(std::int32_t npop, std::int32_t nbaseindiv, const std::vector<std::int32_t>& nbasecat) {
+// Writes the three count lines and Table 1 to the run log from the counts of size classes
+// 1..9.
+void writesizetable(std::int32_t npop, std::int32_t nbaseindiv, const table1<std::int32_t>& classcounts) {
   io::writefreespaced(io::unit_log, {" Number of base populations in pedigree: ", npop});
   io::writefreespaced(io::unit_log, {" Total number of base animals in pedigree: ", nbaseindiv});
   io::writefreespaced(io::unit_log,
@@ -43,13 +44,13 @@ void writesizetable(std::int32_t npop, std::int32_t nbaseindiv, const std::vecto
   writetableheader(2, ncolssize, titles, io::unit_log);
   std::vector<std::string> tableline;
   tableline.push_back(cellleft("In pedigree"));
-  for (std::int32_t count : nbasecat) tableline.push_back(cellright(inttext(count, 9)));
+  for (std::int32_t count : classcounts) tableline.push_back(cellright(inttext(count, 9)));
   writetablebodyline(ncolssize, tableline, io::unit_log);
   writetableclose(ncolssize, io::unit_log);
 }
 
 // Writes "TVX_DescriptiveStats.log": its title line and Table 1.1 from the record-type counts.
-void writedetailfile(std::int32_t nindiv, const typebasepop& basepop, const table2<std::int32_t>& gengroups) {
+void writedetailfile(std::int32_t nindiv, const typebasepop& basepop, const table2<std::int32_t>& typecounts) {
   io::openreport(io::unit_descr);
   io::writefreespaced(io::unit_descr,
                       {" Table 1.1. Number of base individuals in pedigree by base population and record type"});
@@ -63,10 +64,10 @@ void writedetailfile(std::int32_t nindiv, const typebasepop& basepop, const tabl
   writetableheader(2, ncolsdetail, titles, io::unit_descr);
   std::vector<std::string> tableline(ncolsdetail);
   for (std::int32_t p = 1; p <= basepop.npop; ++p) {
-    tableline[0] = cellasis(trimright(basepop.label[static_cast<std::size_t>(p)]));
+    tableline[0] = labelcell(basepop, p);
     tableline[1] = cellright(inttextshort(static_cast<std::int64_t>(nindiv) + p));
-    tableline[2] = cellright(inttextshort(basetotal(gengroups, p)));
-    for (int r = 1; r <= 3; ++r) tableline[static_cast<std::size_t>(2 + r)] = cellright(inttextshort(gengroups(r, p)));
+    tableline[2] = cellright(inttextshort(basetotal(typecounts, p)));
+    for (std::int32_t type = 1; type <= 3; ++type) tableline[2 + type] = cellright(inttextshort(typecounts(type, p)));
     writetablebodyline(ncolsdetail, tableline, io::unit_descr);
   }
   writetableclose(ncolsdetail, io::unit_descr);
@@ -79,41 +80,41 @@ void writedetailfile(std::int32_t nindiv, const typebasepop& basepop, const tabl
 // populations; writes the run-log lines and Table 1, then the report file. A parent code
 // above nindiv that names no base population is an internal error (the pedigree reader
 // never gives one); a failed write is an input/output failure.
-void computedescrstatistics(const typeindividuals& individuals, std::int32_t nindiv,
-                            const typebasepop& basepop) {
+void computedescriptivestatistics(const typeindividuals& individuals, std::int32_t nindiv,
+                                  const typebasepop& basepop) {
   const std::int32_t npop = basepop.npop;
-  table2<std::int32_t> gengroups;
-  allocate2(gengroups, 3, npop, 0);
+  table2<std::int32_t> typecounts;  // (record type, base population): base individuals
+  allocate2(typecounts, 3, npop, 0);
   std::int32_t nbaseindiv = 0;
   for (std::int32_t i = 1; i <= nindiv; ++i) {
-    std::int32_t s = ped(individuals, i, 1);
-    std::int32_t d = ped(individuals, i, 2);
+    const std::int32_t s = individuals.sire[i];
+    const std::int32_t d = individuals.dam[i];
     if (s > nindiv && d > nindiv) {
       ++nbaseindiv;
       std::int32_t pi = unknownparentpop(s, nindiv, npop, i);
       std::int32_t pj = unknownparentpop(d, nindiv, npop, i);
       if (pi == pj) {
-        ++gengroups(1, pi);
+        ++typecounts(1, pi);
       } else {
-        ++gengroups(2, pi);
-        ++gengroups(2, pj);
+        ++typecounts(2, pi);
+        ++typecounts(2, pj);
       }
     } else if (s > nindiv) {
       ++nbaseindiv;
-      ++gengroups(3, unknownparentpop(s, nindiv, npop, i));
+      ++typecounts(3, unknownparentpop(s, nindiv, npop, i));
     } else if (d > nindiv) {
       ++nbaseindiv;
-      ++gengroups(3, unknownparentpop(d, nindiv, npop, i));
+      ++typecounts(3, unknownparentpop(d, nindiv, npop, i));
     }
   }
 
-  std::vector<std::int32_t> nbasecat(9, 0);
-  for (std::int32_t p = 1; p <= npop; ++p) {
-    ++nbasecat[static_cast<std::size_t>(sizeclass(basetotal(gengroups, p), {2, 5, 10, 20, 50, 100, 200, 500}) - 1)];
-  }
+  table1<std::int32_t> classcounts;
+  allocate1(classcounts, 9, 0);
+  for (std::int32_t p = 1; p <= npop; ++p)
+    ++classcounts[sizeclass(basetotal(typecounts, p), {2, 5, 10, 20, 50, 100, 200, 500})];
 
-  writesizetable(npop, nbaseindiv, nbasecat);
-  writedetailfile(nindiv, basepop, gengroups);
+  writesizetable(npop, nbaseindiv, classcounts);
+  writedetailfile(nindiv, basepop, typecounts);
 }
 
 }  // namespace tvx

@@ -1,0 +1,19 @@
+// A hint to the processor to start loading memory that a loop will read soon: loops over
+// the individuals that read their parents' entries, which lie anywhere in memory, ask for
+// them some individuals ahead of their use so that the loads overlap.
+#pragma once
+
+namespace tvx {
+
+// Asks the processor to start fetching the cache line that holds p, for reading. It never
+// faults (p may point anywhere) and changes no result; where the compiler offers no such
+// hint it does nothing.
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+}  // namespace tvx
