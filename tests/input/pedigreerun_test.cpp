@@ -2,16 +2,13 @@
 // damaged pedigrees stop with one line that names the file and the record and leave no
 // report file; harmless variants and a pedigree given through a named pipe give the outputs
 // of the regular file; an own-ancestor pedigree names its loop.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/namedpipe.h"
 #include "support/run.h"
 
 namespace {
@@ -119,27 +116,10 @@ TEST(PedigreeRun, PedigreeThroughANamedPipeGivesTheOutputsOfTheFile) {
   const std::string text = readfile(dir + "/ped.txt");
   const std::string pipe = dir + "/ped.txt";
   fs::remove(pipe);
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-  // The writer waits until the program opens the pipe, writes the pedigree and closes it.
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    const int fd = ::open(pipe.c_str(), O_WRONLY);
-    std::size_t done = 0;
-    while (fd >= 0 && done < text.size()) {
-      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    ::_exit(done == text.size() ? 0 : 1);
-  }
+  const tvxtest::pipewriter writer = tvxtest::startpipewriter(pipe, text);
   auto r = tvxtest::runprogram({"seven.inp"}, dir);
-  // Should the program not have opened the pipe, opening it here lets the writer go on.
-  const int unblock = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-  int wstatus = 0;
-  ::waitpid(writer, &wstatus, 0);
-  if (unblock >= 0) ::close(unblock);
+  EXPECT_TRUE(tvxtest::endpipewriter(writer));
   expectsevenoutputs(r, dir);
-  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
 }
 
 const std::string ownancestorreport =

@@ -110,34 +110,6 @@ stageresult runinprocess(const std::function<void()>& fn, const std::string& wor
   return r;
 }
 
-runresult runchild(const std::function<void()>& fn, const std::string& workdir) {
-  capture cap = makecapture();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (!workdir.empty() && ::chdir(workdir.c_str()) != 0) std::_Exit(122);
-    redirect(1, cap.outpath);
-    redirect(2, cap.errpath);
-    // The child ends as the program's main does: a stop with its message and status, a
-    // normal end with every channel closed and status 0.
-    int status = tvx::exit_normal;
-    try {
-      fn();
-      tvx::io::closeall();
-    } catch (...) {
-      status = tvx::finishstop(tvx::unexpectedstop(std::current_exception()));
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(status);
-  }
-  runresult r = reap(pid);
-  r.out = readfile(cap.outpath);
-  r.err = readfile(cap.errpath);
-  return r;
-}
-
 runresult runprogram(const std::vector<std::string>& args, const std::string& workdir,
                      const std::string& stdintext, bool closedstdin) {
   runoptions options;

@@ -57,12 +57,6 @@ struct stageresult {
 };
 stageresult runinprocess(const std::function<void()>& fn, const std::string& workdir = "");
 
-// Runs fn in a forked child whose working directory is workdir (unless empty) and whose
-// standard output and error are captured. When fn returns, the child ends through the
-// program's normal end (channels flushed, exit status 0). Superseded by runinprocess; kept
-// only for the tests that have not moved to it yet.
-runresult runchild(const std::function<void()>& fn, const std::string& workdir = "");
-
 // Runs the built program with args in workdir. stdintext is fed to standard input; with
 // closedstdin standard input is at end of file from the start.
 runresult runprogram(const std::vector<std::string>& args, const std::string& workdir,
