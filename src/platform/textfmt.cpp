@@ -60,7 +60,7 @@ std::string quotedvalue(std::string_view value) {
   return std::string(value.substr(0, shown)) + "... (" + std::to_string(value.size()) + " characters)";
 }
 
-std::string realtext152(float v) {
+std::string twodecimals(float v) {
   char buf[64];
   int len = std::snprintf(buf, sizeof buf, "%15.2f", static_cast<double>(v));
   if (len < 0 || len > 15) return std::string(15, '*');

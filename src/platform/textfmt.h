@@ -52,7 +52,7 @@ std::string inttextshort(std::int64_t v);
 
 // A 32-bit real with two decimals in 15 positions, as C's "%15.2f" prints the exact value
 // (ties to even); 15 asterisks when it needs more than 15 positions.
-std::string realtext152(float v);
+std::string twodecimals(float v);
 
 // A 32-bit real in fixed-point form with decimals digits after the point, right-aligned in
 // width positions, as C's "%*.*f" prints the exact value; width asterisks when it needs more

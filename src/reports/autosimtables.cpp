@@ -98,9 +98,9 @@ popcounts writepoptable(const typeautosim& m, const typebasepop& basepop) {
       // The mean divides by all other base populations, not by the valid pairs.
       float meanautosim = sumautosim / static_cast<float>(npop - 1);
       if (maxautosim > nearunity) ++counts.nnearunity;
-      tableline[1] = cellright(realtext152(minautosim));
-      tableline[2] = cellright(realtext152(maxautosim));
-      tableline[3] = cellright(realtext152(meanautosim));
+      tableline[1] = cellright(twodecimals(minautosim));
+      tableline[2] = cellright(twodecimals(maxautosim));
+      tableline[3] = cellright(twodecimals(meanautosim));
       tableline[4] = cellright(inttextshort(nzero));
       tableline[5] = cellright(inttextshort(nunity));
     }

@@ -136,7 +136,7 @@ table1<std::int32_t> writeanalysis(const typebasepop& basepop, const float* sums
   for (std::int32_t p = 1; p <= basepop.npop; ++p) {
     const float equivalentnumber = sums[p - 1];
     tableline[0] = labelcell(basepop, p);
-    tableline[1] = cellright(realtext152(equivalentnumber));
+    tableline[1] = cellright(twodecimals(equivalentnumber));
     writetablebodyline(2, tableline, io::unit_equiv);
     ++classcounts[sizeclass(truncint32(equivalentnumber), {0, 2, 5, 10, 20, 50, 100})];
   }

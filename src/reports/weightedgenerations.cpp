@@ -94,8 +94,8 @@ void writegenerationtable(const weightedsums& sums, const typebasepop& basepop) 
       tableline[1] = cellright("0");
       tableline[2] = cellright("No info");
     } else {
-      tableline[1] = cellright(realtext152(size));
-      tableline[2] = cellright(realtext152(sums.generations[p] / size));
+      tableline[1] = cellright(twodecimals(size));
+      tableline[2] = cellright(twodecimals(sums.generations[p] / size));
     }
     writetablebodyline(3, tableline, io::unit_wgen);
   }

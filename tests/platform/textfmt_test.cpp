@@ -50,7 +50,7 @@ TEST(TextFmt, TwoDecimalsInFifteenPositions) {
       {1.0e13f, "***************"},
       {-1.0e12f, "***************"},
   };
-  for (const row& r : rows) EXPECT_EQ(realtext152(r.v), r.want) << r.v;
+  for (const row& r : rows) EXPECT_EQ(twodecimals(r.v), r.want) << r.v;
 }
 
 TEST(TextFmt, FixedPointInAGivenWidth) {

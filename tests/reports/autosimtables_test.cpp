@@ -100,8 +100,8 @@ TEST(AutoSimTable, ThresholdsAndHistogramBins) {
     written w = writeone("Genotype", {-1.0f, t.v, -1.0f, -1.0f}, {"P1", "P2"});
     ASSERT_EQ(w.report.size(), 22u);
     // The minimum starts at 1.0 and the maximum at 0.0; the mean divides by npop - 1 = 1.
-    const std::string shown(trimleft(realtext152(t.v)));
-    const std::string largest(trimleft(realtext152(std::max(t.v, 0.0f))));
+    const std::string shown(trimleft(twodecimals(t.v)));
+    const std::string largest(trimleft(twodecimals(std::max(t.v, 0.0f))));
     EXPECT_EQ(w.report[5], cellrow({leftcell("P1"), rightcell(shown), rightcell(largest), rightcell(shown),
                                 rightcell(t.zero ? "1" : "0"), rightcell(t.unity ? "1" : "0")}));
     EXPECT_EQ(w.report[6],
