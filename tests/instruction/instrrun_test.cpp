@@ -22,20 +22,16 @@ using tvxtest::writefile;
 
 const std::string stars = " " + std::string(38, '*');
 
-const std::vector<std::string> readerlines = {
-    "",
-    " * Reading Quorvel instruction file ...",
-    stars,
-    "  Assigning keywords ...",
-    "  Preparing to read instruction file ...",
-    "  Getting number of lines and characters of instruction file ...",
-    "  Reading instruction file ...",
-    "  Getting number of arguments per line ...",
-    "  Allocating memory for storing argument details ...",
-    "  Storing argument details ...",
-    "  Interpreting sections and qualifiers; storing field names of input files ...",
-    "  Storing field names in MODEL section ...",
-};
+// The reader's progress block and lines of a run that reads its instruction file to the end.
+std::vector<std::string> readerprogress() {
+  std::vector<std::string> out = {"", " * Reading Quorvel instruction file ...", stars};
+  out.insert(out.end(), tvxtest::wordstepsprogress.begin(), tvxtest::wordstepsprogress.end());
+  out.push_back("  Interpreting sections and qualifiers; storing field names of input files ...");
+  out.push_back("  Storing field names in MODEL section ...");
+  return out;
+}
+
+const std::vector<std::string> readerlines = readerprogress();
 
 // A small complete case in a new directory: the instruction file run.inp (with sections
 // before its MODEL section and extra, a word or qualifier, on its END line) and the files it

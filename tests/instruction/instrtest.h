@@ -28,6 +28,18 @@ std::vector<std::string> inputerror(int iline, const std::string& msg, const std
 // The logical lines of a store, in order.
 std::vector<std::string> storedlines(const tvx::instructionstore& store);
 
+// The reader's progress lines of its first steps, from the keywords to the stored words, as
+// standard output shows them.
+inline const std::vector<std::string> wordstepsprogress = {
+    "  Assigning keywords ...",
+    "  Preparing to read instruction file ...",
+    "  Getting number of lines and characters of instruction file ...",
+    "  Reading instruction file ...",
+    "  Getting number of arguments per line ...",
+    "  Allocating memory for storing argument details ...",
+    "  Storing argument details ...",
+};
+
 // True when line is the date line of the input-error report: " Program aborted at " and a
 // 24-character time stamp such as "Mon Dec 14 07:01:42 2026".
 bool isabortline(const std::string& line);

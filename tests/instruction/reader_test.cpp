@@ -20,15 +20,7 @@ using tvxtest::runprogram;
 using tvxtest::scratchdir;
 using tvxtest::writefile;
 
-const std::vector<std::string> progress = {
-    "  Assigning keywords ...",
-    "  Preparing to read instruction file ...",
-    "  Getting number of lines and characters of instruction file ...",
-    "  Reading instruction file ...",
-    "  Getting number of arguments per line ...",
-    "  Allocating memory for storing argument details ...",
-    "  Storing argument details ...",
-};
+const std::vector<std::string>& progress = tvxtest::wordstepsprogress;
 
 TEST(Reader, UnknownQualifierStopsTheProgramAfterTheStoringStep) {
   std::string dir = scratchdir("reader");
