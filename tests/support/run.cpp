@@ -56,6 +56,19 @@ void limit(int resource, long long bytes) {
   if (::setrlimit(resource, &l) != 0) std::_Exit(124);
 }
 
+// This process's environment with changes applied: "NAME=value" sets NAME, a bare "NAME"
+// removes it.
+std::vector<std::string> childenvironment(const std::vector<std::string>& changes) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e != nullptr; ++e) out.emplace_back(*e);
+  for (const std::string& change : changes) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(out, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
+    if (change.find('=') != std::string::npos) out.push_back(change);
+  }
+  return out;
+}
+
 void redirect(int fd, const std::string& path) {
   int f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (f < 0) std::_Exit(121);
@@ -127,6 +140,18 @@ runresult runexecutable(const std::string& program, const std::vector<std::strin
   capture cap = makecapture();
   std::string inpath = cap.outpath + ".in";
   writefile(inpath, options.stdintext);
+  // The arguments and the environment are made before the fork: the child of a process
+  // that may run threads of its own calls nothing that allocates.
+  std::string path = program;
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  argv.push_back(path.data());
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = childenvironment(options.environment);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
   std::fflush(stdout);
   std::fflush(stderr);
   pid_t pid = ::fork();
@@ -141,13 +166,7 @@ runresult runexecutable(const std::string& program, const std::vector<std::strin
     limit(RLIMIT_FSIZE, options.filesizelimit);
     limit(RLIMIT_AS, options.addresslimit);
     if (!options.filesizesignal) std::signal(SIGXFSZ, SIG_IGN);
-    std::vector<char*> argv;
-    std::string path = program;
-    argv.push_back(path.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(path.c_str(), argv.data());
+    ::execve(path.c_str(), argv.data(), envp.data());
     std::_Exit(123);
   }
   runresult r = reap(pid);

@@ -42,6 +42,8 @@ struct runoptions {
   long long filesizelimit = -1;    // largest size of a file it writes, in bytes; -1 no limit
   bool filesizesignal = true;      // false: a write beyond that size fails instead of killing it
   long long addresslimit = -1;     // largest address space in bytes; -1 no limit
+  // Changes to the environment it inherits: "NAME=value" sets NAME, a bare "NAME" removes it.
+  std::vector<std::string> environment;
 };
 
 // Runs fn in this process, as main runs the program, with standard output and standard
