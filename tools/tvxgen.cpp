@@ -124,6 +124,7 @@ struct options {
   int64_t ntraits = 2;           // traits on the MODEL lines
   int64_t neffects = 2;          // genetic effects: animal, or animal and dam (maternal)
   int64_t nbreeds = 0;           // 0: chosen from the number of base populations
+  int64_t nloops = 0;            // individuals made their own ancestors
   bool yostra = false;           // yostra mode
   bool shuffled = false;         // yostra mode: records in random order
   bool yscodes = true;           // yostra mode: write "ysCodes.bin"
@@ -145,6 +146,10 @@ const char* const usage =
     "  --mode M           default or yostra (default: default)\n"
     "  --order O          birth or shuffled record order; shuffled only in yostra mode\n"
     "  --no-yscodes       yostra mode: do not write ysCodes.bin\n"
+    "  --loops L          make L individuals their own ancestors: each takes one of its\n"
+    "                     younger descendants as sire or dam, the rest of the case\n"
+    "                     unchanged (default 0); in default mode such a parent's record\n"
+    "                     comes after the record that names it\n"
     "  --geno F           genotype file form: plain, tri, stream, plink or yssnp\n"
     "                     (plink: a .fam file named as .bed; yssnp: the same through\n"
     "                     a SNPFILE section) (default plain)\n"
@@ -235,6 +240,8 @@ options parseoptions(int argc, char** argv) {
       o.generations = numberoption(a, v, 1, 200);
     } else if (a == "--breeds") {
       o.nbreeds = numberoption(a, v, 1, 1000);
+    } else if (a == "--loops") {
+      o.nloops = numberoption(a, v, 0, 1000000);
     } else if (a == "--traits") {
       o.ntraits = numberoption(a, v, 1, 8);
     } else if (a == "--effects") {
@@ -672,6 +679,37 @@ void measureshape(population& p) {
   p.meannonzero = p.n > 0 ? double(nonzero) / double(p.n) : 0.0;
 }
 
+// Makes up to nloops individuals their own ancestors, as a recording error would: an
+// individual born in the recent half of the years is entered as the sire (a male) or dam (a
+// female) of one of its ancestors one to three generations up, each ancestor changed at
+// most once. The draws come from a stream of their own, so the rest of the case is the one
+// the same options without loops give. Returns the number of loops made.
+int64_t makeloops(population& p, uint64_t seed, int64_t nloops) {
+  if (nloops == 0) return 0;
+  rng r;
+  seedrng(r, seed ^ 0x6c6f6f70732d6f6eULL);
+  const int64_t recent = p.blockstart[size_t(p.nyears / 2) * p.nbreeds];
+  std::vector<uint8_t> changed(static_cast<size_t>(p.n), 0);
+  int64_t made = 0;
+  for (int64_t attempt = 0; made < nloops && attempt < 100 * nloops && recent < p.n; ++attempt) {
+    int64_t i = recent + int64_t(below(r, uint64_t(p.n - recent)));
+    int64_t a = i;
+    int64_t steps = 1 + int64_t(below(r, 3));
+    for (int64_t k = 0; k < steps; ++k) {
+      bool damside = chance(r, 0.5);
+      int32_t first = damside ? p.dam[a] : p.sire[a];
+      int32_t up = first >= 0 ? first : (damside ? p.sire[a] : p.dam[a]);
+      if (up < 0) break;
+      a = up;
+    }
+    if (a == i || changed[a]) continue;
+    changed[a] = 1;
+    (p.female[i] ? p.dam : p.sire)[a] = int32_t(i);
+    ++made;
+  }
+  return made;
+}
+
 // ---------------------------------------------------------------------------------------
 // Genotyped individuals.
 
@@ -1026,6 +1064,7 @@ std::string commandof(const options& o) {
                   " --genotyped " + std::to_string(o.ngeno) + " --generations " +
                   std::to_string(o.generations);
   if (o.nbreeds > 0) c += " --breeds " + std::to_string(o.nbreeds);
+  if (o.nloops > 0) c += " --loops " + std::to_string(o.nloops);
   c += " --traits " + std::to_string(o.ntraits) + " --effects " + std::to_string(o.neffects) +
        " --mode " + (o.yostra ? "yostra" : "default");
   if (o.shuffled) c += " --order shuffled";
@@ -1085,6 +1124,7 @@ std::string generate(const options& o) {
   breed(p, r);
   assigngroups(p, o.npop);
   measureshape(p);
+  int64_t loops = makeloops(p, o.seed, o.nloops);
   std::vector<uint8_t> chosen = choosegenotyped(p, r, o.ngeno);
   idmaker m = makeids(p, o, r);
 
@@ -1096,15 +1136,16 @@ std::string generate(const options& o) {
 
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::string loopstext = o.nloops > 0 ? ", " + std::to_string(loops) + " own-ancestor loops" : "";
   char line[640];
   std::snprintf(line, sizeof line,
                 "tvxgen: wrote %s: %lld individuals, %d base populations, %d breeds, "
                 "deepest generation %d, %.1f base populations per Q row, %lld genotyped (%s), "
-                "%lld data records, %lld traits x %lld effects, %s mode, seed %llu, %.1f s",
+                "%lld data records%s, %lld traits x %lld effects, %s mode, seed %llu, %.1f s",
                 joinpath(o.outdir, o.prefix + ".inp").c_str(), static_cast<long long>(p.n),
                 p.ngroups, p.nbreeds, p.deepest, p.meannonzero,
                 static_cast<long long>(o.ngeno), formname[int(o.form)],
-                static_cast<long long>(records), static_cast<long long>(o.ntraits),
+                static_cast<long long>(records), loopstext.c_str(), static_cast<long long>(o.ntraits),
                 static_cast<long long>(o.neffects), o.yostra ? "yostra" : "default",
                 static_cast<unsigned long long>(o.seed), seconds);
   return line;

@@ -1,7 +1,8 @@
 // The data generator tvxgen as its users rely on it: the same seed gives the same files,
 // the pedigree keeps the contract of its mode, every genotype form lists the same
-// individuals, the data file has the columns that the instruction file declares, and bad
-// options are refused before anything is written.
+// individuals, the data file has the columns that the instruction file declares, loops
+// change only the parents that make them, and bad options are refused before anything is
+// written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -430,6 +431,49 @@ TEST(Generator, DataColumnsMatchTheDeclarations) {
   }
 }
 
+TEST(Generator, LoopsEnterDescendantsAsParentsAndLeaveTheRestAlone) {
+  const int nloops = 4;
+  for (const std::string mode : {"default", "yostra"}) {
+    std::vector<std::string> args = {"--individuals", "5000", "--seed", "3", "--mode", mode};
+    std::string plain = generated("noloops", args);
+    args.insert(args.end(), {"--loops", std::to_string(nloops)});
+    std::string looped = generated("loops", args);
+    EXPECT_NE(readfile(looped + "/tvx.inp").find("--loops 4"), std::string::npos);
+    EXPECT_EQ(readfile(looped + "/tvx_geno.txt"), readfile(plain + "/tvx_geno.txt")) << mode;
+
+    std::vector<pedrecord> before = readpedigree(plain + "/tvx_ped.txt");
+    std::vector<pedrecord> after = readpedigree(looped + "/tvx_ped.txt");
+    ASSERT_EQ(before.size(), after.size());
+    std::map<int64_t, size_t> lineof;
+    for (size_t k = 0; k < before.size(); ++k) lineof[before[k].id] = k;
+    // True when animal a is an ancestor of d within three generations, in the pedigree
+    // without loops.
+    auto ancestorof = [&](int64_t a, int64_t d, auto& self, int depth) -> bool {
+      if (depth == 0 || !lineof.count(d)) return false;
+      const pedrecord& r = before[lineof[d]];
+      for (int64_t parent : {r.sire, r.dam}) {
+        if (parent == a || self(a, parent, self, depth - 1)) return true;
+      }
+      return false;
+    };
+    int changed = 0;
+    for (size_t k = 0; k < before.size(); ++k) {
+      const pedrecord& b = before[k];
+      const pedrecord& a = after[k];
+      ASSERT_EQ(a.id, b.id);
+      ASSERT_EQ(a.year, b.year);
+      if (a.sire == b.sire && a.dam == b.dam) continue;
+      ++changed;
+      ASSERT_TRUE(a.sire == b.sire || a.dam == b.dam) << "both parents of " << a.id << " changed";
+      int64_t parent = a.sire != b.sire ? a.sire : a.dam;
+      ASSERT_EQ(lineof.count(parent), 1u) << parent;
+      EXPECT_GT(lineof[parent], k) << "the new parent " << parent << " of " << a.id << " is recorded later";
+      EXPECT_TRUE(ancestorof(a.id, parent, ancestorof, 3)) << a.id << " is no ancestor of " << parent;
+    }
+    EXPECT_EQ(changed, nloops) << mode;
+  }
+}
+
 TEST(Generator, BadOptionsAreRefusedBeforeAnythingIsWritten) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--colour", "red"}, "unknown option --colour"},
@@ -437,6 +481,7 @@ TEST(Generator, BadOptionsAreRefusedBeforeAnythingIsWritten) {
       {{"--individuals", "12x"}, "--individuals needs a whole number"},
       {{"--individuals", "0"}, "--individuals must lie between 1 and"},
       {{"--traits", "9"}, "--traits must lie between 1 and 8"},
+      {{"--loops", "-1"}, "--loops needs a whole number"},
       {{"--individuals", "100", "--genotyped", "101"}, "--genotyped cannot exceed"},
       {{"--order", "shuffled"}, "--order shuffled needs --mode yostra"},
       {{"--no-yscodes"}, "--no-yscodes belongs to --mode yostra"},
