@@ -1,0 +1,172 @@
+// The outputs of a run do not depend on the number of threads it uses. Generated cases of
+// both modes, every genotype form, records of parents after their offspring, loops of
+// ancestry and input files with unreadable values run with OMP_NUM_THREADS 1, 2, 3 and 8;
+// the exit status, standard output, standard error and every file a run writes must equal
+// those of the one-thread run, byte for byte. The cases hold thousands of animals, so that
+// every step that splits its work has several parts to split; a file with two faults shows
+// that the first in file order is the one reported, however the file was divided.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvxtest::readfile;
+
+// A value of an input file replaced after the generator wrote it.
+struct fault {
+  std::string file;
+  std::size_t line;   // 1-based
+  std::size_t word;   // 0-based, among the words parted by single blanks
+  std::string text;   // what it becomes
+};
+
+struct threadcase {
+  std::string name;
+  std::vector<std::string> generator;  // tvxgen options
+  std::vector<fault> faults;
+  int status;                          // exit status of the one-thread run
+  std::string shows;                   // a text of its standard output or standard error
+};
+
+// Names a case in the messages of a failed test.
+void PrintTo(const threadcase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<threadcase> threadcases = {
+    {"defaultplain",
+     {"--individuals", "50000", "--basepops", "60", "--genotyped", "6000", "--seed", "11"},
+     {}, 0, "Computing effective numbers of base individuals"},
+    {"defaulttri",
+     {"--individuals", "20000", "--basepops", "20", "--geno", "tri", "--traits", "4", "--effects", "1",
+      "--seed", "12"},
+     {}, 0, "Computing effective numbers of base individuals"},
+    {"defaultsnpfile",
+     {"--individuals", "20000", "--basepops", "30", "--geno", "yssnp", "--traits", "1", "--seed", "13"},
+     {}, 0, "Computing effective numbers of base individuals"},
+    {"yostrashuffledstream",
+     {"--individuals", "30000", "--basepops", "40", "--mode", "yostra", "--order", "shuffled", "--geno",
+      "stream", "--traits", "3", "--seed", "14"},
+     {}, 0, "File with original labels of genetic groups found."},
+    {"yostraplink",
+     {"--individuals", "20000", "--basepops", "25", "--mode", "yostra", "--no-yscodes", "--geno", "plink",
+      "--traits", "2", "--effects", "1", "--seed", "15"},
+     {}, 0, "Computing effective numbers of base individuals"},
+    {"yostraloops",
+     {"--individuals", "20000", "--mode", "yostra", "--order", "shuffled", "--loops", "3", "--seed", "16"},
+     {}, 1, "ERROR: An individual is its own ancestor"},
+    {"defaultloops",
+     {"--individuals", "20000", "--loops", "3", "--seed", "17"},
+     {}, 1, "has no earlier record"},
+    {"pedigreefaults",
+     {"--individuals", "20000", "--seed", "18"},
+     {{"tvx_ped.txt", 7000, 1, "4O"}, {"tvx_ped.txt", 16000, 2, "-1.0"}}, 2, "record 7000 holds"},
+    {"genotypefaults",
+     {"--individuals", "50000", "--genotyped", "25000", "--seed", "19"},
+     {{"tvx_geno.txt", 9000, 0, "12x"}, {"tvx_geno.txt", 20000, 0, "3y"}}, 2, "record 9000 holds"},
+    {"datafaults",
+     {"--individuals", "20000", "--seed", "20"},
+     {{"tvx_data.txt", 5000, 4, "x7"}, {"tvx_data.txt", 11000, 3, "y8"}}, 2, "record 5000 holds"},
+};
+
+// Replaces the value that f names; the file must have that line and word.
+void spoil(const std::string& dir, const fault& f) {
+  std::vector<std::string> lines = tvxtest::lines(readfile(dir + "/" + f.file));
+  ASSERT_LE(f.line, lines.size()) << f.file;
+  std::vector<std::string> words;
+  std::stringstream line(lines[f.line - 1]);
+  for (std::string w; std::getline(line, w, ' ');) words.push_back(w);
+  ASSERT_LT(f.word, words.size()) << f.file << " line " << f.line;
+  words[f.word] = f.text;
+  std::string joined;
+  for (const std::string& w : words) joined += (joined.empty() ? "" : " ") + w;
+  lines[f.line - 1] = joined;
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  tvxtest::writefile(dir + "/" + f.file, text);
+}
+
+// What one run left: its exit status, both streams and the files it wrote.
+struct runoutputs {
+  int status = -1;
+  std::string out, err;
+  std::map<std::string, std::string> files;
+};
+
+// Runs the program with OMP_NUM_THREADS=threads on a copy of the inputs in dir.
+runoutputs runwiththreads(const std::string& inputs, int threads) {
+  const std::string dir = tvxtest::scratchdir("threads" + std::to_string(threads));
+  std::set<std::string> given;
+  for (const auto& e : fs::directory_iterator(inputs)) {
+    given.insert(e.path().filename().string());
+    fs::copy_file(e.path(), dir + "/" + e.path().filename().string());
+  }
+  tvxtest::runoptions options;
+  options.environment = {"OMP_NUM_THREADS=" + std::to_string(threads)};
+  tvxtest::runresult r = tvxtest::runprogramwith({"tvx.inp"}, dir, options);
+  runoutputs o{r.status, r.out, r.err, {}};
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (!given.count(name)) o.files[name] = readfile(e.path().string());
+  }
+  fs::remove_all(dir);
+  return o;
+}
+
+// Empty when the texts are equal, otherwise the first line where they part.
+std::string firstdifference(const std::string& got, const std::string& want) {
+  if (got == want) return "";
+  std::vector<std::string> g = tvxtest::lines(got), w = tvxtest::lines(want);
+  std::size_t n = 0;
+  while (n < g.size() && n < w.size() && g[n] == w[n]) ++n;
+  auto at = [n](const std::vector<std::string>& v) { return n < v.size() ? "'" + v[n] + "'" : std::string("<end>"); };
+  return "line " + std::to_string(n + 1) + ": " + at(g) + " where one thread wrote " + at(w);
+}
+
+class ThreadCount : public testing::TestWithParam<threadcase> {};
+
+TEST_P(ThreadCount, OutputsMatchTheOneThreadRun) {
+  const threadcase& c = GetParam();
+  const std::string inputs = tvxtest::scratchdir("case-" + c.name);
+  std::vector<std::string> args = {"--out", inputs};
+  args.insert(args.end(), c.generator.begin(), c.generator.end());
+  tvxtest::runresult made = tvxtest::runexecutable(TVX_GENERATOR, args, "");
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (const fault& f : c.faults) spoil(inputs, f);
+
+  const runoutputs one = runwiththreads(inputs, 1);
+  ASSERT_EQ(one.status, c.status) << one.out << one.err;
+  EXPECT_NE((one.out + one.err).find(c.shows), std::string::npos) << one.out << one.err;
+  EXPECT_TRUE(one.files.count("Tessivondra.log"));
+  if (c.status == 0) {
+    EXPECT_EQ(one.files.size(), 5u);
+  }
+
+  for (int threads : {2, 3, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const runoutputs many = runwiththreads(inputs, threads);
+    EXPECT_EQ(many.status, one.status);
+    EXPECT_EQ(firstdifference(many.out, one.out), "") << "standard output";
+    EXPECT_EQ(firstdifference(many.err, one.err), "") << "standard error";
+    std::set<std::string> names, onenames;
+    for (const auto& [name, text] : many.files) names.insert(name);
+    for (const auto& [name, text] : one.files) onenames.insert(name);
+    EXPECT_EQ(names, onenames);
+    for (const auto& [name, text] : one.files) {
+      if (many.files.count(name)) EXPECT_EQ(firstdifference(many.files.at(name), text), "") << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedCases, ThreadCount, testing::ValuesIn(threadcases),
+                         [](const testing::TestParamInfo<threadcase>& info) { return info.param.name; });
+
+}  // namespace
