@@ -1,29 +1,41 @@
-// Benchmark of whole runs of the program on generated national-size cases.
+// Benchmark of whole runs of the program on generated national-size cases, with one thread
+// and with all the threads the machine gives.
 //
-// Usage: bench_fullrun [--cases 1m,10m] [--runs 3] [--work DIR] [--program PATH]
-//                      [--generator PATH] [--stretch]
+// Usage: bench_fullrun [--cases 1m,10m] [--runs 3] [--threads 1,all] [--work DIR]
+//                      [--program PATH] [--generator PATH] [--stretch]
 //   1m   tvxgen --individuals 1000000 --basepops 100 --genotyped 100000 --effects 1
 //   10m  tvxgen --individuals 10000000 --basepops 200 --genotyped 500000   (2 effects x 2 traits)
 //   36m  tvxgen --individuals 36000000 --basepops 300 --genotyped 2000000  (only with --stretch
 //        or when named in --cases; about 1.6 GB of input files)
+//   --threads  the thread counts to run with: numbers, and "all" for OMP_NUM_THREADS unset
+//              (the program then uses every core it may run on)
 // Each case is generated once into WORK/<case>/ and reused while its tvxgen options stay the
-// same. The defaults of the program, the generator and WORK (build/bench-work) come from the
-// build. Run it from a Release build on an otherwise quiet machine, e.g.
-//   build/bench/bench_fullrun     (three runs: about 5 s for 1m and 80 s for 10m, plus
-//                                  1 s and 8 s to generate them the first time)
+// same; the runs only read that folder (a shared one may be named with --work). The
+// defaults of the program, the generator and WORK (build/bench-work) come from the build.
+// Run it from a Release build, e.g.
+//   build/bench/bench_fullrun     (three runs of each thread count: about 5 s for 1m and
+//                                  60 s for 10m, plus 1 s and 8 s to generate them once)
 //
-// Every run starts the real program in the case folder with standard output on a pipe. The
-// program flushes standard output after each progress heading (" * ..."), so a heading is
-// seen when its step starts; at each heading the benchmark takes the time and samples
-// /proc/<pid>/status (VmHWM: peak resident memory so far; VmRSS: resident now) and
-// /proc/<pid>/stat (processor time so far). A step runs from its heading to the next one;
-// the last ends when the process ends, measured by wait4 (peak memory and processor time of
-// the whole run). The three reading steps of the pedigree, genotype and data files are the
-// parse time, given also as MB/s over the sizes of those files; everything after them is
-// analyses and reports. Every figure printed is the median over the runs, taken figure by
-// figure. Exit status 0 when every run ended normally, 1 for a bad option, 2 when the
+// Every run starts the real program, with OMP_NUM_THREADS set to the count (or unset), in a
+// run folder of its own below the system's temporary folder that links the case's input
+// files, with standard output on a pipe. The input files are read once before the first
+// run, so every run finds them in the page cache. The runs of a case take the thread counts
+// in turn (1, all, 1, all, ...), so a change of the machine's load falls on all of them.
+// The program flushes standard output after each progress heading (" * ..."), so a heading
+// is seen when its step starts; at each heading the benchmark takes the time and samples
+// /proc/<pid>/status (VmHWM: peak resident memory so far) and /proc/<pid>/stat (processor
+// time so far, of all threads). A step runs from its heading to the next one; the last ends
+// when the process ends, measured by wait4 (peak memory and processor time of the whole
+// run). The three reading steps of the pedigree, genotype and data files are the parse
+// time, given also as MB/s over the sizes of those files; everything after them is analyses
+// and reports. Every figure printed is the median over the runs, taken figure by figure.
+// Memory is in MiB and GiB (2^20, 2^30 bytes), file sizes and rates in MB (10^6 bytes).
+// The machine's usable cores, its load average (/proc/loadavg) at the start and end of
+// every case, and the targets of each case with their verdicts are printed with the
+// figures. Exit status 0 when every run ended normally, 1 for a bad option, 2 when the
 // generator or the program failed.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -55,22 +67,44 @@ namespace fs = std::filesystem;
 #define TVX_BENCH_WORK "bench-work"
 #endif
 
-// One benchmark case: its name, the generator's size options and the targets of its run
-// (0: no target).
+// The targets of a case with one thread and with eight (0: no target).
+struct targets {
+  double seconds1 = 0, mib1 = 0;
+  double seconds8 = 0, mib8 = 0;
+};
+
+// Parse rate of the three input files, MB/s, with one thread and with eight.
+constexpr double parserate1 = 300.0;
+constexpr double parserate8 = 1000.0;
+
+// The thread count that the eight-thread targets are set for.
+constexpr int targetthreads = 8;
+
+// One benchmark case: its name, what it holds, the generator's size options and its targets.
 struct benchcase {
   std::string name;
+  std::string description;
   std::vector<std::string> genoptions;
-  double targetseconds;
-  double targetmb;
+  targets target;
 };
 
 const std::vector<benchcase> allcases = {
-    {"1m", {"--individuals", "1000000", "--basepops", "100", "--genotyped", "100000", "--effects", "1"}, 2.0, 200.0},
-    {"10m", {"--individuals", "10000000", "--basepops", "200", "--genotyped", "500000"}, 30.0, 2048.0},
-    {"36m", {"--individuals", "36000000", "--basepops", "300", "--genotyped", "2000000"}, 0.0, 0.0},
+    {"1m",
+     "1,000,000 animals, 100 base populations, 100,000 genotyped, 2 effect-trait codes",
+     {"--individuals", "1000000", "--basepops", "100", "--genotyped", "100000", "--effects", "1"},
+     {0.45, 0, 0.15, 0}},
+    {"10m",
+     "10,000,000 animals, 200 base populations, 500,000 genotyped, 4 effect-trait codes",
+     {"--individuals", "10000000", "--basepops", "200", "--genotyped", "500000"},
+     {7.0, 1.5 * 1024, 2.5, 1.7 * 1024}},
+    {"36m",
+     "36,000,000 animals, 300 base populations, 2,000,000 genotyped, 4 effect-trait codes",
+     {"--individuals", "36000000", "--basepops", "300", "--genotyped", "2000000"},
+     {30.0, 0, 10.0, 6.0 * 1024}},
 };
 
 // The input files that the generator writes with its default prefix and genotype form.
+const char* const instructionname = "tvx.inp";
 const char* const pedigreename = "tvx_ped.txt";
 const char* const genotypename = "tvx_geno.txt";
 const char* const dataname = "tvx_data.txt";
@@ -78,27 +112,43 @@ const char* const dataname = "tvx_data.txt";
 // The headings of the steps that read the pedigree, genotype and data files.
 const char* const parsesteps[] = {"Reading pedigree file", "Reading genotype file", "Reading data file"};
 
+// A thread count to run with; 0 stands for all (OMP_NUM_THREADS unset).
+constexpr int allthreads = 0;
+
 struct settings {
   std::vector<std::string> cases = {"1m", "10m"};
+  std::vector<int> threads = {1, allthreads};
   int runs = 3;
   std::string work = TVX_BENCH_WORK;
   std::string program = TVX_PROGRAM;
   std::string generator = TVX_GENERATOR;
+  int cores = 1;  // the cores this process may run on
 };
 
-// What is known of the running program when a heading arrives, or when it has ended.
+// What is known of the running program when a heading arrives.
 struct sample {
   std::string heading;  // text after " * ", without the trailing " ..."
   double seconds = 0;   // since the start of the run
   double cpu = 0;       // processor time used so far, user and system
-  double hwmmb = 0;     // peak resident memory so far
-  double rssmb = 0;     // resident memory now
+  double hwmmib = 0;    // peak resident memory so far
 };
 
 // One run: a sample per heading and the whole-run figures.
 struct runfigures {
   std::vector<sample> headings;
-  double seconds = 0, user = 0, system = 0, maxrssmb = 0;
+  double seconds = 0, user = 0, system = 0, maxrssmib = 0;
+};
+
+// The median figures of one thread count on one case, step by step.
+struct seriesfigures {
+  int threads = 1;                   // allthreads for all
+  std::vector<double> runseconds;    // every whole run, in order
+  double startup = 0;                // to the first heading
+  std::vector<double> wall, cpu, hwm;  // per step
+  double seconds = 0, cpuseconds = 0, user = 0, system = 0, peakmib = 0;
+  double parse = 0, parsecpu = 0;         // the three reading steps
+  double analyses = 0, analysescpu = 0;   // the steps after them
+  double ratio = 0;                       // analyses / parse, the median of the runs' ratios
 };
 
 double now() {
@@ -112,17 +162,35 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
+// The folder below the system's temporary folder that holds this benchmark's run folders.
+fs::path runfolders() { return fs::temp_directory_path() / ("bench_fullrun." + std::to_string(::getpid())); }
+
+// Removes the run folders of this benchmark.
+void removerunfolders() {
+  std::error_code ec;
+  fs::remove_all(runfolders(), ec);
+}
+
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "bench_fullrun: %s\n", what.c_str());
+  removerunfolders();
   std::exit(2);
 }
 
 [[noreturn]] void usage(const std::string& what) {
   if (!what.empty()) std::fprintf(stderr, "bench_fullrun: %s\n", what.c_str());
   std::fprintf(stderr,
-               "usage: bench_fullrun [--cases 1m,10m,36m] [--runs N] [--work DIR] [--program PATH]\n"
-               "                     [--generator PATH] [--stretch]\n");
+               "usage: bench_fullrun [--cases 1m,10m,36m] [--runs N] [--threads 1,all] [--work DIR]\n"
+               "                     [--program PATH] [--generator PATH] [--stretch]\n");
   std::exit(what.empty() ? 0 : 1);
+}
+
+// The parts of a comma-separated list.
+std::vector<std::string> listof(const std::string& text) {
+  std::vector<std::string> parts;
+  std::stringstream list(text);
+  for (std::string part; std::getline(list, part, ',');) parts.push_back(part);
+  return parts;
 }
 
 // Reads the options into s; a bad option ends the benchmark with status 1.
@@ -138,12 +206,19 @@ void readoptions(int argc, char** argv, settings& s) {
     std::string v = argv[++i];
     if (a == "--cases") {
       s.cases.clear();
-      std::stringstream list(v);
-      for (std::string c; std::getline(list, c, ',');) {
+      for (const std::string& c : listof(v)) {
         bool known = std::any_of(allcases.begin(), allcases.end(), [&](const benchcase& b) { return b.name == c; });
         if (!known) usage("unknown case " + c);
         s.cases.push_back(c);
       }
+    } else if (a == "--threads") {
+      s.threads.clear();
+      for (const std::string& t : listof(v)) {
+        int n = t == "all" ? allthreads : std::atoi(t.c_str());
+        if (t != "all" && (n < 1 || std::to_string(n) != t)) usage("--threads takes counts above 0 and 'all'");
+        s.threads.push_back(n);
+      }
+      if (s.threads.empty()) usage("--threads needs a count");
     } else if (a == "--runs") {
       s.runs = std::atoi(v.c_str());
       if (s.runs < 1) usage("--runs needs a positive count");
@@ -159,18 +234,74 @@ void readoptions(int argc, char** argv, settings& s) {
   }
 }
 
+// The first line of a file, empty when it cannot be read.
+std::string firstline(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The number of cores this process may run on (the count OpenMP uses by default).
+int usablecores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+// The load average over 1, 5 and 15 minutes, as /proc/loadavg gives it.
+std::string loadaverage() {
+  std::istringstream fields(firstline("/proc/loadavg"));
+  std::string one, five, fifteen;
+  fields >> one >> five >> fifteen;
+  return one.empty() ? "unknown" : one + " " + five + " " + fifteen;
+}
+
+// The processor model, the memory and the kernel's transparent huge page mode.
+std::string machinetext() {
+  std::string model = "unknown processor";
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (line.rfind("model name", 0) == 0 && line.find(':') != std::string::npos) {
+      model = line.substr(line.find(':') + 2);
+      break;
+    }
+  }
+  double gib = 0;
+  std::ifstream meminfo("/proc/meminfo");
+  for (std::string line; std::getline(meminfo, line);)
+    if (line.rfind("MemTotal:", 0) == 0) gib = std::atof(line.c_str() + 9) / (1024.0 * 1024.0);
+  std::string thp = firstline("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::size_t open = thp.find('['), close = thp.find(']');
+  if (open != std::string::npos && close != std::string::npos) thp = thp.substr(open + 1, close - open - 1);
+  char text[512];
+  std::snprintf(text, sizeof text, "%s; %.1f GiB memory; transparent huge pages: %s", model.c_str(), gib,
+                thp.empty() ? "unknown" : thp.c_str());
+  return text;
+}
+
+// How a thread count is named in the tables: "1 thread", "3 threads", "all threads (8)".
+std::string threadsname(int threads, int cores) {
+  if (threads == allthreads) return "all threads (" + std::to_string(cores) + ")";
+  return std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+}
+
+// The number of threads a run with count threads uses.
+int threadsused(int threads, int cores) { return threads == allthreads ? cores : threads; }
+
 // Runs argv[0] with argv in folder dir with standard output on /dev/null; returns its exit
 // status (128 + signal number when killed).
 int runquietly(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = ::fork();
   if (pid < 0) fail("cannot fork");
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) std::_Exit(122);
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     ::execv(argv[0], argv.data());
     std::_Exit(123);
   }
@@ -179,17 +310,20 @@ int runquietly(const std::vector<std::string>& args, const std::string& dir) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The generator's options of case c as one text, as the case folder's stamp keeps them.
+std::string optionstext(const benchcase& c) {
+  std::string options;
+  for (const std::string& o : c.genoptions) options += " " + o;
+  return options;
+}
+
 // Makes the case's folder below the work folder unless a finished one with the same generator
 // options is there; returns its path. Fails when the generator fails.
 std::string preparecase(const settings& s, const benchcase& c) {
   std::string dir = s.work + "/" + c.name;
-  std::string options;
-  for (const std::string& o : c.genoptions) options += " " + o;
+  std::string options = optionstext(c);
   std::string stamp = dir + "/made-with.txt";
-  std::ifstream in(stamp);
-  std::string made;
-  std::getline(in, made);
-  if (in && made == options) return dir;
+  if (fs::exists(stamp) && firstline(stamp) == options) return dir;
 
   std::printf("generating %s:%s ...\n", c.name.c_str(), options.c_str());
   std::fflush(stdout);
@@ -206,14 +340,32 @@ std::string preparecase(const settings& s, const benchcase& c) {
   return dir;
 }
 
-// Peak and current resident memory of process pid in MB (0 when it has gone).
-void memoryof(pid_t pid, double& hwmmb, double& rssmb) {
-  hwmmb = rssmb = 0;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) hwmmb = std::atof(line.c_str() + 6) / 1024.0;
-    if (line.rfind("VmRSS:", 0) == 0) rssmb = std::atof(line.c_str() + 6) / 1024.0;
+// Makes a new run folder for case c below the system's temporary folder, with links to the
+// case's input files; returns its path.
+std::string makerunfolder(const std::string& casedir, const benchcase& c) {
+  fs::path dir = runfolders() / c.name;
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir);
+  for (const char* name : {instructionname, pedigreename, genotypename, dataname})
+    fs::create_symlink(fs::absolute(casedir) / name, dir / name);
+  return dir.string();
+}
+
+// Reads the file at path once through, so that it is in the page cache.
+void readthrough(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> buffer(1 << 20);
+  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
   }
+}
+
+// Peak resident memory of process pid in MiB (0 when it has gone).
+double peakmemoryof(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  return 0;
 }
 
 // Processor time, user and system, that process pid has used so far, in seconds.
@@ -230,13 +382,14 @@ double cpuof(pid_t pid) {
   return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// One run of the program on the case in dir. Fails when the program does not end normally
-// or writes to standard error.
-runfigures runonce(const settings& s, const std::string& dir) {
+// One run of the program in dir with the thread count threads. Fails when the program does
+// not end normally or writes to standard error.
+runfigures runonce(const settings& s, const std::string& dir, int threads) {
   int out[2];
   if (::pipe(out) != 0) fail("cannot make a pipe");
   std::string errpath = dir + "/bench-stderr.txt";
   std::string program = fs::absolute(s.program).string();
+  std::string count = std::to_string(threads);
   double t0 = now();
   pid_t pid = ::fork();
   if (pid < 0) fail("cannot fork");
@@ -247,7 +400,11 @@ runfigures runonce(const settings& s, const std::string& dir) {
     ::close(out[1]);
     int err = ::open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(err, 2);
-    ::execl(program.c_str(), program.c_str(), "tvx.inp", static_cast<char*>(nullptr));
+    if (threads == allthreads)
+      ::unsetenv("OMP_NUM_THREADS");
+    else
+      ::setenv("OMP_NUM_THREADS", count.c_str(), 1);
+    ::execl(program.c_str(), program.c_str(), instructionname, static_cast<char*>(nullptr));
     std::_Exit(123);
   }
   ::close(out[1]);
@@ -271,7 +428,7 @@ runfigures runonce(const settings& s, const std::string& dir) {
         h.heading.resize(h.heading.size() - 4);
       h.seconds = t;
       h.cpu = cpuof(pid);
-      memoryof(pid, h.hwmmb, h.rssmb);
+      h.hwmmib = peakmemoryof(pid);
       r.headings.push_back(h);
     }
     pending.erase(0, start);
@@ -284,11 +441,12 @@ runfigures runonce(const settings& s, const std::string& dir) {
   auto sec = [](const timeval& v) { return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) * 1e-6; };
   r.user = sec(usage.ru_utime);
   r.system = sec(usage.ru_stime);
-  r.maxrssmb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  r.maxrssmib = static_cast<double>(usage.ru_maxrss) / 1024.0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || fs::file_size(errpath) != 0) {
     std::ifstream err(errpath);
     std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    fail("the program failed in " + dir + " (status " + std::to_string(status) + "): " + text);
+    fail("the program failed in " + dir + " with " + threadsname(threads, s.cores) + " (status " +
+         std::to_string(status) + "): " + text);
   }
   if (r.headings.empty()) fail("the program wrote no progress heading in " + dir);
   return r;
@@ -305,7 +463,66 @@ double megabytes(const std::string& path) {
   return ec ? 0.0 : static_cast<double>(size) / 1e6;
 }
 
-// Prints "met" or how far a figure is from its target.
+// The median figures of the runs of one thread count, step by step and for the whole run.
+seriesfigures summarise(const std::vector<runfigures>& runs, int threads) {
+  seriesfigures f;
+  f.threads = threads;
+  const std::size_t nsteps = runs.front().headings.size();
+  std::vector<double> startup, seconds, cpu, user, system, peak, parse, parsecpu, analyses, analysescpu, ratio;
+  for (const runfigures& r : runs) {
+    f.runseconds.push_back(r.seconds);
+    startup.push_back(r.headings.front().seconds);
+    seconds.push_back(r.seconds);
+    cpu.push_back(r.user + r.system);
+    user.push_back(r.user);
+    system.push_back(r.system);
+    peak.push_back(r.maxrssmib);
+    double p = 0, pc = 0, a = 0, ac = 0;
+    for (std::size_t i = 0; i < nsteps; ++i) {
+      bool last = i + 1 == nsteps;
+      double wall = (last ? r.seconds : r.headings[i + 1].seconds) - r.headings[i].seconds;
+      double stepcpu = (last ? r.user + r.system : r.headings[i + 1].cpu) - r.headings[i].cpu;
+      if (isparsestep(r.headings[i].heading)) {
+        p += wall;
+        pc += stepcpu;
+      } else if (r.headings[i].heading.rfind("Reading", 0) != 0) {
+        a += wall;
+        ac += stepcpu;
+      }
+    }
+    parse.push_back(p);
+    parsecpu.push_back(pc);
+    analyses.push_back(a);
+    analysescpu.push_back(ac);
+    ratio.push_back(p > 0 ? a / p : 0);
+  }
+  for (std::size_t i = 0; i < nsteps; ++i) {
+    std::vector<double> wall, stepcpu, hwm;
+    for (const runfigures& r : runs) {
+      bool last = i + 1 == nsteps;
+      wall.push_back((last ? r.seconds : r.headings[i + 1].seconds) - r.headings[i].seconds);
+      stepcpu.push_back((last ? r.user + r.system : r.headings[i + 1].cpu) - r.headings[i].cpu);
+      hwm.push_back(last ? r.maxrssmib : r.headings[i + 1].hwmmib);
+    }
+    f.wall.push_back(median(wall));
+    f.cpu.push_back(median(stepcpu));
+    f.hwm.push_back(median(hwm));
+  }
+  f.startup = median(startup);
+  f.seconds = median(seconds);
+  f.cpuseconds = median(cpu);
+  f.user = median(user);
+  f.system = median(system);
+  f.peakmib = median(peak);
+  f.parse = median(parse);
+  f.parsecpu = median(parsecpu);
+  f.analyses = median(analyses);
+  f.analysescpu = median(analysescpu);
+  f.ratio = median(ratio);
+  return f;
+}
+
+// "met", or how far a figure is from its target.
 std::string verdict(double value, double target, bool atmost) {
   char text[64];
   bool met = atmost ? value <= target : value >= target;
@@ -314,96 +531,184 @@ std::string verdict(double value, double target, bool atmost) {
   return text;
 }
 
-// Runs the case s.runs times and prints the median figures per step and for the whole run.
-void benchmark(const settings& s, const benchcase& c) {
-  std::string dir = preparecase(s, c);
-  double pedmb = megabytes(dir + "/" + pedigreename), genomb = megabytes(dir + "/" + genotypename),
-         datamb = megabytes(dir + "/" + dataname);
-  double inputmb = pedmb + genomb + datamb;
+// One target line: the figure, the bound and the verdict, e.g. "0.62 s <= 0.45 s: missed by 38%".
+std::string targettext(double value, double target, bool atmost, const char* unit, int decimals) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%.*f %s %s %.*f %s: %s", decimals, value, unit, atmost ? "<=" : ">=", decimals,
+                target, unit, verdict(value, target, atmost).c_str());
+  return text;
+}
 
-  std::vector<runfigures> runs;
+const int namewidth = 64;  // the step column of the step table
+
+// One row of the step table: per thread count the wall time, the processor time and the peak
+// memory (a negative figure is left blank), and after the first the speed-up of its wall time.
+void printrow(const std::string& name, const std::vector<seriesfigures>& series,
+              const std::vector<double>& wall, const std::vector<double>& cpu, const std::vector<double>& hwm) {
+  std::string line = "  " + name;
+  line.resize(2 + namewidth, ' ');
+  char cell[64];
+  for (std::size_t k = 0; k < series.size(); ++k) {
+    auto figure = [&](double v, int width, int decimals) {
+      if (v < 0)
+        std::snprintf(cell, sizeof cell, " %*s", width, "");
+      else
+        std::snprintf(cell, sizeof cell, " %*.*f", width, decimals, v);
+      return std::string(cell);
+    };
+    line += "  " + figure(wall[k], 7, 3) + figure(cpu[k], 7, 2) + figure(hwm[k], 10, 1);
+    if (k > 0) {
+      double first = wall.front(), here = wall[k];
+      if (first > 0 && here > 0)
+        std::snprintf(cell, sizeof cell, " %8.2fx", first / here);
+      else
+        std::snprintf(cell, sizeof cell, " %9s", "-");
+      line += cell;
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  std::printf("%s\n", line.c_str());
+}
+
+// Prints the step table of a case: per thread count the wall time, processor time and peak
+// memory up to the end of the step, and the speed-up over the first thread count; then the
+// parse time (the three reading steps, whose files hold inputmb) and the analyses and reports.
+void printsteps(const std::vector<std::string>& headings, const std::vector<seriesfigures>& series,
+                const std::vector<double>& stepmb, double inputmb, const settings& s) {
+  std::string top = "  ", titles = "  step";
+  top.resize(2 + namewidth, ' ');
+  titles.resize(2 + namewidth, ' ');
+  for (std::size_t k = 0; k < series.size(); ++k) {
+    std::string name = threadsname(series[k].threads, s.cores);
+    name.resize(k == 0 ? 26 : 36, ' ');
+    top += "   " + name;
+    char cell[64];
+    std::snprintf(cell, sizeof cell, "   %7s %7s %10s%s", "wall s", "cpu s", "peak MiB", k == 0 ? "" : "  speed-up");
+    titles += cell;
+  }
+  while (top.back() == ' ') top.pop_back();
+  std::printf("\n%s\n%s\n", top.c_str(), titles.c_str());
+
+  const std::size_t n = series.size();
+  std::vector<double> wall(n), cpu(n), hwm(n);
+  for (std::size_t k = 0; k < n; ++k) wall[k] = series[k].startup;
+  printrow("start-up (to the first heading)", series, wall, std::vector<double>(n, -1), std::vector<double>(n, -1));
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    std::string name = headings[i];
+    if (stepmb[i] > 0) {
+      name += " (MB/s:";
+      for (const seriesfigures& f : series) name += " " + std::to_string(static_cast<long>(stepmb[i] / f.wall[i] + 0.5));
+      name += ")";
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      wall[k] = series[k].wall[i];
+      cpu[k] = series[k].cpu[i];
+      hwm[k] = series[k].hwm[i];
+    }
+    printrow(name, series, wall, cpu, hwm);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    wall[k] = series[k].seconds;
+    cpu[k] = series[k].cpuseconds;
+    hwm[k] = series[k].peakmib;
+  }
+  printrow("whole run", series, wall, cpu, hwm);
+  for (std::size_t k = 0; k < n; ++k) {
+    wall[k] = series[k].parse;
+    cpu[k] = series[k].parsecpu;
+  }
+  printrow("  parse: reading the pedigree, genotype and data files", series, wall, cpu, std::vector<double>(n, -1));
+  for (std::size_t k = 0; k < n; ++k) {
+    wall[k] = series[k].analyses;
+    cpu[k] = series[k].analysescpu;
+  }
+  printrow("  analyses and reports: the steps after the reading", series, wall, cpu, std::vector<double>(n, -1));
+  std::printf("  (peak MiB: the peak resident memory of the run up to the end of the step; cpu s: user and system"
+              " time of all threads)\n\n");
+  for (const seriesfigures& f : series) {
+    std::string name = threadsname(f.threads, s.cores) + ":";
+    std::printf("  %-20s parse rate %.0f MB/s; analyses and reports %.2f x the parse time; whole run user %.2f s, "
+                "system %.2f s\n",
+                name.c_str(), f.parse > 0 ? inputmb / f.parse : 0.0, f.ratio, f.user, f.system);
+  }
+}
+
+// Prints the targets of case c that apply to the thread counts run, each with its verdict.
+void printtargets(const benchcase& c, const std::vector<seriesfigures>& series, double inputmb, const settings& s) {
+  std::printf("\n  targets:\n");
+  bool any = false;
+  for (const seriesfigures& f : series) {
+    int used = threadsused(f.threads, s.cores);
+    if (used != 1 && used != targetthreads) continue;
+    any = true;
+    bool one = used == 1;
+    double seconds = one ? c.target.seconds1 : c.target.seconds8;
+    double mib = one ? c.target.mib1 : c.target.mib8;
+    double rate = f.parse > 0 ? inputmb / f.parse : 0;
+    std::string name = threadsname(f.threads, s.cores);
+    std::printf("    %-18s whole run %s\n", name.c_str(), targettext(f.seconds, seconds, true, "s", 2).c_str());
+    if (mib > 0)
+      std::printf("    %-18s peak memory %s\n", "",
+                  targettext(f.peakmib / 1024.0, mib / 1024.0, true, "GiB", 2).c_str());
+    std::printf("    %-18s parse rate %s\n", "",
+                targettext(rate, one ? parserate1 : parserate8, false, "MB/s", 0).c_str());
+  }
+  bool eight = std::any_of(series.begin(), series.end(),
+                           [&](const seriesfigures& f) { return threadsused(f.threads, s.cores) == targetthreads; });
+  if (!any)
+    std::printf("    none: the targets are set for 1 and %d threads\n", targetthreads);
+  else if (!eight)
+    std::printf("    (the %d-thread targets need a run with %d threads, e.g. --threads 1,%d)\n", targetthreads,
+                targetthreads, targetthreads);
+}
+
+// Runs case c s.runs times with each thread count, in turn, and prints the median figures
+// per step and for the whole run, the parse rate and the targets.
+void benchmark(const settings& s, const benchcase& c) {
+  std::string casedir = preparecase(s, c);
+  double pedmb = megabytes(casedir + "/" + pedigreename), genomb = megabytes(casedir + "/" + genotypename),
+         datamb = megabytes(casedir + "/" + dataname);
+  double inputmb = pedmb + genomb + datamb;
+  std::string rundir = makerunfolder(casedir, c);
+  for (const char* name : {instructionname, pedigreename, genotypename, dataname}) readthrough(rundir + "/" + name);
+
+  std::string loadbefore = loadaverage();
+  std::vector<std::vector<runfigures>> runs(s.threads.size());
   for (int k = 0; k < s.runs; ++k) {
-    runs.push_back(runonce(s, dir));
-    if (runs.back().headings.size() != runs.front().headings.size())
-      fail("the runs of case " + c.name + " show different progress headings");
+    for (std::size_t t = 0; t < s.threads.size(); ++t) {
+      runs[t].push_back(runonce(s, rundir, s.threads[t]));
+      if (runs[t].back().headings.size() != runs.front().front().headings.size())
+        fail("the runs of case " + c.name + " show different progress headings");
+    }
+  }
+  std::string loadafter = loadaverage();
+  std::error_code ec;
+  fs::remove_all(rundir, ec);
+
+  std::vector<seriesfigures> series;
+  for (std::size_t t = 0; t < s.threads.size(); ++t) series.push_back(summarise(runs[t], s.threads[t]));
+  std::vector<std::string> headings;
+  std::vector<double> stepmb;
+  for (const sample& h : runs.front().front().headings) {
+    headings.push_back(h.heading);
+    stepmb.push_back(h.heading == parsesteps[0] ? pedmb : h.heading == parsesteps[1] ? genomb
+                     : h.heading == parsesteps[2] ? datamb : 0);
   }
 
-  std::string options;
-  for (const std::string& o : c.genoptions) options += " " + o;
-  std::printf("\ncase %s: tvxgen%s\n", c.name.c_str(), options.c_str());
+  std::printf("\ncase %s: %s\n", c.name.c_str(), c.description.c_str());
+  std::printf("  made by: tvxgen%s (in %s)\n", optionstext(c).c_str(), casedir.c_str());
   std::printf("  input files: pedigree %.1f MB, genotypes %.1f MB, data %.1f MB; %.1f MB in all\n", pedmb, genomb,
               datamb, inputmb);
-  std::printf("  whole runs:");
-  for (const runfigures& r : runs) std::printf(" %.2f s", r.seconds);
-  std::printf("\n\n  %-66s %8s %8s %11s %9s\n", "step (median of the runs)", "wall s", "cpu s", "peak MB", "RSS MB");
-  std::vector<double> startup;
-  for (const runfigures& r : runs) startup.push_back(r.headings.front().seconds);
-  std::printf("  %-66s %8.3f\n", "start-up (to the first heading)", median(startup));
-
-  const std::size_t nsteps = runs.front().headings.size();
-  std::vector<double> parse, analyses, ratio;
-  for (const runfigures& r : runs) {
-    double p = 0, a = 0;
-    for (std::size_t i = 0; i < nsteps; ++i) {
-      double end = i + 1 < nsteps ? r.headings[i + 1].seconds : r.seconds;
-      double wall = end - r.headings[i].seconds;
-      if (isparsestep(r.headings[i].heading))
-        p += wall;
-      else if (r.headings[i].heading.rfind("Reading", 0) != 0)
-        a += wall;
-    }
-    parse.push_back(p);
-    analyses.push_back(a);
-    ratio.push_back(p > 0 ? a / p : 0);
+  std::printf("  load average (1, 5, 15 min): %s before the runs, %s after them\n", loadbefore.c_str(),
+              loadafter.c_str());
+  for (const seriesfigures& f : series) {
+    std::string name = threadsname(f.threads, s.cores);
+    std::printf("  whole runs, %s:", name.c_str());
+    for (double seconds : f.runseconds) std::printf(" %.2f s", seconds);
+    std::printf("\n");
   }
-
-  for (std::size_t i = 0; i < nsteps; ++i) {
-    std::vector<double> wall, cpu, hwm, rss;
-    for (const runfigures& r : runs) {
-      bool last = i + 1 == nsteps;
-      wall.push_back((last ? r.seconds : r.headings[i + 1].seconds) - r.headings[i].seconds);
-      cpu.push_back((last ? r.user + r.system : r.headings[i + 1].cpu) - r.headings[i].cpu);
-      hwm.push_back(last ? r.maxrssmb : r.headings[i + 1].hwmmb);
-      if (!last) rss.push_back(r.headings[i + 1].rssmb);
-    }
-    const std::string& h = runs.front().headings[i].heading;
-    double mb = h == parsesteps[0] ? pedmb : h == parsesteps[1] ? genomb : h == parsesteps[2] ? datamb : 0;
-    char rate[32] = "";
-    if (mb > 0) std::snprintf(rate, sizeof rate, " (%.0f MB/s)", mb / median(wall));
-    std::string name = h + rate;
-    std::printf("  %-66s %8.3f %8.2f %11.1f", name.c_str(), median(wall), median(cpu), median(hwm));
-    if (rss.empty())
-      std::printf(" %9s\n", "-");
-    else
-      std::printf(" %9.1f\n", median(rss));
-  }
-
-  std::vector<double> wall, cpu, user, system, peak;
-  for (const runfigures& r : runs) {
-    wall.push_back(r.seconds);
-    cpu.push_back(r.user + r.system);
-    user.push_back(r.user);
-    system.push_back(r.system);
-    peak.push_back(r.maxrssmb);
-  }
-  std::printf("  %-66s %8.3f %8.2f %11.1f\n", "whole run", median(wall), median(cpu), median(peak));
-  std::printf("  (peak MB: the peak resident memory of the run up to the end of the step; cpu: user %.2f s, "
-              "system %.2f s in the whole run)\n\n",
-              median(user), median(system));
-
-  double p = median(parse), a = median(analyses), q = median(ratio);
-  double rate = p > 0 ? inputmb / p : 0;
-  std::printf("  parse (pedigree, genotype and data files): %.3f s, %.0f MB/s\n", p, rate);
-  std::printf("  analyses and reports:                      %.3f s, %.2f x the parse time\n", a, q);
-  std::printf("  targets:");
-  if (c.targetseconds > 0)
-    std::printf(" whole run %.2f s <= %.0f s %s; peak %.0f MB <= %.0f MB %s;", median(wall), c.targetseconds,
-                verdict(median(wall), c.targetseconds, true).c_str(), median(peak), c.targetmb,
-                verdict(median(peak), c.targetmb, true).c_str());
-  else
-    std::printf(" the run completes: met;");
-  std::printf(" analyses+reports %.2f x <= 1.5 x %s; parse %.0f MB/s >= 100 MB/s %s\n", q,
-              verdict(q, 1.5, true).c_str(), rate, verdict(rate, 100.0, false).c_str());
+  printsteps(headings, series, stepmb, inputmb, s);
+  printtargets(c, series, inputmb, s);
   std::fflush(stdout);
 }
 
@@ -414,13 +719,20 @@ int main(int argc, char** argv) {
   readoptions(argc, argv, s);
   for (const std::string* tool : {&s.program, &s.generator})
     if (::access(tool->c_str(), X_OK) != 0) usage("cannot run " + *tool);
-  long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
-  std::printf("Tessivondra whole-run benchmark: %s\n  %ld cores online; the program runs single-threaded.\n",
-              s.program.c_str(), cores);
-  std::printf("  %d runs per case; work folder %s\n", s.runs, s.work.c_str());
+  s.cores = usablecores();
+  long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  std::printf("Tessivondra whole-run benchmark\n");
+  std::printf("  program: %s\n", s.program.c_str());
+  std::printf("  machine: %d cores this process may use (%ld online); %s\n", s.cores, online, machinetext().c_str());
+  std::printf("  load average (1, 5, 15 min) at the start: %s\n", loadaverage().c_str());
+  std::printf("  %d run%s per case and thread count, the thread counts in turn; every figure is the median of its "
+              "runs\n",
+              s.runs, s.runs == 1 ? "" : "s");
   std::fflush(stdout);
   for (const std::string& name : s.cases)
     for (const benchcase& c : allcases)
       if (c.name == name) benchmark(s, c);
+  std::printf("\nload average (1, 5, 15 min) at the end: %s\n", loadaverage().c_str());
+  removerunfolders();
   return 0;
 }
