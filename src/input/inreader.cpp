@@ -40,9 +40,9 @@ bool refill(inreader& r, std::size_t keep) {
       outofmemory("a line of the " + r.role);
     }
   }
-  std::size_t got = std::fread(r.buf.data() + r.end, 1, r.buf.size() - r.end, r.file);
+  std::size_t got = std::fread(r.buf.data() + r.end, 1, r.buf.size() - r.end, r.file.get());
   if (got == 0) {
-    if (std::ferror(r.file)) infail(r, std::strerror(errno));
+    if (std::ferror(r.file.get())) infail(r, std::strerror(errno));
     r.ateof = true;
     return false;
   }
@@ -56,8 +56,8 @@ void inopen(inreader& r, std::string_view role, std::string_view field) {
   inclose(r);
   r.role = std::string(role);
   r.name = filenameof(field);
-  r.file = openinput(role, field);
-  std::setvbuf(r.file, nullptr, _IONBF, 0);  // the blocks are our own buffer
+  r.file.reset(openinput(role, field));
+  std::setvbuf(r.file.get(), nullptr, _IONBF, 0);  // the blocks are our own buffer
   r.pos = 0;
   r.end = 0;
   r.ateof = false;
@@ -77,7 +77,7 @@ void inreadwhole(inreader& r, std::string_view role, std::string_view field) {
   // A regular file is read into a block of its own size (one byte more, so that the read
   // that finds its end needs no larger block); a pipe grows the block as it goes.
   struct stat st {};
-  if (::fstat(::fileno(r.file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (::fstat(::fileno(r.file.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     try {
       r.buf.resize(static_cast<std::size_t>(st.st_size) + 1);
     } catch (const std::bad_alloc&) {
@@ -88,8 +88,7 @@ void inreadwhole(inreader& r, std::string_view role, std::string_view field) {
   const std::size_t start = r.pos;
   while (refill(r, 0)) {
   }
-  std::fclose(r.file);
-  r.file = nullptr;
+  r.file.reset();
   r.whole = true;
   r.textstart = start;
   r.pos = start;
@@ -102,8 +101,7 @@ void inrewind(inreader& r) {
 }
 
 void inclose(inreader& r) {
-  if (r.file != nullptr) std::fclose(r.file);
-  r.file = nullptr;
+  r.file.reset();
   r.buf.clear();
   r.buf.shrink_to_fit();
   r.pos = 0;

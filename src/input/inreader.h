@@ -14,14 +14,21 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tvx {
 
+// Closes a file of an inreader when the reader is closed or goes out of scope, also on the
+// way out of a stop.
+struct inreaderclose {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
 struct inreader {
-  std::FILE* file = nullptr;
+  std::unique_ptr<std::FILE, inreaderclose> file;  // the open file; none once held whole or closed
   std::string role;            // the file's role in failure messages ("pedigree file")
   std::string name;            // the file name as opened
   std::vector<char> buf;       // the current block
