@@ -58,6 +58,13 @@ void inopen(inreader& r, std::string_view role, std::string_view field) {
   r.name = filenameof(field);
   r.file.reset(openinput(role, field));
   std::setvbuf(r.file.get(), nullptr, _IONBF, 0);  // the blocks are our own buffer
+  // A regular file smaller than a block is read into a block of its own size (one byte more,
+  // so that the read that finds its end needs no larger block), not a whole block.
+  struct stat st {};
+  if (::fstat(::fileno(r.file.get()), &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::uint64_t>(st.st_size) < blocksize) {
+    r.buf.assign(static_cast<std::size_t>(st.st_size) + 1, 0);
+  }
   r.pos = 0;
   r.end = 0;
   r.ateof = false;
