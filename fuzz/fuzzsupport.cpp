@@ -1,6 +1,7 @@
 // The shared part of the fuzz targets; see fuzzsupport.h.
 #include "fuzzsupport.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,6 +39,16 @@ const char* scratchbase() {
   return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
 }
 
+// The number of descriptors the process has open (the one that lists them included).
+int opendescriptors() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  int n = 0;
+  while (::readdir(dir) != nullptr) ++n;
+  ::closedir(dir);
+  return n;
+}
+
 }  // namespace
 
 void fuzzstart() {
@@ -68,6 +79,7 @@ void writetext(const std::string& name, const std::string& text) {
 }
 
 void runreader(const std::function<void()>& reader) {
+  const int openbefore = opendescriptors();
   try {
     reader();
   } catch (const tvx::runstop& stop) {
@@ -77,6 +89,10 @@ void runreader(const std::function<void()>& reader) {
     }
   }
   tvx::io::closeall();
+  if (opendescriptors() != openbefore) {
+    std::fprintf(stderr, "tvxfuzz: the reader left a file open\n");
+    std::abort();
+  }
 }
 
 std::string namefield(const std::string& name, std::size_t width) {

@@ -5,7 +5,8 @@
 // A target calls fuzzstart once (from LLVMFuzzerInitialize), then per input writeinput and
 // runreader. Anything but an orderly stop is left to the fuzzer to report: a crash, a
 // sanitizer report, an exception that is no stop, a hang. An internal error (a broken
-// invariant) is an orderly stop in a run, but no input may cause one, so it aborts here.
+// invariant) is an orderly stop in a run, but no input may cause one, so it aborts here, as
+// does a file left open (a reader called again would run out of descriptors).
 #pragma once
 
 #include <cstddef>
@@ -30,7 +31,7 @@ void writetext(const std::string& name, const std::string& text);
 
 // Runs reader: a tvx::runstop it raises ends the call quietly, except an internal error,
 // which aborts with its line on standard error. Every channel is closed afterwards, so the
-// next input starts with none open.
+// next input starts with none open; a file the reader left open all the same aborts.
 void runreader(const std::function<void()>& reader);
 
 // A file-name field as the readers take it: name blank-padded to width characters.
