@@ -16,6 +16,7 @@ namespace tvx {
 namespace {
 
 constexpr std::size_t blocksize = std::size_t{4} << 20;
+constexpr std::size_t smallblocksize = std::size_t{64} << 10;
 
 // Blanks between values: blank, tab, carriage return and line end.
 bool isblankchar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -59,11 +60,12 @@ void inopen(inreader& r, std::string_view role, std::string_view field) {
   r.file.reset(openinput(role, field));
   std::setvbuf(r.file.get(), nullptr, _IONBF, 0);  // the blocks are our own buffer
   // A regular file smaller than a block is read into a block of its own size (one byte more,
-  // so that the read that finds its end needs no larger block), not a whole block.
+  // so that the read that finds its end needs no larger block), not a whole block; at least
+  // a small block, so that a file that grows after it is opened is still read in large parts.
   struct stat st {};
   if (::fstat(::fileno(r.file.get()), &st) == 0 && S_ISREG(st.st_mode) &&
       static_cast<std::uint64_t>(st.st_size) < blocksize) {
-    r.buf.assign(static_cast<std::size_t>(st.st_size) + 1, 0);
+    r.buf.assign(std::max(static_cast<std::size_t>(st.st_size) + 1, smallblocksize), 0);
   }
   r.pos = 0;
   r.end = 0;

@@ -1,8 +1,8 @@
 // Buffered reading of the input files: free-format values from text files and little-endian
 // integers and fixed texts from byte streams.
 //
-// The file is read in large blocks (a regular file smaller than a block in one block of its
-// own size); values are cut out of the block without copying.
+// The file is read in large blocks (a small regular file in one block of about its own
+// size); values are cut out of the block without copying.
 //
 // Free-format values: values are separated by blanks, tabs or a comma (with blanks around
 // it); a line end separates like a blank, and a carriage return counts as a blank, so CR LF
