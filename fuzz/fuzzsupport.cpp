@@ -30,10 +30,14 @@ void removescratch() {
   std::abort();
 }
 
-// Where the scratch directory is made: in memory (/dev/shm) where the system has it, since
-// a disk file system writes back a file that is emptied and written again at every close,
-// which makes each input wait for the disk; else $TMPDIR or /tmp.
+// Where the scratch directory is made: in $TVX_FUZZ_SCRATCH when it is set (fuzz/run.sh
+// makes one per run and removes it afterwards, also after a finding or an interruption,
+// which end the process without its exit handlers); else in memory (/dev/shm) where the
+// system has it, since a disk file system writes back a file that is emptied and written
+// again at every close, which makes each input wait for the disk; else $TMPDIR or /tmp.
 const char* scratchbase() {
+  const char* given = std::getenv("TVX_FUZZ_SCRATCH");
+  if (given != nullptr && *given != '\0') return given;
   if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
   const char* tmp = std::getenv("TMPDIR");
   return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";

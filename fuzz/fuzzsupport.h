@@ -16,10 +16,10 @@
 
 namespace tvxfuzz {
 
-// Makes a new scratch directory (in /dev/shm, else below $TMPDIR or /tmp), makes it the
-// working directory, removes it again at the normal end of the process, and sends standard
-// output to /dev/null (the readers write their count lines there). Any failure ends the
-// process.
+// Makes a new scratch directory (in $TVX_FUZZ_SCRATCH, else in /dev/shm, else below $TMPDIR
+// or /tmp), makes it the working directory, removes it again at the normal end of the
+// process, and sends standard output to /dev/null (the readers write their count lines
+// there). Any failure ends the process.
 void fuzzstart();
 
 // Writes the size bytes at data to the file name in the working directory, replacing it.

@@ -55,6 +55,15 @@ summary() {
   fi
 }
 
+# The targets' scratch directories, in memory where the system has it; removed at the end,
+# also when a finding or an interruption ends a target before its own clean-up.
+base=/dev/shm
+[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
+TVX_FUZZ_SCRATCH=$(mktemp -d "$base/tvxfuzz-run.XXXXXX")
+export TVX_FUZZ_SCRATCH
+trap 'rm -rf "$TVX_FUZZ_SCRATCH"' EXIT
+trap 'exit 130' INT TERM
+
 found=0
 running=0
 batch=""
