@@ -31,27 +31,32 @@ done
 # Starts target $1 in the background.
 start() {
   t=$1
-  rm -rf "$build/corpus-run/$t" "$build/findings/$t"
+  rm -rf "$build/corpus-run/$t" "$build/findings/$t" "$build/logs/$t.seconds"
   mkdir -p "$build/corpus-run/$t" "$build/findings/$t" "$build/logs"
   dict=""
   [ -f "fuzz/$t.dict" ] && dict="-dict=$root/fuzz/$t.dict"
-  # shellcheck disable=SC2086
-  "$build/fuzz/fuzz-$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 -artifact_prefix="$build/findings/$t/" $dict \
-    "$build/corpus-run/$t" "$root/fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1 &
+  (
+    began=$(date +%s)
+    # shellcheck disable=SC2086
+    "$build/fuzz/fuzz-$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+      -print_final_stats=1 -artifact_prefix="$build/findings/$t/" $dict \
+      "$build/corpus-run/$t" "$root/fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1 || true
+    echo $(($(date +%s) - began)) >"$build/logs/$t.seconds"
+  ) &
 }
 
 # The summary line of target $1; sets found when it has a finding.
 summary() {
   t=$1
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$t.log" | tail -n 1)
+  took=$(cat "$build/logs/$t.seconds" 2>/dev/null || echo "?")
   nfound=$(find "$build/findings/$t" -type f | wc -l | tr -d ' ')
   if [ "$nfound" -gt 0 ]; then
     found=1
-    printf '%-16s %12s executions in %ss, %s finding(s): %s\n' "$t" "${execs:-?}" "$seconds" "$nfound" \
+    printf '%-16s %12s executions in %ss, %s finding(s): %s\n' "$t" "${execs:-?}" "$took" "$nfound" \
       "$(find "$build/findings/$t" -type f | head -n 1)"
   else
-    printf '%-16s %12s executions in %ss, no findings\n' "$t" "${execs:-?}" "$seconds"
+    printf '%-16s %12s executions in %ss, no findings\n' "$t" "${execs:-?}" "$took"
   fi
 }
 
@@ -72,12 +77,12 @@ for t in $targets; do
   running=$((running + 1))
   batch="$batch $t"
   if [ "$running" -ge "$jobs" ]; then
-    wait || true
+    wait
     for b in $batch; do summary "$b"; done
     running=0
     batch=""
   fi
 done
-wait || true
+wait
 for b in $batch; do summary "$b"; done
 exit "$found"
