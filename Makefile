@@ -1,6 +1,9 @@
 # The two commands of the README:
 #   make example   builds the program and runs it on the bundled example in out/example/
 #   make test      builds the program and runs every test
+# `make fuzz FUZZ_SECONDS=60` builds the fuzz targets of the readers with clang++ in build-fuzz/
+# and runs each for that many seconds (FUZZ_TARGETS=pedigree,data picks some, FUZZ_JOBS=3 runs
+# several at once); see fuzz/CMakeLists.txt. It is no part of `make test`.
 # Run only on purpose: `make regen-examples` writes the examples and the files their test
 # expects again (review them with git diff before committing).
 BUILD ?= build
@@ -8,8 +11,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 EXAMPLE ?= examples/default
 EXAMPLE_INPUT ?= example.inp
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= all
+FUZZ_JOBS ?= 1
 
-.PHONY: all build example test regen-examples deps clean
+.PHONY: all build example test regen-examples deps clean fuzz
 
 all: build
 
@@ -32,5 +39,11 @@ test: build
 regen-examples: build
 	sh tools/regen-examples.sh $(BUILD)
 
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTVX_FUZZ=ON -DTVX_TESTS=OFF -DTVX_BENCH=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tvxfuzz
+	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS) $(FUZZ_JOBS)
+
 clean:
-	rm -rf $(BUILD) build-asan build-clang-asan out
+	rm -rf $(BUILD) build-asan build-clang-asan $(FUZZ_BUILD) out

@@ -41,7 +41,8 @@ struct pedigreescan {
   bool yostra = false;             // the run mode it is read in
   std::int32_t nrec = 0;           // number of records
   std::int32_t maxanimalid = 0;    // largest animal ID
-  typebasepop basepop;             // npop and maxid set; maps and labels sized, still empty
+  std::int32_t npop = 0;           // number of base populations
+  std::int32_t maxpopid = 0;       // base-population IDs run 1..maxpopid (typebasepop maxid)
 };
 
 // What the pedigree file makes.
@@ -53,15 +54,17 @@ struct pedigreetables {
 
 // First pedigree pass over the file named in filename (a file-name field), in yostra mode
 // or the default mode: counts and checks the records, counts the base populations, writes
-// the two count lines to standard output and returns the file held in memory. A file that
-// cannot be opened or read, or holds a value that is no 32-bit integer, is an input/output
-// failure; a broken record stops the run with its message; base-population tables larger
-// than the machine's memory are the memory failure.
+// the two count lines to standard output and returns the file held in memory. It makes no
+// table of the base populations, so that the caller can refuse their number before any
+// memory is taken for them. A file that cannot be opened or read, or holds a value that is
+// no 32-bit integer, is an input/output failure; a broken record stops the run with its
+// message; base-population tables larger than the machine's memory are the memory failure.
 pedigreescan initialisebasepop(std::string_view filename, bool yostra);
 
-// Second pedigree pass: codes the records of the scan and returns the tables, the table of
-// individuals with nefftr presence flags per individual. A broken record stops the run with
-// its message.
+// Second pedigree pass: makes the tables of the base populations, codes the records of the
+// scan and returns the tables, the table of individuals with nefftr presence flags per
+// individual. A broken record stops the run with its message; tables that cannot be had are
+// the memory failure.
 pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr);
 
 // Marks as genotyped every individual of the table whose original ID (looked up in

@@ -16,6 +16,7 @@ namespace tvx {
 namespace {
 
 constexpr std::size_t blocksize = std::size_t{4} << 20;
+constexpr std::size_t smallblocksize = std::size_t{64} << 10;
 
 // Blanks between values: blank, tab, carriage return and line end.
 bool isblankchar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -40,9 +41,9 @@ bool refill(inreader& r, std::size_t keep) {
       outofmemory("a line of the " + r.role);
     }
   }
-  std::size_t got = std::fread(r.buf.data() + r.end, 1, r.buf.size() - r.end, r.file);
+  std::size_t got = std::fread(r.buf.data() + r.end, 1, r.buf.size() - r.end, r.file.get());
   if (got == 0) {
-    if (std::ferror(r.file)) infail(r, std::strerror(errno));
+    if (std::ferror(r.file.get())) infail(r, std::strerror(errno));
     r.ateof = true;
     return false;
   }
@@ -56,8 +57,16 @@ void inopen(inreader& r, std::string_view role, std::string_view field) {
   inclose(r);
   r.role = std::string(role);
   r.name = filenameof(field);
-  r.file = openinput(role, field);
-  std::setvbuf(r.file, nullptr, _IONBF, 0);  // the blocks are our own buffer
+  r.file.reset(openinput(role, field));
+  std::setvbuf(r.file.get(), nullptr, _IONBF, 0);  // the blocks are our own buffer
+  // A regular file smaller than a block is read into a block of its own size (one byte more,
+  // so that the read that finds its end needs no larger block), not a whole block; at least
+  // a small block, so that a file that grows after it is opened is still read in large parts.
+  struct stat st {};
+  if (::fstat(::fileno(r.file.get()), &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::uint64_t>(st.st_size) < blocksize) {
+    r.buf.assign(std::max(static_cast<std::size_t>(st.st_size) + 1, smallblocksize), 0);
+  }
   r.pos = 0;
   r.end = 0;
   r.ateof = false;
@@ -77,7 +86,7 @@ void inreadwhole(inreader& r, std::string_view role, std::string_view field) {
   // A regular file is read into a block of its own size (one byte more, so that the read
   // that finds its end needs no larger block); a pipe grows the block as it goes.
   struct stat st {};
-  if (::fstat(::fileno(r.file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (::fstat(::fileno(r.file.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     try {
       r.buf.resize(static_cast<std::size_t>(st.st_size) + 1);
     } catch (const std::bad_alloc&) {
@@ -88,8 +97,7 @@ void inreadwhole(inreader& r, std::string_view role, std::string_view field) {
   const std::size_t start = r.pos;
   while (refill(r, 0)) {
   }
-  std::fclose(r.file);
-  r.file = nullptr;
+  r.file.reset();
   r.whole = true;
   r.textstart = start;
   r.pos = start;
@@ -102,8 +110,7 @@ void inrewind(inreader& r) {
 }
 
 void inclose(inreader& r) {
-  if (r.file != nullptr) std::fclose(r.file);
-  r.file = nullptr;
+  r.file.reset();
   r.buf.clear();
   r.buf.shrink_to_fit();
   r.pos = 0;

@@ -1,7 +1,8 @@
 // Buffered reading of the input files: free-format values from text files and little-endian
 // integers and fixed texts from byte streams.
 //
-// The file is read in large blocks; values are cut out of the block without copying.
+// The file is read in large blocks (a small regular file in one block of about its own
+// size); values are cut out of the block without copying.
 //
 // Free-format values: values are separated by blanks, tabs or a comma (with blanks around
 // it); a line end separates like a blank, and a carriage return counts as a blank, so CR LF
@@ -14,14 +15,21 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tvx {
 
+// Closes a file of an inreader when the reader is closed or goes out of scope, also on the
+// way out of a stop.
+struct inreaderclose {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
 struct inreader {
-  std::FILE* file = nullptr;
+  std::unique_ptr<std::FILE, inreaderclose> file;  // the open file; none once held whole or closed
   std::string role;            // the file's role in failure messages ("pedigree file")
   std::string name;            // the file name as opened
   std::vector<char> buf;       // the current block

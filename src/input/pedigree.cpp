@@ -287,25 +287,29 @@ pedigreescan initialisebasepop(std::string_view filename, bool yostra) {
   io::writefree(io::unit_screen, {" InitialiseBasePop: number of pedigree records ", nrec});
 
   checkpopmemory(npop);
-  typebasepop& basepop = scan.basepop;
-  basepop.npop = static_cast<std::int32_t>(npop);
-  basepop.maxid = maxid;
-  // In yostra mode a stray large ID makes many base populations that no record names.
-  const std::int64_t named = yostra ? std::min(npop, 2 * nrec) : npop;
-  idmapinit(basepop.idtocode, maxid, named);
-  try {
-    allocate1(basepop.fileid, npop, 0);
-    allocate1(basepop.label, npop, std::string(basepoplabelwidth, ' '));
-  } catch (const std::bad_alloc&) {
-    outofmemory("the tables of " + inttextshort(npop) + " base populations");
-  }
+  scan.npop = static_cast<std::int32_t>(npop);
+  scan.maxpopid = maxid;
   return scan;
 }
 
 pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr) {
   if (!scan.file.whole) internalerror("second pedigree pass without the first");
   pedigreetables tables;
-  tables.basepop = std::move(scan.basepop);
+  // The tables of the base populations are made here, not in the first pass, so that the
+  // caller can refuse a count it cannot go on with before they take any memory.
+  typebasepop& basepop = tables.basepop;
+  basepop.npop = scan.npop;
+  basepop.maxid = scan.maxpopid;
+  const std::int64_t npop = scan.npop;
+  // In yostra mode a stray large ID makes many base populations that no record names.
+  const std::int64_t named = scan.yostra ? std::min<std::int64_t>(npop, 2 * std::int64_t{scan.nrec}) : npop;
+  idmapinit(basepop.idtocode, basepop.maxid, named);
+  try {
+    allocate1(basepop.fileid, npop, 0);
+    allocate1(basepop.label, npop, std::string(basepoplabelwidth, ' '));
+  } catch (const std::bad_alloc&) {
+    outofmemory("the tables of " + inttextshort(npop) + " base populations");
+  }
   idmapinit(tables.idtocode, scan.maxanimalid, scan.nrec);
   tables.individuals = newindividuals(scan.nrec, nefftr, tables.basepop.npop);
   coding st{scan.file, tables, scan.yostra, scan.nrec, 0, 0, {}};

@@ -90,6 +90,10 @@ int tessivondra(int argc, char** argv) {
 
   progressblock("* Reading pedigree file ...");
   pedigreescan scan = initialisebasepop(instr.pedigreefile, instr.yostra);
+  // The reports' tables are checked as soon as the number of base populations is known,
+  // before the pedigree's own tables are made (a stray yostra ID can make millions), and
+  // again once they are in memory.
+  checkreportmemory(scan.npop, efftrait.nefftr);
   auto [individuals, basepop, idtocode] = readpedigreefile(std::move(scan), efftrait.nefftr);
   const std::int32_t nindiv = individuals.n;
   checkreportmemory(basepop.npop, efftrait.nefftr);

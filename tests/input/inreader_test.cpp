@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
+#include "input/input.h"
 #include "support/run.h"
 
 namespace tvx {
@@ -150,6 +152,46 @@ TEST(FreeRead, NamedPipeIsReadOnceFrontToBack) {
   EXPECT_EQ(allvalues(r), (std::vector<std::string>{"7", "8", "9"}));
   inclose(r);
   writer.join();
+}
+
+// The number of descriptors this process has open.
+std::size_t opendescriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST(FreeRead, StopInTheMiddleOfAFileClosesIt) {
+  // A stop leaves the reader on its way to main; steps called again in the same process
+  // (tests, a long-running caller) must not run out of descriptors.
+  const std::string dir = scratchdir("stopclose");
+  writefile(dir + "/in.txt", "x 1\n");
+  struct testcase {
+    const char* what;
+    std::function<void()> step;
+  };
+  const testcase cases[] = {
+      {"a stop raised while a value is read",
+       [&] {
+         inreader r;
+         inopen(r, "test file", dir + "/in.txt");
+         std::string_view v;
+         nextvalue(r, v);
+         infail(r, "stopped");
+       }},
+      {"a genotype file with an unreadable ID",
+       [&] {
+         typeidmap idtocode;
+         typeindividuals individuals;
+         readgenofile(dir + "/in.txt", false, idtocode, individuals);
+       }},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = opendescriptors();
+    const tvxtest::stageresult got = tvxtest::runinprocess(c.step);
+    EXPECT_EQ(got.status, 2) << c.what;
+    EXPECT_EQ(opendescriptors(), before) << c.what;
+  }
 }
 
 }  // namespace

@@ -132,6 +132,19 @@ TEST(RunFolder, TooManyBasePopulationsStopBeforeTheAnalyses) {
   EXPECT_LT(r.peakkb, 100 * 1024);
 }
 
+TEST(RunFolder, TooManyBasePopulationsStopBeforeTheirTablesAreMade) {
+  // Twenty million base populations: no machine holds their auto-similarity tables, and
+  // their labels alone would take more than a gigabyte, which the run must not fill before
+  // it stops.
+  const std::string dir = strayidfolder(20000001);
+  auto r = tvxtest::runprogram({"run.inp"}, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("Tessivondra: cannot allocate memory for auto-similarity of 20000000 base populations (", 0), 0u)
+      << r.err;
+  EXPECT_NE(r.out.find("  InitialiseBasePop: number of base populations     20000000\n"), std::string::npos);
+  EXPECT_LT(r.peakkb, 100 * 1024);
+}
+
 TEST(RunFolder, FailedAllocationNamesItsTable) {
   // An address-space limit makes the 100 MB auto-similarity matrix fail; the sanitizers'
   // allocator ends the process on such a failure instead of reporting it.

@@ -1,0 +1,43 @@
+// The fixed records of the fuzz targets; see fuzzfixtures.h.
+#include "fuzzfixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "fuzzsupport.h"
+#include "platform/channels.h"
+#include "platform/stops.h"
+
+namespace tvxfuzz {
+
+fixedpedigree readfixedpedigree(const std::string& text, bool yostra, std::int32_t nefftr) {
+  writetext("fixed_ped.txt", text);
+  fixedpedigree fixed;
+  try {
+    tvx::pedigreescan scan = tvx::initialisebasepop(namefield("fixed_ped.txt"), yostra);
+    tvx::pedigreetables tables = tvx::readpedigreefile(std::move(scan), nefftr);
+    fixed.individuals = std::move(tables.individuals);
+    fixed.basepop = std::move(tables.basepop);
+    fixed.idtocode = std::move(tables.idtocode);
+  } catch (const tvx::runstop& stop) {
+    std::fprintf(stderr, "tvxfuzz: the fixed pedigree was refused: %s\n", stop.line.c_str());
+    std::abort();
+  }
+  tvx::io::closeall();
+  return fixed;
+}
+
+void fuzzgenotypes(const std::uint8_t* data, std::size_t size, const std::string& filename,
+                   bool plinkform) {
+  static fixedpedigree fixed = readfixedpedigree(defaultpedigree, false, 0);
+  // The file the reader opens: in the PLINK form a name ending in ".bed" is read as ".fam".
+  std::string written = filename;
+  if (plinkform && written.size() >= 4 && written.compare(written.size() - 4, 4, ".bed") == 0)
+    written.replace(written.size() - 4, 4, ".fam");
+  writeinput(written, data, size);
+  for (std::int32_t i = 1; i <= fixed.individuals.n; ++i) fixed.individuals.genotyped[i] = 0;
+  runreader([&] { tvx::readgenofile(namefield(filename), plinkform, fixed.idtocode, fixed.individuals); });
+}
+
+}  // namespace tvxfuzz

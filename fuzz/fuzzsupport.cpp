@@ -1,0 +1,108 @@
+// The shared part of the fuzz targets; see fuzzsupport.h.
+#include "fuzzsupport.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/channels.h"
+#include "platform/stops.h"
+
+namespace tvxfuzz {
+
+namespace {
+
+// The scratch directory of this process, removed at its normal end. A plain character array,
+// so that the exit handler needs nothing that may already be destroyed.
+char scratch[4096];
+
+void removescratch() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+}
+
+[[noreturn]] void startfailed(const char* what) {
+  std::perror(what);
+  std::abort();
+}
+
+// Where the scratch directory is made: in $TVX_FUZZ_SCRATCH when it is set (fuzz/run.sh
+// makes one per run and removes it afterwards, also after a finding or an interruption,
+// which end the process without its exit handlers); else in memory (/dev/shm) where the
+// system has it, since a disk file system writes back a file that is emptied and written
+// again at every close, which makes each input wait for the disk; else $TMPDIR or /tmp.
+const char* scratchbase() {
+  const char* given = std::getenv("TVX_FUZZ_SCRATCH");
+  if (given != nullptr && *given != '\0') return given;
+  if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+// The number of descriptors the process has open (the one that lists them included).
+int opendescriptors() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  int n = 0;
+  while (::readdir(dir) != nullptr) ++n;
+  ::closedir(dir);
+  return n;
+}
+
+}  // namespace
+
+void fuzzstart() {
+  std::snprintf(scratch, sizeof scratch, "%s/tvxfuzz-XXXXXX", scratchbase());
+  if (::mkdtemp(scratch) == nullptr) startfailed("tvxfuzz: cannot make a scratch directory");
+  if (::chdir(scratch) != 0) startfailed("tvxfuzz: cannot enter the scratch directory");
+  std::atexit(removescratch);
+  std::fflush(stdout);
+  const int devnull = ::open("/dev/null", O_WRONLY);
+  if (devnull < 0 || ::dup2(devnull, 1) < 0) startfailed("tvxfuzz: cannot send standard output to /dev/null");
+  ::close(devnull);
+}
+
+void writeinput(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) startfailed("tvxfuzz: cannot write the input file");
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n <= 0) startfailed("tvxfuzz: cannot write the input file");
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+void writetext(const std::string& name, const std::string& text) {
+  writeinput(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+void runreader(const std::function<void()>& reader) {
+  const int openbefore = opendescriptors();
+  try {
+    reader();
+  } catch (const tvx::runstop& stop) {
+    if (stop.kind == tvx::stopkind::internal) {
+      std::fprintf(stderr, "tvxfuzz: the input caused an internal error: %s\n", stop.line.c_str());
+      std::abort();
+    }
+  }
+  tvx::io::closeall();
+  if (opendescriptors() != openbefore) {
+    std::fprintf(stderr, "tvxfuzz: the reader left a file open\n");
+    std::abort();
+  }
+}
+
+std::string namefield(const std::string& name, std::size_t width) {
+  std::string field = name;
+  if (field.size() < width) field.resize(width, ' ');
+  return field;
+}
+
+}  // namespace tvxfuzz

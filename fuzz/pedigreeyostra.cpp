@@ -1,0 +1,13 @@
+// Fuzz target: the pedigree file in yostra mode, both passes.
+#include "fuzzpedigree.h"
+#include "fuzzsupport.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tvxfuzz::fuzzstart();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tvxfuzz::fuzzpedigree(data, size, true);
+  return 0;
+}
