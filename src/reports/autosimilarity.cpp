@@ -18,7 +18,10 @@
 //
 // Work: one pass over the individuals, in code order, fills the denominators and the pair
 // sums of a group of analyses (usually all of them; the groups are as large as a fixed
-// memory budget allows). An individual adds its terms only to the pairs of its nonzero Q
+// memory budget allows). The pair sums are split into as many contiguous parts as there are
+// threads, each with the denominators of its base populations, and every part walks all
+// individuals in code order (teamwalk.h): each sum gets the same terms in the same order
+// however many threads there are. An individual adds its terms only to the pairs of its nonzero Q
 // entries (min(q(i), q(j)) is 0.0 otherwise). The pair sums of one kind of analysis lie
 // pair after pair, the analyses of a pair side by side: a phenotype term is the same
 // min(q(i), q(j)) for every code the individual is flagged for, so one pair's overlap goes
@@ -29,6 +32,9 @@
 #include <bit>
 #include <cmath>
 #include <new>
+#include <span>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -36,57 +42,144 @@
 #include "platform/stops.h"
 #include "platform/tablewriter.h"
 #include "platform/textfmt.h"
+#include "platform/threads.h"
 #include "reports/basepoptables.h"
 #include "reports/presencemasks.h"
+#include "reports/qrowview.h"
 #include "reports/reports.h"
+#include "reports/teamwalk.h"
 
 namespace tvx {
 
 namespace {
 
-// One entry x of a Q row laid out for the pair loops over sums of some width (sums per
-// pair): pairs = pairbase[pop(x)] * width and column = (pop(x) - 2) * width, so that the
-// sums of the pair (x, y), x < y, start at pairs of x + column of y (both parts lie in the
-// sums: the second member of a pair is at least base population 2); and its fraction,
-// exactly in 64-bit (the smaller of two fractions is then the smaller of the 32-bit ones).
-struct pairentry {
-  std::ptrdiff_t pairs;
-  std::ptrdiff_t column;
-  double frac;
+// A place in the order in which the pair sums lie: the pair (a, b) of base populations
+// a < b. The place after the last pair of npop base populations is (npop, npop + 1).
+struct pairplace {
+  std::int32_t a = 1;
+  std::int32_t b = 2;
 };
 
-// Lays out the n entries of row for sums of the given width.
-void layoutrow(pairentry* e, std::span<const qentry> row, const table1<std::ptrdiff_t>& pairbase,
-               std::ptrdiff_t width) {
-  for (std::size_t x = 0; x < row.size(); ++x)
-    e[x] = {pairbase[row[x].pop] * width, (row[x].pop - 2) * width, row[x].frac};
+// What one part of the sums takes from one Q row. The pairs of entries x < y whose sums
+// lie in the part: x runs over xbegin..xend-1; the first x pairs with ybegin.., the last
+// with ..yend-1, every x with at most x+1..n-1 (as the row is in base-population order, the
+// pairs of a row in a part of consecutive pair sums are consecutive in this order too). The
+// entries dbegin..dend-1 add to the part's denominators.
+struct pairspan {
+  std::size_t xbegin = 0;
+  std::size_t ybegin = 0;
+  std::size_t xend = 0;
+  std::size_t yend = 0;
+  std::size_t n = 0;
+  std::size_t dbegin = 0;
+  std::size_t dend = 0;
+};
+
+// The first entry k of from..size()-1 of row (in base-population order) whose base
+// population is at least pop; size() when there is none. A binary search without branches:
+// where the answer lies is hard to foresee.
+std::size_t firstatleast(const qrowview& row, std::size_t from, std::int32_t pop) {
+  std::size_t base = from;
+  std::size_t len = row.size() - from;
+  if (len == 0) return from;
+  while (len > 1) {
+    const std::size_t half = len / 2;
+    base = row.pop(base + half) < pop ? base + half : base;
+    len -= half;
+  }
+  return base + (row.pop(base) < pop);
 }
 
-// Adds the genotype term c * min(q(x), q(y)) of every pair of the n entries (laid out for
-// width 1) to its sum.
-void addgenotypepairs(double* sums, const pairentry* e, std::size_t n, float c) {
-  for (std::size_t x = 0; x + 1 < n; ++x) {
-    const double qx = e[x].frac;
-    double* pairs = sums + e[x].pairs;
-    for (std::size_t y = x + 1; y < n; ++y) {
-      const float term = c * static_cast<float>(std::min(qx, e[y].frac));
-      pairs[e[y].column] += term;
+// The span of row's pairs in the part from the place from up to the place to (excluded),
+// and the entries of its denominators, base populations popfrom..popto-1
+// (denominatorsofpart). row is in base-population order; xa and xto are its first entries of
+// base populations from.a and to.a or later.
+pairspan spanofpart(const qrowview& row, std::size_t xa, std::size_t xto, pairplace from,
+                    pairplace to, std::int32_t popfrom, std::int32_t popto) {
+  pairspan span;
+  const std::size_t n = row.size();
+  span.n = n;
+  const bool hasa = xa < n && row.pop(xa) == from.a;
+  const bool hasto = xto < n && row.pop(xto) == to.a;
+  // The denominators: popfrom is from.a or the one after it, popto to.a, the one after it
+  // or, for the last part, one past every base population.
+  span.dbegin = xa + (hasa && popfrom > from.a);
+  span.dend = popto > to.a + 1 ? n : xto + (hasto && popto > to.a);
+  // The first pair at or after from.
+  span.xbegin = xa;
+  span.ybegin = xa + 1;
+  if (hasa) {
+    span.ybegin = firstatleast(row, xa + 1, from.b);
+    if (span.ybegin == n) {
+      span.xbegin = xa + 1;
+      span.ybegin = xa + 2;
+    }
+  }
+  // The last x with a pair before to, and the end of its partners.
+  if (hasto) {
+    span.xend = xto + 1;
+    span.yend = firstatleast(row, xto + 1, to.b);
+  } else {
+    span.xend = xto;
+    span.yend = n;
+  }
+  return span;
+}
+
+// Where the sums of a pair lie for one kind of analysis of a pass, width sums per pair: the
+// sums of the pair (a, b) from start[a] + column[b] on. start[a] = pairbase[a] * width and
+// column[b] = (b - 2) * width (pairbase: typeautosimpass), indexed by base population.
+struct pairlayout {
+  table1<std::ptrdiff_t> start;
+  table1<std::ptrdiff_t> column;
+};
+
+// The layout of pass s's sums of the given width.
+pairlayout layoutpairs(const typeautosimpass& s, std::ptrdiff_t width) {
+  pairlayout layout;
+  allocate1(layout.start, s.npop, std::ptrdiff_t{0});
+  allocate1(layout.column, s.npop, std::ptrdiff_t{0});
+  for (std::int32_t pop = 1; pop <= s.npop; ++pop) {
+    layout.start[pop] = s.pairbase[pop] * width;
+    layout.column[pop] = (pop - 2) * width;
+  }
+  return layout;
+}
+
+// The smaller of two fractions is formed in 32-bit and widened exactly to 64-bit where the
+// sums take it.
+
+// Adds the genotype term c * min(q(x), q(y)) of every pair of span to its sum (width 1).
+void addgenotypepairs(double* sums, const pairlayout& layout, const qrowview& row,
+                      const pairspan& span, float c) {
+  const std::ptrdiff_t* start = layout.start.data();
+  const std::ptrdiff_t* column = layout.column.data();
+  for (std::size_t x = span.xbegin; x < span.xend; ++x) {
+    const float qx = row.frac(x);
+    double* pairs = sums + start[row.pop(x)];
+    const std::size_t yend = x + 1 == span.xend ? span.yend : span.n;
+    for (std::size_t y = x == span.xbegin ? span.ybegin : x + 1; y < yend; ++y) {
+      const float term = c * std::min(qx, row.frac(y));
+      pairs[column[row.pop(y)]] += term;
     }
   }
 }
 
-// Adds the term min(q(x), q(y)) of every pair of the n entries to width sums of the pair,
-// from the pair's start in sums on, each masked by its column of mask (presencemasks.h): a
-// flagged code receives the phenotype term, the others +0.0.
+// Adds the term min(q(x), q(y)) of every pair of span to width sums of the pair, from its
+// sums in layout on, each masked by its column of mask (presencemasks.h): a flagged code
+// receives the phenotype term, the others +0.0.
 template <class Width>
-inline void addmaskedpairs(double* sums, const pairentry* e, std::size_t n,
-                           const std::uint64_t* mask, Width width) {
-  for (std::size_t x = 0; x + 1 < n; ++x) {
-    const double qx = e[x].frac;
-    double* pairs = sums + e[x].pairs;
-    for (std::size_t y = x + 1; y < n; ++y) {
-      const std::uint64_t term = std::bit_cast<std::uint64_t>(std::min(qx, e[y].frac));
-      double* pair = pairs + e[y].column;
+inline void addmaskedpairs(double* sums, const std::ptrdiff_t* start, const std::ptrdiff_t* column,
+                           const qrowview& row, const pairspan& span, const std::uint64_t* mask,
+                           Width width) {
+  for (std::size_t x = span.xbegin; x < span.xend; ++x) {
+    const float qx = row.frac(x);
+    double* pairs = sums + start[row.pop(x)];
+    const std::size_t yend = x + 1 == span.xend ? span.yend : span.n;
+    for (std::size_t y = x == span.xbegin ? span.ybegin : x + 1; y < yend; ++y) {
+      const double overlap = std::min(qx, row.frac(y));
+      const std::uint64_t term = std::bit_cast<std::uint64_t>(overlap);
+      double* pair = pairs + column[row.pop(y)];
       for (int k = 0; k < width; ++k) pair[k] += maskedterm(term, mask[k]);
     }
   }
@@ -101,23 +194,189 @@ inline void addmaskedpairs(double* sums, const pairentry* e, std::size_t n,
 #define TVX_WIDEVECTORS
 #endif
 
-// Adds the masked term min(q(x), q(y)) of every pair of the n entries (laid out for width)
-// to the pair's width sums: addmaskedpairs over the sums eight at a time, with the number
-// known to the compiler; of more than eight, those whose codes are all without the flag are
-// skipped (the caller skips an individual without any flag).
-TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size_t n,
-                                     const std::uint64_t* mask, std::ptrdiff_t width) {
+// Adds the masked term min(q(x), q(y)) of every pair of span to the pair's width sums:
+// addmaskedpairs over the sums eight at a time, with the number known to the compiler; of
+// more than eight, those whose codes are all without the flag are skipped (the caller skips
+// an individual without any flag).
+TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairlayout& layout, const qrowview& row,
+                                     const pairspan& span, const std::uint64_t* mask,
+                                     std::ptrdiff_t width) {
+  const std::ptrdiff_t* start = layout.start.data();
+  const std::ptrdiff_t* column = layout.column.data();
   for (std::ptrdiff_t k = 0; k < width; k += 8) {
     const std::ptrdiff_t w = std::min<std::ptrdiff_t>(width - k, 8);
     if (width > 8 && std::all_of(mask + k, mask + k + w, [](std::uint64_t m) { return m == 0; }))
       continue;
-    withfixedwidth(w, [&](auto fixed) { addmaskedpairs(sums + k, e, n, mask + k, fixed); });
+    withfixedwidth(w, [&](auto fixed) { addmaskedpairs(sums + k, start, column, row, span, mask + k, fixed); });
   }
 }
 
 // Ends the run: the Q row of individual i is not in base-population order within 1..npop.
-[[noreturn]] void rowoutoforder(std::int32_t i) {
+[[noreturn]] void rowoutoforder(std::int64_t i) {
   internalerror("Q row of individual " + std::to_string(i) + " out of base-population order");
+}
+
+// Where the parts begin in the Q row of an individual, as its check finds them: entries 0 to
+// 254; rowstart (255) when the part must find it itself (a row of more entries).
+using rowstart = std::uint8_t;
+constexpr rowstart searchrow = 255;
+
+// Checks what pass s relies on of individual i: its Q row in base-population order within
+// 1..npop (so at most npop entries), and, when it has a pair, the presence flags of the
+// pass's codes (of the genotype-and-phenotype codes only when it is genotyped). Sets
+// starts[k], k = 0..bounds.size()-1, to the first entry of the row whose base population is
+// bounds[k].a or later (the row's size when there is none), or to searchrow. A broken row or
+// flag is an internal error.
+void checkindividual(const typeindividuals& ind, std::int64_t i, const typeautosimpass& s,
+                     std::span<const pairplace> bounds, rowstart* starts) {
+  const qrowview row = viewqrow(ind, i);
+  const std::size_t n = row.size();
+  if (n > static_cast<std::size_t>(s.npop)) rowoutoforder(i);
+  std::int32_t previous = 0;
+  std::size_t k = 0;
+  const auto start = [](std::size_t x) { return static_cast<rowstart>(std::min<std::size_t>(x, searchrow)); };
+  for (std::size_t x = 0; x < n; ++x) {
+    const std::int32_t pop = row.pop(x);
+    if (pop <= previous || pop > s.npop) rowoutoforder(i);
+    previous = pop;
+    while (k < bounds.size() && bounds[k].a <= pop) starts[k++] = start(x);
+  }
+  for (; k < bounds.size(); ++k) starts[k] = start(n);
+  if (n < 2) return;
+  if (s.nphen > 0) checkpresenceflags(ind, i, s.phenfirst, s.nphen);
+  if (s.ngenphen > 0 && ind.genotyped[i] != 0) checkpresenceflags(ind, i, s.genphenfirst, s.ngenphen);
+}
+
+// Individuals sampled to foresee the work of a pass: runs of consecutive individuals, which
+// the processor reads ahead, spread evenly over the table.
+constexpr std::int64_t loadruns = 256;
+constexpr std::int64_t loadrunlength = 64;
+
+// The expected work of pass s over individuals 1..nindiv by row of pairs, from runs of
+// them: rowload[a] counts the sums of pairs (a, b) that they add to, each pair once per kind
+// of analysis it adds to, and one for every entry of base population a (its denominators
+// and its layout). Only foresees: an entry outside 1..npop is left out here (the check
+// finds it).
+table1<double> sampleloads(const typeindividuals& ind, std::int32_t nindiv, const typeautosimpass& s) {
+  table1<double> rowload;
+  allocate1(rowload, s.npop, 0.0);
+  auto anyflag = [&](std::int64_t i, std::int32_t first, std::int32_t n) {
+    for (std::int32_t c = first; c < first + n; ++c)
+      if (ind.effecttrait[etindex(ind, i, c)] != 0) return true;
+    return false;
+  };
+  const std::int64_t runstep = std::max<std::int64_t>(loadrunlength, nindiv / loadruns);
+  for (std::int64_t run = 1; run <= nindiv; run += runstep) {
+    for (std::int64_t i = run; i < run + loadrunlength && i <= nindiv; ++i) {
+      const qrowview row = viewqrow(ind, i);
+      const double kinds =
+          (s.nphen > 0 && anyflag(i, s.phenfirst, s.nphen) ? 1.0 : 0.0) +
+          (s.hasgenotype && ind.genomicbase[i] > genomicthreshold ? 1.0 : 0.0) +
+          (s.ngenphen > 0 && ind.genotyped[i] != 0 && anyflag(i, s.genphenfirst, s.ngenphen) ? 1.0 : 0.0);
+      const std::size_t n = row.size();
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::int32_t pop = row.pop(k);
+        if (pop >= 1 && pop <= s.npop) rowload[pop] += 1.0 + kinds * static_cast<double>(n - 1 - k);
+      }
+    }
+  }
+  return rowload;
+}
+
+// Fills bounds[0..nparts] with the places where nparts consecutive parts of the pair sums
+// of npop base populations begin (bounds[nparts]: the place after the last pair), so that
+// they carry about equal shares of rowload[1..npop]. The load of a row of pairs (a, b) is
+// taken as spread evenly over its pairs; with no load at all, every pair counts as one.
+void splitpairs(const table1<double>& rowload, std::int32_t npop, std::span<pairplace> bounds) {
+  const std::size_t nparts = bounds.size() - 1;
+  const pairplace end{npop, npop + 1};
+  double total = 0.0;
+  for (std::int32_t a = 1; a < npop; ++a) total += rowload[a];
+  const bool bycount = !(total > 0.0);
+  auto load = [&](std::int32_t a) { return bycount ? static_cast<double>(npop - a) : rowload[a]; };
+  if (bycount) total = static_cast<double>(autosimpairs(npop));
+  bounds[0] = pairplace{};
+  bounds[nparts] = end;
+  std::int32_t a = 1;
+  double before = 0.0;  // load of the rows before row a
+  for (std::size_t k = 1; k < nparts; ++k) {
+    const double target = total * static_cast<double>(k) / static_cast<double>(nparts);
+    while (a < npop && before + load(a) < target) before += load(a++);
+    if (a >= npop) {
+      bounds[k] = end;
+      continue;
+    }
+    const double share = load(a) > 0.0 ? (target - before) / load(a) : 0.0;
+    const std::int64_t b = a + 1 + std::llround(share * static_cast<double>(npop - a));
+    bounds[k] = b > npop ? pairplace{a + 1, a + 2} : pairplace{a, static_cast<std::int32_t>(b)};
+  }
+}
+
+// The base populations whose denominators the part of the pair sums from..to (to excluded)
+// sums: those whose first pair (k, k + 1) lies in the part; base population npop, which
+// has no pair, goes with the last part. Returns the first and one past the last.
+std::pair<std::int32_t, std::int32_t> denominatorsofpart(pairplace from, pairplace to, bool last,
+                                                         std::int32_t npop) {
+  const std::int32_t first = from.b == from.a + 1 ? from.a : from.a + 1;
+  const std::int32_t end = last ? npop + 1 : to.b == to.a + 1 ? to.a : to.a + 1;
+  return {std::min(first, end), end};
+}
+
+// The layouts of a pass's sums of each kind of analysis.
+struct pairlayouts {
+  pairlayout phen;
+  pairlayout genotype;
+  pairlayout genphen;
+};
+
+// One part of the sums of a pass: the pairs from..to (to excluded), the denominators of
+// base populations popfrom..popto-1 (64-bit, index pop - popfrom); and the presence masks
+// of the individual being added. Its vectors lie in cache lines of their own: the parts are
+// walked by different threads.
+struct autosimpart {
+  pairplace from;
+  pairplace to;
+  std::int32_t popfrom = 1;
+  std::int32_t popto = 1;
+  linevector<double> genomicbase, all, genotyped;
+  linevector<std::uint64_t> phenmask, genphenmask;
+};
+
+// Adds individual i (checked by checkindividual) to the sums of part of pass s: the
+// denominators of its base populations, the overlaps of its pairs. starts holds where the
+// part and the next begin in its row (checkindividual).
+void addindividual(autosimpart& part, typeautosimpass& s, const pairlayouts& layouts,
+                   const typeindividuals& ind, std::int64_t i, const rowstart* starts) {
+  const qrowview row = viewqrow(ind, i);
+  const std::size_t xa = starts[0] != searchrow ? starts[0] : firstatleast(row, 0, part.from.a);
+  // A row without entries from the part's first base population on has nothing for it.
+  if (xa == row.size()) return;
+  const std::size_t xto = starts[1] != searchrow ? starts[1] : firstatleast(row, xa, part.to.a);
+  const float c = ind.genomicbase[i];
+  const std::uint8_t g = ind.genotyped[i];
+  const pairspan span = spanofpart(row, xa, xto, part.from, part.to, part.popfrom, part.popto);
+
+  // Denominators.
+  const bool hasweight = s.hasgenotype && std::fabs(c) > genomicthreshold;
+  const bool addgenotyped = s.ngenphen > 0 && g == 1;
+  for (std::size_t x = span.dbegin; x < span.dend; ++x) {
+    const std::size_t mine = static_cast<std::size_t>(row.pop(x) - part.popfrom);
+    const float frac = row.frac(x);
+    if (s.nphen > 0) part.all[mine] += frac;
+    if (addgenotyped) part.genotyped[mine] += frac;
+    if (hasweight) {
+      const float term = c * frac;
+      part.genomicbase[mine] += term;
+    }
+  }
+
+  // Overlap sums.
+  if (span.xbegin >= span.xend) return;
+  if (s.nphen > 0 && checkedmasks(ind, i, s.phenfirst, s.nphen, part.phenmask.data()))
+    addflaggedpairs(s.phen.data(), layouts.phen, row, span, part.phenmask.data(), s.nphen);
+  if (s.hasgenotype && c > genomicthreshold) addgenotypepairs(s.genotype.data(), layouts.genotype, row, span, c);
+  if (s.ngenphen > 0 && g != 0 && checkedmasks(ind, i, s.genphenfirst, s.ngenphen, part.genphenmask.data()))
+    addflaggedpairs(s.genphen.data(), layouts.genphen, row, span, part.genphenmask.data(), s.ngenphen);
 }
 
 }  // namespace
@@ -151,59 +410,52 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   if (s.hasgenotype) allocate1(genomicbase, npop, 0.0);
   if (s.nphen > 0) allocate1(all, npop, 0.0);
   if (s.ngenphen > 0) allocate1(genotyped, npop, 0.0);
-  std::vector<std::uint64_t> phenmask(static_cast<std::size_t>(s.nphen));
-  std::vector<std::uint64_t> genphenmask(static_cast<std::size_t>(s.ngenphen));
-  // The row of the individual laid out for the pair loops, at the width of the phenotype
-  // sums first (most individuals add only to them).
-  std::vector<pairentry> laidout(static_cast<std::size_t>(npop) + 1);
-  pairentry* e = laidout.data();
-  const std::ptrdiff_t width = s.nphen > 0 ? s.nphen : std::max(s.ngenphen, 1);
-  const table1<std::ptrdiff_t>& pairbase = s.pairbase;
-  table1<pairentry> popentry;  // per base population its entry at that width
-  allocate1(popentry, npop, pairentry{});
-  for (std::int32_t pop = 1; pop <= npop; ++pop)
-    popentry[pop] = {pairbase[pop] * width, (pop - 2) * width, 0.0};
-  for (std::int32_t i = 1; i <= nindiv; ++i) {
-    const std::span<const qentry> row = qrow(ind, i);
-    const float c = ind.genomicbase[i];
-    const std::uint8_t g = ind.genotyped[i];
 
-    // Denominators and layout; the pair sums rely on the order checked here (a row in order
-    // has at most npop entries: e has room for them).
-    if (row.size() > static_cast<std::size_t>(npop)) rowoutoforder(i);
-    const bool hasweight = s.hasgenotype && std::fabs(c) > genomicthreshold;
-    const bool addgenotyped = s.ngenphen > 0 && g == 1;
-    std::int32_t previous = 0;
-    for (std::size_t x = 0; x < row.size(); ++x) {
-      const std::int32_t pop = row[x].pop;
-      const float frac = row[x].frac;
-      if (pop <= previous || pop > npop) rowoutoforder(i);
-      previous = pop;
-      e[x] = popentry[pop];
-      e[x].frac = frac;
-      if (s.nphen > 0) all[pop] += frac;
-      if (addgenotyped) genotyped[pop] += frac;
-      if (hasweight) {
-        const float term = c * frac;
-        genomicbase[pop] += term;
-      }
-    }
-    std::ptrdiff_t laidwidth = width;  // the width e is laid out for
-
-    // Overlap sums.
-    const std::size_t nrow = row.size();
-    if (nrow < 2) continue;
-    if (s.nphen > 0 && presencemasks(ind, i, s.phenfirst, s.nphen, phenmask.data()))
-      addflaggedpairs(s.phen.data(), e, nrow, phenmask.data(), s.nphen);
-    if (s.hasgenotype && c > genomicthreshold) {
-      layoutrow(e, row, pairbase, 1);
-      laidwidth = 1;
-      addgenotypepairs(s.genotype.data(), e, nrow, c);
-    }
-    if (s.ngenphen > 0 && g != 0 &&
-        presencemasks(ind, i, s.genphenfirst, s.ngenphen, genphenmask.data())) {
-      if (laidwidth != s.ngenphen) layoutrow(e, row, pairbase, s.ngenphen);
-      addflaggedpairs(s.genphen.data(), e, nrow, genphenmask.data(), s.ngenphen);
+  // The pair sums are walked in parts, each part with the denominators that go with it,
+  // behind a check of every individual that also finds where each part begins in its row:
+  // as many parts as threads (no more than base populations), split by the work that a
+  // sample of the individuals foresees.
+  pairlayouts layouts;
+  layouts.phen = layoutpairs(s, std::max(s.nphen, 1));
+  layouts.genotype = layoutpairs(s, 1);
+  layouts.genphen = layoutpairs(s, std::max(s.ngenphen, 1));
+  const int nthreads = std::clamp(threadcount(), 1, std::max(npop, 1));
+  const std::size_t nparts = static_cast<std::size_t>(nthreads);
+  std::vector<pairplace> bounds(nparts + 1);
+  splitpairs(sampleloads(ind, nindiv, s), npop, bounds);
+  std::vector<autosimpart> parts(nparts);
+  for (std::size_t p = 0; p < nparts; ++p) {
+    autosimpart& part = parts[p];
+    part.from = bounds[p];
+    part.to = bounds[p + 1];
+    std::tie(part.popfrom, part.popto) = denominatorsofpart(part.from, part.to, p + 1 == nparts, npop);
+    const std::size_t nmine = static_cast<std::size_t>(part.popto - part.popfrom);
+    part.genomicbase.assign(ownlines<double>(s.hasgenotype ? nmine : 0), 0.0);
+    part.all.assign(ownlines<double>(s.nphen > 0 ? nmine : 0), 0.0);
+    part.genotyped.assign(ownlines<double>(s.ngenphen > 0 ? nmine : 0), 0.0);
+    part.phenmask.resize(ownlines<std::uint64_t>(static_cast<std::size_t>(s.nphen)));
+    part.genphenmask.resize(ownlines<std::uint64_t>(static_cast<std::size_t>(s.ngenphen)));
+  }
+  // Per place of the ring: where each part's base populations begin in the row.
+  partprogress progress;
+  startparts(progress, nparts, (nparts + 1) * sizeof(rowstart));
+  std::vector<rowstart> starts(std::min<std::size_t>(progress.ringsize(), static_cast<std::size_t>(nindiv)) * (nparts + 1));
+  firststop stop;
+#pragma omp parallel num_threads(nthreads)
+  walkparts(
+      nindiv, progress, stop,
+      [&](std::int64_t i) { checkindividual(ind, i, s, bounds, &starts[progress.ringplace(i) * (nparts + 1)]); },
+      [&](int p, std::int64_t i) {
+        addindividual(parts[static_cast<std::size_t>(p)], s, layouts, ind, i,
+                      &starts[progress.ringplace(i) * (nparts + 1) + static_cast<std::size_t>(p)]);
+      });
+  raisefirststop(stop);
+  for (const autosimpart& part : parts) {
+    for (std::int32_t pop = part.popfrom; pop < part.popto; ++pop) {
+      const std::size_t mine = static_cast<std::size_t>(pop - part.popfrom);
+      if (s.hasgenotype) genomicbase[pop] = part.genomicbase[mine];
+      if (s.nphen > 0) all[pop] = part.all[mine];
+      if (s.ngenphen > 0) genotyped[pop] = part.genotyped[mine];
     }
   }
   s.sumgenomicbase = roundedsums(genomicbase);
@@ -224,9 +476,15 @@ double autosimbytes(std::int32_t npop, std::int32_t nefftr, const autosimoptions
   const double matrix = n * n * sizeof(float);
   const double pairsums = static_cast<double>(autosimpairs(npop)) * sizeof(double) *
                           autosimgroupsize(npop, nefftr, options);
-  const double perpop = (n + 1) * (sizeof(std::ptrdiff_t) + 3 * (sizeof(double) + sizeof(float)) +
-                                   2 * sizeof(pairentry));
-  return matrix + pairsums + perpop;
+  // Per base population: the pair bases, the denominators (64-bit, then 32-bit, and the
+  // parts' own 64-bit ones) and the foreseen load; the ring of the walk, a place per
+  // individual of the check's lead with where each part begins in its row.
+  const double perpop = (n + 1) * (sizeof(std::ptrdiff_t) + 3 * (2 * sizeof(double) + sizeof(float)) +
+                                   sizeof(double));
+  const std::size_t nparts = static_cast<std::size_t>(std::clamp(threadcount(), 1, std::max(npop, 1)));
+  const std::size_t placebytes = (nparts + 1) * sizeof(rowstart);
+  const double perpart = static_cast<double>(checklead(nparts, placebytes) * walkstep) * static_cast<double>(placebytes);
+  return matrix + pairsums + perpop + perpart;
 }
 
 void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a) {
