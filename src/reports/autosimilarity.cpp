@@ -20,15 +20,17 @@
 // sums of a group of analyses (usually all of them; the groups are as large as a fixed
 // memory budget allows). The pair sums are split into as many contiguous parts as there are
 // threads, each with the denominators of its base populations, and every part walks all
-// individuals in code order (teamwalk.h): each sum gets the same terms in the same order
-// however many threads there are. An individual adds its terms only to the pairs of its nonzero Q
-// entries (min(q(i), q(j)) is 0.0 otherwise). The pair sums of one kind of analysis lie
+// individuals in code order on a thread of its own: each sum gets the same terms in the same
+// order however many threads there are. An individual adds its terms only to the pairs of
+// its nonzero Q entries (min(q(i), q(j)) is 0.0 otherwise). The pair sums of one kind of analysis lie
 // pair after pair, the analyses of a pair side by side: a phenotype term is the same
 // min(q(i), q(j)) for every code the individual is flagged for, so one pair's overlap goes
 // to a few neighbouring sums.
 #include "reports/autosimilarity.h"
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <bit>
 #include <cmath>
 #include <new>
@@ -44,10 +46,10 @@
 #include "platform/textfmt.h"
 #include "platform/threads.h"
 #include "reports/basepoptables.h"
+#include "reports/firststop.h"
 #include "reports/presencemasks.h"
 #include "reports/qrowview.h"
 #include "reports/reports.h"
-#include "reports/teamwalk.h"
 
 namespace tvx {
 
@@ -63,16 +65,13 @@ struct pairplace {
 // What one part of the sums takes from one Q row. The pairs of entries x < y whose sums
 // lie in the part: x runs over xbegin..xend-1; the first x pairs with ybegin.., the last
 // with ..yend-1, every x with at most x+1..n-1 (as the row is in base-population order, the
-// pairs of a row in a part of consecutive pair sums are consecutive in this order too). The
-// entries dbegin..dend-1 add to the part's denominators.
+// pairs of a row in a part of consecutive pair sums are consecutive in this order too).
 struct pairspan {
   std::size_t xbegin = 0;
   std::size_t ybegin = 0;
   std::size_t xend = 0;
   std::size_t yend = 0;
   std::size_t n = 0;
-  std::size_t dbegin = 0;
-  std::size_t dend = 0;
 };
 
 // The first entry k of from..size()-1 of row (in base-population order) whose base
@@ -90,21 +89,16 @@ std::size_t firstatleast(const qrowview& row, std::size_t from, std::int32_t pop
   return base + (row.pop(base) < pop);
 }
 
-// The span of row's pairs in the part from the place from up to the place to (excluded),
-// and the entries of its denominators, base populations popfrom..popto-1
-// (denominatorsofpart). row is in base-population order; xa and xto are its first entries of
-// base populations from.a and to.a or later.
+// The span of row's pairs in the part from the place from up to the place to (excluded).
+// row is in base-population order; xa and xto are its first entries of base populations
+// from.a and to.a or later.
 pairspan spanofpart(const qrowview& row, std::size_t xa, std::size_t xto, pairplace from,
-                    pairplace to, std::int32_t popfrom, std::int32_t popto) {
+                    pairplace to) {
   pairspan span;
   const std::size_t n = row.size();
   span.n = n;
   const bool hasa = xa < n && row.pop(xa) == from.a;
   const bool hasto = xto < n && row.pop(xto) == to.a;
-  // The denominators: popfrom is from.a or the one after it, popto to.a, the one after it
-  // or, for the last part, one past every base population.
-  span.dbegin = xa + (hasa && popfrom > from.a);
-  span.dend = popto > to.a + 1 ? n : xto + (hasto && popto > to.a);
   // The first pair at or after from.
   span.xbegin = xa;
   span.ybegin = xa + 1;
@@ -130,6 +124,7 @@ pairspan spanofpart(const qrowview& row, std::size_t xa, std::size_t xto, pairpl
 // sums of the pair (a, b) from start[a] + column[b] on. start[a] = pairbase[a] * width and
 // column[b] = (b - 2) * width (pairbase: typeautosimpass), indexed by base population.
 struct pairlayout {
+  std::ptrdiff_t width = 1;
   table1<std::ptrdiff_t> start;
   table1<std::ptrdiff_t> column;
 };
@@ -137,6 +132,7 @@ struct pairlayout {
 // The layout of pass s's sums of the given width.
 pairlayout layoutpairs(const typeautosimpass& s, std::ptrdiff_t width) {
   pairlayout layout;
+  layout.width = width;
   allocate1(layout.start, s.npop, std::ptrdiff_t{0});
   allocate1(layout.column, s.npop, std::ptrdiff_t{0});
   for (std::int32_t pop = 1; pop <= s.npop; ++pop) {
@@ -146,40 +142,56 @@ pairlayout layoutpairs(const typeautosimpass& s, std::ptrdiff_t width) {
   return layout;
 }
 
-// The smaller of two fractions is formed in 32-bit and widened exactly to 64-bit where the
-// sums take it.
+// One entry of a Q row laid out for the pair loops of one kind of analysis: where the sums
+// of its pairs as first member start (start[pop]), its column as second member
+// (column[pop]) and its fraction, widened exactly to 64-bit (the smaller of two widened
+// fractions is the smaller of the 32-bit ones, widened).
+struct laidentry {
+  std::ptrdiff_t pairs;
+  std::ptrdiff_t column;
+  double frac;
+};
 
-// Adds the genotype term c * min(q(x), q(y)) of every pair of span to its sum (width 1).
-void addgenotypepairs(double* sums, const pairlayout& layout, const qrowview& row,
-                      const pairspan& span, float c) {
+// Lays out entries from..size()-1 of row into e[from..] by layout.
+void layoutentries(laidentry* e, const qrowview& row, std::size_t from, const pairlayout& layout) {
   const std::ptrdiff_t* start = layout.start.data();
   const std::ptrdiff_t* column = layout.column.data();
+  for (std::size_t x = from; x < row.size(); ++x) {
+    const std::int32_t pop = row.pop(x);
+    e[x] = {start[pop], column[pop], row.frac(x)};
+  }
+}
+
+// Adds the genotype term c * min(q(x), q(y)) of every pair of span to its sum (entries e
+// laid out for width 1).
+void addgenotypepairs(double* sums, const laidentry* e, const pairspan& span, float c) {
   for (std::size_t x = span.xbegin; x < span.xend; ++x) {
-    const float qx = row.frac(x);
-    double* pairs = sums + start[row.pop(x)];
+    const double qx = e[x].frac;
+    double* pairs = sums + e[x].pairs;
     const std::size_t yend = x + 1 == span.xend ? span.yend : span.n;
     for (std::size_t y = x == span.xbegin ? span.ybegin : x + 1; y < yend; ++y) {
-      const float term = c * std::min(qx, row.frac(y));
-      pairs[column[row.pop(y)]] += term;
+      const float term = c * static_cast<float>(std::min(qx, e[y].frac));
+      pairs[e[y].column] += term;
     }
   }
 }
 
-// Adds the term min(q(x), q(y)) of every pair of span to width sums of the pair, from its
-// sums in layout on, each masked by its column of mask (presencemasks.h): a flagged code
-// receives the phenotype term, the others +0.0.
+// Adds the term min(q(x), q(y)) of every pair of span to width sums of the pair (entries e
+// laid out for that width), each masked by its column of mask (presencemasks.h): a flagged
+// code receives the phenotype term, the others +0.0.
 template <class Width>
-inline void addmaskedpairs(double* sums, const std::ptrdiff_t* start, const std::ptrdiff_t* column,
-                           const qrowview& row, const pairspan& span, const std::uint64_t* mask,
-                           Width width) {
-  for (std::size_t x = span.xbegin; x < span.xend; ++x) {
-    const float qx = row.frac(x);
-    double* pairs = sums + start[row.pop(x)];
-    const std::size_t yend = x + 1 == span.xend ? span.yend : span.n;
-    for (std::size_t y = x == span.xbegin ? span.ybegin : x + 1; y < yend; ++y) {
-      const double overlap = std::min(qx, row.frac(y));
+inline void addmaskedpairs(double* sums, const laidentry* e, const pairspan& span,
+                           const std::uint64_t* mask, Width width) {
+  const std::size_t xbegin = span.xbegin, xend = span.xend, n = span.n;
+  std::size_t ybegin = span.ybegin;
+  for (std::size_t x = xbegin; x < xend; ++x, ybegin = x + 1) {
+    const double qx = e[x].frac;
+    double* pairs = sums + e[x].pairs;
+    const std::size_t yend = x + 1 == xend ? span.yend : n;
+    for (std::size_t y = ybegin; y < yend; ++y) {
+      const double overlap = std::min(qx, e[y].frac);
       const std::uint64_t term = std::bit_cast<std::uint64_t>(overlap);
-      double* pair = pairs + column[row.pop(y)];
+      double* pair = pairs + e[y].column;
       for (int k = 0; k < width; ++k) pair[k] += maskedterm(term, mask[k]);
     }
   }
@@ -198,16 +210,13 @@ inline void addmaskedpairs(double* sums, const std::ptrdiff_t* start, const std:
 // addmaskedpairs over the sums eight at a time, with the number known to the compiler; of
 // more than eight, those whose codes are all without the flag are skipped (the caller skips
 // an individual without any flag).
-TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairlayout& layout, const qrowview& row,
-                                     const pairspan& span, const std::uint64_t* mask,
-                                     std::ptrdiff_t width) {
-  const std::ptrdiff_t* start = layout.start.data();
-  const std::ptrdiff_t* column = layout.column.data();
+TVX_WIDEVECTORS void addflaggedpairs(double* sums, const laidentry* e, const pairspan& span,
+                                     const std::uint64_t* mask, std::ptrdiff_t width) {
   for (std::ptrdiff_t k = 0; k < width; k += 8) {
     const std::ptrdiff_t w = std::min<std::ptrdiff_t>(width - k, 8);
     if (width > 8 && std::all_of(mask + k, mask + k + w, [](std::uint64_t m) { return m == 0; }))
       continue;
-    withfixedwidth(w, [&](auto fixed) { addmaskedpairs(sums + k, start, column, row, span, mask + k, fixed); });
+    withfixedwidth(w, [&](auto fixed) { addmaskedpairs(sums + k, e, span, mask + k, fixed); });
   }
 }
 
@@ -216,36 +225,8 @@ TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairlayout& layout, con
   internalerror("Q row of individual " + std::to_string(i) + " out of base-population order");
 }
 
-// Where the parts begin in the Q row of an individual, as its check finds them: entries 0 to
-// 254; rowstart (255) when the part must find it itself (a row of more entries).
-using rowstart = std::uint8_t;
-constexpr rowstart searchrow = 255;
-
-// Checks what pass s relies on of individual i: its Q row in base-population order within
-// 1..npop (so at most npop entries), and, when it has a pair, the presence flags of the
-// pass's codes (of the genotype-and-phenotype codes only when it is genotyped). Sets
-// starts[k], k = 0..bounds.size()-1, to the first entry of the row whose base population is
-// bounds[k].a or later (the row's size when there is none), or to searchrow. A broken row or
-// flag is an internal error.
-void checkindividual(const typeindividuals& ind, std::int64_t i, const typeautosimpass& s,
-                     std::span<const pairplace> bounds, rowstart* starts) {
-  const qrowview row = viewqrow(ind, i);
-  const std::size_t n = row.size();
-  if (n > static_cast<std::size_t>(s.npop)) rowoutoforder(i);
-  std::int32_t previous = 0;
-  std::size_t k = 0;
-  const auto start = [](std::size_t x) { return static_cast<rowstart>(std::min<std::size_t>(x, searchrow)); };
-  for (std::size_t x = 0; x < n; ++x) {
-    const std::int32_t pop = row.pop(x);
-    if (pop <= previous || pop > s.npop) rowoutoforder(i);
-    previous = pop;
-    while (k < bounds.size() && bounds[k].a <= pop) starts[k++] = start(x);
-  }
-  for (; k < bounds.size(); ++k) starts[k] = start(n);
-  if (n < 2) return;
-  if (s.nphen > 0) checkpresenceflags(ind, i, s.phenfirst, s.nphen);
-  if (s.ngenphen > 0 && ind.genotyped[i] != 0) checkpresenceflags(ind, i, s.genphenfirst, s.ngenphen);
-}
+// Individuals a part walks between looks whether another part has met a stop.
+constexpr std::int64_t partstep = 8192;
 
 // Individuals sampled to foresee the work of a pass: runs of consecutive individuals, which
 // the processor reads ahead, spread evenly over the table.
@@ -255,7 +236,7 @@ constexpr std::int64_t loadrunlength = 64;
 // The expected work of pass s over individuals 1..nindiv by row of pairs, from runs of
 // them: rowload[a] counts the sums of pairs (a, b) that they add to, each pair once per kind
 // of analysis it adds to, and one for every entry of base population a (its denominators
-// and its layout). Only foresees: an entry outside 1..npop is left out here (the check
+// and its layout). Only foresees: an entry outside 1..npop is left out here (the walk
 // finds it).
 table1<double> sampleloads(const typeindividuals& ind, std::int32_t nindiv, const typeautosimpass& s) {
   table1<double> rowload;
@@ -340,43 +321,83 @@ struct autosimpart {
   std::int32_t popto = 1;
   linevector<double> genomicbase, all, genotyped;
   linevector<std::uint64_t> phenmask, genphenmask;
+  linevector<laidentry> laid;  // the row of the individual being added, laid out
 };
 
-// Adds individual i (checked by checkindividual) to the sums of part of pass s: the
-// denominators of its base populations, the overlaps of its pairs. starts holds where the
-// part and the next begin in its row (checkindividual).
+// Checks what pass s relies on of individual i and adds it to the sums of part: checks its
+// Q row in base-population order within 1..npop (so at most npop entries) and, when it has a
+// pair, the presence flags of the pass's codes (of the genotype-and-phenotype codes only
+// when it is genotyped); adds its entries of the part's base populations to their
+// denominators and the overlaps of its pairs in the part to their sums. Every part checks
+// every individual in full, so that each meets the same first broken individual, as a walk
+// of all sums in one would. whole: the part holds every pair and base population (one
+// thread), so that nothing need be cut. A broken row or flag is an internal error.
+template <bool whole>
 void addindividual(autosimpart& part, typeautosimpass& s, const pairlayouts& layouts,
-                   const typeindividuals& ind, std::int64_t i, const rowstart* starts) {
+                   const typeindividuals& ind, std::int64_t i) {
   const qrowview row = viewqrow(ind, i);
-  const std::size_t xa = starts[0] != searchrow ? starts[0] : firstatleast(row, 0, part.from.a);
-  // A row without entries from the part's first base population on has nothing for it.
-  if (xa == row.size()) return;
-  const std::size_t xto = starts[1] != searchrow ? starts[1] : firstatleast(row, xa, part.to.a);
+  const std::size_t n = row.size();
+  if (n > static_cast<std::size_t>(s.npop)) rowoutoforder(i);
   const float c = ind.genomicbase[i];
   const std::uint8_t g = ind.genotyped[i];
-  const pairspan span = spanofpart(row, xa, xto, part.from, part.to, part.popfrom, part.popto);
 
-  // Denominators.
+  // Check, denominators, where the part begins and ends in the row (the first entries of
+  // base populations from.a and to.a or later), and the row laid out at the width of the
+  // phenotype sums (most individuals add only to them).
+  const bool addall = s.nphen > 0;
   const bool hasweight = s.hasgenotype && std::fabs(c) > genomicthreshold;
   const bool addgenotyped = s.ngenphen > 0 && g == 1;
-  for (std::size_t x = span.dbegin; x < span.dend; ++x) {
-    const std::size_t mine = static_cast<std::size_t>(row.pop(x) - part.popfrom);
+  laidentry* e = part.laid.data();
+  const std::ptrdiff_t* start = layouts.phen.start.data();
+  const std::ptrdiff_t* column = layouts.phen.column.data();
+  std::size_t xa = 0;
+  std::size_t xto = 0;
+  std::int32_t previous = 0;
+  for (std::size_t x = 0; x < n; ++x) {
+    const std::int32_t pop = row.pop(x);
     const float frac = row.frac(x);
-    if (s.nphen > 0) part.all[mine] += frac;
-    if (addgenotyped) part.genotyped[mine] += frac;
-    if (hasweight) {
-      const float term = c * frac;
-      part.genomicbase[mine] += term;
+    if (pop <= previous || pop > s.npop) rowoutoforder(i);
+    previous = pop;
+    e[x] = {start[pop], column[pop], frac};
+    if constexpr (!whole) {
+      xa += pop < part.from.a;
+      xto += pop < part.to.a;
+      if (pop < part.popfrom || pop >= part.popto) continue;
+    }
+    {
+      const std::size_t mine = static_cast<std::size_t>(pop - part.popfrom);
+      if (addall) part.all[mine] += frac;
+      if (addgenotyped) part.genotyped[mine] += frac;
+      if (hasweight) {
+        const float term = c * frac;
+        part.genomicbase[mine] += term;
+      }
     }
   }
+  if (n < 2) return;
+  const bool phenflags = s.nphen > 0 && presencemasks(ind, i, s.phenfirst, s.nphen, part.phenmask.data());
+  const bool genphenflags =
+      s.ngenphen > 0 && g != 0 && presencemasks(ind, i, s.genphenfirst, s.ngenphen, part.genphenmask.data());
 
-  // Overlap sums.
+  // Overlap sums, the row laid out again where a kind of analysis has sums of another width.
+  // A row without entries from the part's first base population on has nothing for it.
+  if (xa == n) return;
+  const pairspan span = whole ? pairspan{0, 1, n - 1, n, n} : spanofpart(row, xa, xto, part.from, part.to);
   if (span.xbegin >= span.xend) return;
-  if (s.nphen > 0 && checkedmasks(ind, i, s.phenfirst, s.nphen, part.phenmask.data()))
-    addflaggedpairs(s.phen.data(), layouts.phen, row, span, part.phenmask.data(), s.nphen);
-  if (s.hasgenotype && c > genomicthreshold) addgenotypepairs(s.genotype.data(), layouts.genotype, row, span, c);
-  if (s.ngenphen > 0 && g != 0 && checkedmasks(ind, i, s.genphenfirst, s.ngenphen, part.genphenmask.data()))
-    addflaggedpairs(s.genphen.data(), layouts.genphen, row, span, part.genphenmask.data(), s.ngenphen);
+  std::ptrdiff_t laidwidth = layouts.phen.width;
+  auto layout = [&](const pairlayout& l) {
+    if (laidwidth != l.width) layoutentries(e, row, span.xbegin, l);
+    laidwidth = l.width;
+  };
+  if (phenflags) addflaggedpairs(s.phen.data(), e, span, part.phenmask.data(), s.nphen);
+  if (s.hasgenotype && c > genomicthreshold) {
+    layout(layouts.genotype);
+    addgenotypepairs(s.genotype.data(), e, span, c);
+  }
+  if (genphenflags) {
+    layout(layouts.genphen);
+    addflaggedpairs(s.genphen.data(), e, span, part.genphenmask.data(), s.ngenphen);
+  }
 }
 
 }  // namespace
@@ -411,10 +432,9 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   if (s.nphen > 0) allocate1(all, npop, 0.0);
   if (s.ngenphen > 0) allocate1(genotyped, npop, 0.0);
 
-  // The pair sums are walked in parts, each part with the denominators that go with it,
-  // behind a check of every individual that also finds where each part begins in its row:
-  // as many parts as threads (no more than base populations), split by the work that a
-  // sample of the individuals foresees.
+  // The pair sums are walked in parts, each part with the denominators that go with it: as
+  // many parts as threads (no more than base populations), split by the work that a sample
+  // of the individuals foresees.
   pairlayouts layouts;
   layouts.phen = layoutpairs(s, std::max(s.nphen, 1));
   layouts.genotype = layoutpairs(s, 1);
@@ -422,7 +442,11 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   const int nthreads = std::clamp(threadcount(), 1, std::max(npop, 1));
   const std::size_t nparts = static_cast<std::size_t>(nthreads);
   std::vector<pairplace> bounds(nparts + 1);
-  splitpairs(sampleloads(ind, nindiv, s), npop, bounds);
+  if (nparts > 1) {
+    splitpairs(sampleloads(ind, nindiv, s), npop, bounds);
+  } else {
+    bounds = {pairplace{}, pairplace{npop, npop + 1}};
+  }
   std::vector<autosimpart> parts(nparts);
   for (std::size_t p = 0; p < nparts; ++p) {
     autosimpart& part = parts[p];
@@ -435,20 +459,32 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
     part.genotyped.assign(ownlines<double>(s.ngenphen > 0 ? nmine : 0), 0.0);
     part.phenmask.resize(ownlines<std::uint64_t>(static_cast<std::size_t>(s.nphen)));
     part.genphenmask.resize(ownlines<std::uint64_t>(static_cast<std::size_t>(s.ngenphen)));
+    part.laid.resize(ownlines<laidentry>(static_cast<std::size_t>(npop)));
   }
-  // Per place of the ring: where each part's base populations begin in the row.
-  partprogress progress;
-  startparts(progress, nparts, (nparts + 1) * sizeof(rowstart));
-  std::vector<rowstart> starts(std::min<std::size_t>(progress.ringsize(), static_cast<std::size_t>(nindiv)) * (nparts + 1));
+  // Each part on one thread walks every individual; a part that meets a stop keeps it, and
+  // the others end at the step where they see it (every part meets the same first stop).
   firststop stop;
-#pragma omp parallel num_threads(nthreads)
-  walkparts(
-      nindiv, progress, stop,
-      [&](std::int64_t i) { checkindividual(ind, i, s, bounds, &starts[progress.ringplace(i) * (nparts + 1)]); },
-      [&](int p, std::int64_t i) {
-        addindividual(parts[static_cast<std::size_t>(p)], s, layouts, ind, i,
-                      &starts[progress.ringplace(i) * (nparts + 1) + static_cast<std::size_t>(p)]);
-      });
+  std::atomic<std::int64_t> stopat{std::numeric_limits<std::int64_t>::max()};
+#pragma omp parallel for schedule(dynamic, 1) num_threads(nthreads)
+  for (std::size_t p = 0; p < nparts; ++p) {
+    autosimpart& part = parts[p];
+    std::int64_t i = 1;
+    try {
+      for (; i <= nindiv; ++i) {
+        if (i % partstep == 0 && i >= stopat.load(std::memory_order_relaxed)) break;
+        if (nparts == 1) {
+          addindividual<true>(part, s, layouts, ind, i);
+        } else {
+          addindividual<false>(part, s, layouts, ind, i);
+        }
+      }
+    } catch (...) {
+      keepfirststop(stop, i, std::current_exception());
+      std::int64_t seen = stopat.load(std::memory_order_relaxed);
+      while (i < seen && !stopat.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+      }
+    }
+  }
   raisefirststop(stop);
   for (const autosimpart& part : parts) {
     for (std::int32_t pop = part.popfrom; pop < part.popto; ++pop) {
@@ -476,15 +512,11 @@ double autosimbytes(std::int32_t npop, std::int32_t nefftr, const autosimoptions
   const double matrix = n * n * sizeof(float);
   const double pairsums = static_cast<double>(autosimpairs(npop)) * sizeof(double) *
                           autosimgroupsize(npop, nefftr, options);
-  // Per base population: the pair bases, the denominators (64-bit, then 32-bit, and the
-  // parts' own 64-bit ones) and the foreseen load; the ring of the walk, a place per
-  // individual of the check's lead with where each part begins in its row.
-  const double perpop = (n + 1) * (sizeof(std::ptrdiff_t) + 3 * (2 * sizeof(double) + sizeof(float)) +
-                                   sizeof(double));
-  const std::size_t nparts = static_cast<std::size_t>(std::clamp(threadcount(), 1, std::max(npop, 1)));
-  const std::size_t placebytes = (nparts + 1) * sizeof(rowstart);
-  const double perpart = static_cast<double>(checklead(nparts, placebytes) * walkstep) * static_cast<double>(placebytes);
-  return matrix + pairsums + perpop + perpart;
+  // Per base population: the pair bases and layouts, the denominators (64-bit, then 32-bit,
+  // and the parts' own 64-bit ones) and the foreseen load; per thread, a laid-out row.
+  const double perpop = (n + 1) * (7 * sizeof(std::ptrdiff_t) + 3 * (2 * sizeof(double) + sizeof(float)) +
+                                   sizeof(double) + static_cast<double>(threadcount()) * sizeof(laidentry));
+  return matrix + pairsums + perpop;
 }
 
 void fillautosim(typeautosim& m, const typeautosimpass& s, std::int32_t a) {

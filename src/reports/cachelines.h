@@ -1,6 +1,6 @@
 // Memory laid out by cache lines (64 bytes): sums that belong together in one line, and the
-// working values of the parts of a parallel walk (teamwalk.h) in lines of their own, so that
-// threads writing to different parts never write to the same line.
+// working values of the threads of a parallel report in lines of their own, so that threads
+// never write to the same line.
 #pragma once
 
 #include <cstddef>

@@ -35,29 +35,6 @@ inline bool presencemasks(const typeindividuals& ind, std::int64_t i, std::int32
   return seen != 0;
 }
 
-// Checks the presence flags of codes first..first+n-1 of individual i as presencemasks
-// does, without making masks: a flag other than 0 or 1 is an internal error.
-inline void checkpresenceflags(const typeindividuals& ind, std::int64_t i, std::int32_t first,
-                               std::int32_t n) {
-  const std::uint8_t* flags = &ind.effecttrait[etindex(ind, i, first)];
-  unsigned seen = 0;
-  for (std::size_t c = 0; c < static_cast<std::size_t>(n); ++c) seen |= flags[c];
-  if (seen > 1) [[unlikely]]
-    badpresenceflag(i);
-}
-
-// The masks of presencemasks, for flags that have been checked (checkpresenceflags).
-inline bool checkedmasks(const typeindividuals& ind, std::int64_t i, std::int32_t first,
-                         std::int32_t n, std::uint64_t* mask) {
-  const std::uint8_t* flags = &ind.effecttrait[etindex(ind, i, first)];
-  unsigned seen = 0;
-  for (std::size_t c = 0; c < static_cast<std::size_t>(n); ++c) {
-    mask[c] = std::uint64_t{0} - flags[c];
-    seen |= flags[c];
-  }
-  return seen != 0;
-}
-
 // The term with the 64-bit pattern term where mask has all bits, +0.0 where it has none.
 inline double maskedterm(std::uint64_t term, std::uint64_t mask) {
   return std::bit_cast<double>(term & mask);
