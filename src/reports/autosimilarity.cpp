@@ -162,18 +162,33 @@ void layoutentries(laidentry* e, const qrowview& row, std::size_t from, const pa
   }
 }
 
+// Calls pairsof(x, ylo, yhi) for every x of span with the partners ylo..yhi-1 it has in
+// the span: the first and the last x with their cut ranges, those between with all theirs.
+template <class Pairsof>
+[[gnu::always_inline]] inline void forspan(const pairspan& span, Pairsof pairsof) {
+  const std::size_t xbegin = span.xbegin;
+  const std::size_t xend = span.xend;
+  if (xbegin >= xend) return;
+  if (xbegin + 1 == xend) {
+    pairsof(xbegin, span.ybegin, span.yend);
+    return;
+  }
+  pairsof(xbegin, span.ybegin, span.n);
+  for (std::size_t x = xbegin + 1; x + 1 < xend; ++x) pairsof(x, x + 1, span.n);
+  pairsof(xend - 1, xend, span.yend);
+}
+
 // Adds the genotype term c * min(q(x), q(y)) of every pair of span to its sum (entries e
 // laid out for width 1).
 void addgenotypepairs(double* sums, const laidentry* e, const pairspan& span, float c) {
-  for (std::size_t x = span.xbegin; x < span.xend; ++x) {
+  forspan(span, [&](std::size_t x, std::size_t ylo, std::size_t yhi) {
     const double qx = e[x].frac;
     double* pairs = sums + e[x].pairs;
-    const std::size_t yend = x + 1 == span.xend ? span.yend : span.n;
-    for (std::size_t y = x == span.xbegin ? span.ybegin : x + 1; y < yend; ++y) {
+    for (std::size_t y = ylo; y < yhi; ++y) {
       const float term = c * static_cast<float>(std::min(qx, e[y].frac));
       pairs[e[y].column] += term;
     }
-  }
+  });
 }
 
 // Adds the term min(q(x), q(y)) of every pair of span to width sums of the pair (entries e
@@ -182,19 +197,16 @@ void addgenotypepairs(double* sums, const laidentry* e, const pairspan& span, fl
 template <class Width>
 inline void addmaskedpairs(double* sums, const laidentry* e, const pairspan& span,
                            const std::uint64_t* mask, Width width) {
-  const std::size_t xbegin = span.xbegin, xend = span.xend, n = span.n;
-  std::size_t ybegin = span.ybegin;
-  for (std::size_t x = xbegin; x < xend; ++x, ybegin = x + 1) {
+  forspan(span, [&](std::size_t x, std::size_t ylo, std::size_t yhi) {
     const double qx = e[x].frac;
     double* pairs = sums + e[x].pairs;
-    const std::size_t yend = x + 1 == xend ? span.yend : n;
-    for (std::size_t y = ybegin; y < yend; ++y) {
+    for (std::size_t y = ylo; y < yhi; ++y) {
       const double overlap = std::min(qx, e[y].frac);
       const std::uint64_t term = std::bit_cast<std::uint64_t>(overlap);
       double* pair = pairs + e[y].column;
       for (int k = 0; k < width; ++k) pair[k] += maskedterm(term, mask[k]);
     }
-  }
+  });
 }
 
 // Where the processor offers wider vector instructions, the pair loop is compiled a second
