@@ -18,25 +18,17 @@
 //
 // Work: one pass over the individuals, in code order, fills the denominators and the pair
 // sums of a group of analyses (usually all of them; the groups are as large as a fixed
-// memory budget allows). The pair sums are split into as many contiguous parts as there are
-// threads, each with the denominators of its base populations, and every part walks all
-// individuals in code order on a thread of its own: each sum gets the same terms in the same
-// order however many threads there are. An individual adds its terms only to the pairs of
-// its nonzero Q entries (min(q(i), q(j)) is 0.0 otherwise). The pair sums of one kind of analysis lie
+// memory budget allows). An individual adds its terms only to the pairs of its nonzero Q
+// entries (min(q(i), q(j)) is 0.0 otherwise). The pair sums of one kind of analysis lie
 // pair after pair, the analyses of a pair side by side: a phenotype term is the same
 // min(q(i), q(j)) for every code the individual is flagged for, so one pair's overlap goes
 // to a few neighbouring sums.
 #include "reports/autosimilarity.h"
 
 #include <algorithm>
-#include <atomic>
-#include <limits>
 #include <bit>
 #include <cmath>
 #include <new>
-#include <span>
-#include <tuple>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -44,169 +36,60 @@
 #include "platform/stops.h"
 #include "platform/tablewriter.h"
 #include "platform/textfmt.h"
-#include "platform/threads.h"
 #include "reports/basepoptables.h"
-#include "reports/firststop.h"
 #include "reports/presencemasks.h"
-#include "reports/qrowview.h"
 #include "reports/reports.h"
 
 namespace tvx {
 
 namespace {
 
-// A place in the order in which the pair sums lie: the pair (a, b) of base populations
-// a < b. The place after the last pair of npop base populations is (npop, npop + 1).
-struct pairplace {
-  std::int32_t a = 1;
-  std::int32_t b = 2;
-};
-
-// What one part of the sums takes from one Q row. The pairs of entries x < y whose sums
-// lie in the part: x runs over xbegin..xend-1; the first x pairs with ybegin.., the last
-// with ..yend-1, every x with at most x+1..n-1 (as the row is in base-population order, the
-// pairs of a row in a part of consecutive pair sums are consecutive in this order too).
-struct pairspan {
-  std::size_t xbegin = 0;
-  std::size_t ybegin = 0;
-  std::size_t xend = 0;
-  std::size_t yend = 0;
-  std::size_t n = 0;
-};
-
-// The first entry k of from..size()-1 of row (in base-population order) whose base
-// population is at least pop; size() when there is none. A binary search without branches:
-// where the answer lies is hard to foresee.
-std::size_t firstatleast(const qrowview& row, std::size_t from, std::int32_t pop) {
-  std::size_t base = from;
-  std::size_t len = row.size() - from;
-  if (len == 0) return from;
-  while (len > 1) {
-    const std::size_t half = len / 2;
-    base = row.pop(base + half) < pop ? base + half : base;
-    len -= half;
-  }
-  return base + (row.pop(base) < pop);
-}
-
-// The span of row's pairs in the part from the place from up to the place to (excluded).
-// row is in base-population order; xa and xto are its first entries of base populations
-// from.a and to.a or later.
-pairspan spanofpart(const qrowview& row, std::size_t xa, std::size_t xto, pairplace from,
-                    pairplace to) {
-  pairspan span;
-  const std::size_t n = row.size();
-  span.n = n;
-  const bool hasa = xa < n && row.pop(xa) == from.a;
-  const bool hasto = xto < n && row.pop(xto) == to.a;
-  // The first pair at or after from.
-  span.xbegin = xa;
-  span.ybegin = xa + 1;
-  if (hasa) {
-    span.ybegin = firstatleast(row, xa + 1, from.b);
-    if (span.ybegin == n) {
-      span.xbegin = xa + 1;
-      span.ybegin = xa + 2;
-    }
-  }
-  // The last x with a pair before to, and the end of its partners.
-  if (hasto) {
-    span.xend = xto + 1;
-    span.yend = firstatleast(row, xto + 1, to.b);
-  } else {
-    span.xend = xto;
-    span.yend = n;
-  }
-  return span;
-}
-
-// Where the sums of a pair lie for one kind of analysis of a pass, width sums per pair: the
-// sums of the pair (a, b) from start[a] + column[b] on. start[a] = pairbase[a] * width and
-// column[b] = (b - 2) * width (pairbase: typeautosimpass), indexed by base population.
-struct pairlayout {
-  std::ptrdiff_t width = 1;
-  table1<std::ptrdiff_t> start;
-  table1<std::ptrdiff_t> column;
-};
-
-// The layout of pass s's sums of the given width.
-pairlayout layoutpairs(const typeautosimpass& s, std::ptrdiff_t width) {
-  pairlayout layout;
-  layout.width = width;
-  allocate1(layout.start, s.npop, std::ptrdiff_t{0});
-  allocate1(layout.column, s.npop, std::ptrdiff_t{0});
-  for (std::int32_t pop = 1; pop <= s.npop; ++pop) {
-    layout.start[pop] = s.pairbase[pop] * width;
-    layout.column[pop] = (pop - 2) * width;
-  }
-  return layout;
-}
-
-// One entry of a Q row laid out for the pair loops of one kind of analysis: where the sums
-// of its pairs as first member start (start[pop]), its column as second member
-// (column[pop]) and its fraction, widened exactly to 64-bit (the smaller of two widened
-// fractions is the smaller of the 32-bit ones, widened).
-struct laidentry {
+// One entry x of a Q row laid out for the pair loops over sums of some width (sums per
+// pair): pairs = pairbase[pop(x)] * width and column = (pop(x) - 2) * width, so that the
+// sums of the pair (x, y), x < y, start at pairs of x + column of y (both parts lie in the
+// sums: the second member of a pair is at least base population 2); and its fraction,
+// exactly in 64-bit (the smaller of two fractions is then the smaller of the 32-bit ones).
+struct pairentry {
   std::ptrdiff_t pairs;
   std::ptrdiff_t column;
   double frac;
 };
 
-// Lays out entries from..size()-1 of row into e[from..] by layout.
-void layoutentries(laidentry* e, const qrowview& row, std::size_t from, const pairlayout& layout) {
-  const std::ptrdiff_t* start = layout.start.data();
-  const std::ptrdiff_t* column = layout.column.data();
-  for (std::size_t x = from; x < row.size(); ++x) {
-    const std::int32_t pop = row.pop(x);
-    e[x] = {start[pop], column[pop], row.frac(x)};
-  }
+// Lays out the n entries of row for sums of the given width.
+void layoutrow(pairentry* e, std::span<const qentry> row, const table1<std::ptrdiff_t>& pairbase,
+               std::ptrdiff_t width) {
+  for (std::size_t x = 0; x < row.size(); ++x)
+    e[x] = {pairbase[row[x].pop] * width, (row[x].pop - 2) * width, row[x].frac};
 }
 
-// Calls pairsof(x, ylo, yhi) for every x of span with the partners ylo..yhi-1 it has in
-// the span: the first and the last x with their cut ranges, those between with all theirs.
-template <class Pairsof>
-[[gnu::always_inline]] inline void forspan(const pairspan& span, Pairsof pairsof) {
-  const std::size_t xbegin = span.xbegin;
-  const std::size_t xend = span.xend;
-  if (xbegin >= xend) return;
-  if (xbegin + 1 == xend) {
-    pairsof(xbegin, span.ybegin, span.yend);
-    return;
-  }
-  pairsof(xbegin, span.ybegin, span.n);
-  for (std::size_t x = xbegin + 1; x + 1 < xend; ++x) pairsof(x, x + 1, span.n);
-  pairsof(xend - 1, xend, span.yend);
-}
-
-// Adds the genotype term c * min(q(x), q(y)) of every pair of span to its sum (entries e
-// laid out for width 1).
-void addgenotypepairs(double* sums, const laidentry* e, const pairspan& span, float c) {
-  forspan(span, [&](std::size_t x, std::size_t ylo, std::size_t yhi) {
+// Adds the genotype term c * min(q(x), q(y)) of every pair of the n entries (laid out for
+// width 1) to its sum.
+void addgenotypepairs(double* sums, const pairentry* e, std::size_t n, float c) {
+  for (std::size_t x = 0; x + 1 < n; ++x) {
     const double qx = e[x].frac;
     double* pairs = sums + e[x].pairs;
-    for (std::size_t y = ylo; y < yhi; ++y) {
+    for (std::size_t y = x + 1; y < n; ++y) {
       const float term = c * static_cast<float>(std::min(qx, e[y].frac));
       pairs[e[y].column] += term;
     }
-  });
+  }
 }
 
-// Adds the term min(q(x), q(y)) of every pair of span to width sums of the pair (entries e
-// laid out for that width), each masked by its column of mask (presencemasks.h): a flagged
-// code receives the phenotype term, the others +0.0.
+// Adds the term min(q(x), q(y)) of every pair of the n entries to width sums of the pair,
+// from the pair's start in sums on, each masked by its column of mask (presencemasks.h): a
+// flagged code receives the phenotype term, the others +0.0.
 template <class Width>
-inline void addmaskedpairs(double* sums, const laidentry* e, const pairspan& span,
+inline void addmaskedpairs(double* sums, const pairentry* e, std::size_t n,
                            const std::uint64_t* mask, Width width) {
-  forspan(span, [&](std::size_t x, std::size_t ylo, std::size_t yhi) {
+  for (std::size_t x = 0; x + 1 < n; ++x) {
     const double qx = e[x].frac;
     double* pairs = sums + e[x].pairs;
-    for (std::size_t y = ylo; y < yhi; ++y) {
-      const double overlap = std::min(qx, e[y].frac);
-      const std::uint64_t term = std::bit_cast<std::uint64_t>(overlap);
+    for (std::size_t y = x + 1; y < n; ++y) {
+      const std::uint64_t term = std::bit_cast<std::uint64_t>(std::min(qx, e[y].frac));
       double* pair = pairs + e[y].column;
       for (int k = 0; k < width; ++k) pair[k] += maskedterm(term, mask[k]);
     }
-  });
+  }
 }
 
 // Where the processor offers wider vector instructions, the pair loop is compiled a second
@@ -218,198 +101,23 @@ inline void addmaskedpairs(double* sums, const laidentry* e, const pairspan& spa
 #define TVX_WIDEVECTORS
 #endif
 
-// Adds the masked term min(q(x), q(y)) of every pair of span to the pair's width sums:
-// addmaskedpairs over the sums eight at a time, with the number known to the compiler; of
-// more than eight, those whose codes are all without the flag are skipped (the caller skips
-// an individual without any flag).
-TVX_WIDEVECTORS void addflaggedpairs(double* sums, const laidentry* e, const pairspan& span,
+// Adds the masked term min(q(x), q(y)) of every pair of the n entries (laid out for width)
+// to the pair's width sums: addmaskedpairs over the sums eight at a time, with the number
+// known to the compiler; of more than eight, those whose codes are all without the flag are
+// skipped (the caller skips an individual without any flag).
+TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size_t n,
                                      const std::uint64_t* mask, std::ptrdiff_t width) {
   for (std::ptrdiff_t k = 0; k < width; k += 8) {
     const std::ptrdiff_t w = std::min<std::ptrdiff_t>(width - k, 8);
     if (width > 8 && std::all_of(mask + k, mask + k + w, [](std::uint64_t m) { return m == 0; }))
       continue;
-    withfixedwidth(w, [&](auto fixed) { addmaskedpairs(sums + k, e, span, mask + k, fixed); });
+    withfixedwidth(w, [&](auto fixed) { addmaskedpairs(sums + k, e, n, mask + k, fixed); });
   }
 }
 
 // Ends the run: the Q row of individual i is not in base-population order within 1..npop.
-[[noreturn]] void rowoutoforder(std::int64_t i) {
+[[noreturn]] void rowoutoforder(std::int32_t i) {
   internalerror("Q row of individual " + std::to_string(i) + " out of base-population order");
-}
-
-// Individuals a part walks between looks whether another part has met a stop.
-constexpr std::int64_t partstep = 8192;
-
-// Individuals sampled to foresee the work of a pass: runs of consecutive individuals, which
-// the processor reads ahead, spread evenly over the table.
-constexpr std::int64_t loadruns = 256;
-constexpr std::int64_t loadrunlength = 64;
-
-// The expected work of pass s over individuals 1..nindiv by row of pairs, from runs of
-// them: rowload[a] counts the sums of pairs (a, b) that they add to, each pair once per kind
-// of analysis it adds to, and one for every entry of base population a (its denominators
-// and its layout). Only foresees: an entry outside 1..npop is left out here (the walk
-// finds it).
-table1<double> sampleloads(const typeindividuals& ind, std::int32_t nindiv, const typeautosimpass& s) {
-  table1<double> rowload;
-  allocate1(rowload, s.npop, 0.0);
-  auto anyflag = [&](std::int64_t i, std::int32_t first, std::int32_t n) {
-    for (std::int32_t c = first; c < first + n; ++c)
-      if (ind.effecttrait[etindex(ind, i, c)] != 0) return true;
-    return false;
-  };
-  const std::int64_t runstep = std::max<std::int64_t>(loadrunlength, nindiv / loadruns);
-  for (std::int64_t run = 1; run <= nindiv; run += runstep) {
-    for (std::int64_t i = run; i < run + loadrunlength && i <= nindiv; ++i) {
-      const qrowview row = viewqrow(ind, i);
-      const double kinds =
-          (s.nphen > 0 && anyflag(i, s.phenfirst, s.nphen) ? 1.0 : 0.0) +
-          (s.hasgenotype && ind.genomicbase[i] > genomicthreshold ? 1.0 : 0.0) +
-          (s.ngenphen > 0 && ind.genotyped[i] != 0 && anyflag(i, s.genphenfirst, s.ngenphen) ? 1.0 : 0.0);
-      const std::size_t n = row.size();
-      for (std::size_t k = 0; k < n; ++k) {
-        const std::int32_t pop = row.pop(k);
-        if (pop >= 1 && pop <= s.npop) rowload[pop] += 1.0 + kinds * static_cast<double>(n - 1 - k);
-      }
-    }
-  }
-  return rowload;
-}
-
-// Fills bounds[0..nparts] with the places where nparts consecutive parts of the pair sums
-// of npop base populations begin (bounds[nparts]: the place after the last pair), so that
-// they carry about equal shares of rowload[1..npop]. The load of a row of pairs (a, b) is
-// taken as spread evenly over its pairs; with no load at all, every pair counts as one.
-void splitpairs(const table1<double>& rowload, std::int32_t npop, std::span<pairplace> bounds) {
-  const std::size_t nparts = bounds.size() - 1;
-  const pairplace end{npop, npop + 1};
-  double total = 0.0;
-  for (std::int32_t a = 1; a < npop; ++a) total += rowload[a];
-  const bool bycount = !(total > 0.0);
-  auto load = [&](std::int32_t a) { return bycount ? static_cast<double>(npop - a) : rowload[a]; };
-  if (bycount) total = static_cast<double>(autosimpairs(npop));
-  bounds[0] = pairplace{};
-  bounds[nparts] = end;
-  std::int32_t a = 1;
-  double before = 0.0;  // load of the rows before row a
-  for (std::size_t k = 1; k < nparts; ++k) {
-    const double target = total * static_cast<double>(k) / static_cast<double>(nparts);
-    while (a < npop && before + load(a) < target) before += load(a++);
-    if (a >= npop) {
-      bounds[k] = end;
-      continue;
-    }
-    const double share = load(a) > 0.0 ? (target - before) / load(a) : 0.0;
-    const std::int64_t b = a + 1 + std::llround(share * static_cast<double>(npop - a));
-    bounds[k] = b > npop ? pairplace{a + 1, a + 2} : pairplace{a, static_cast<std::int32_t>(b)};
-  }
-}
-
-// The base populations whose denominators the part of the pair sums from..to (to excluded)
-// sums: those whose first pair (k, k + 1) lies in the part; base population npop, which
-// has no pair, goes with the last part. Returns the first and one past the last.
-std::pair<std::int32_t, std::int32_t> denominatorsofpart(pairplace from, pairplace to, bool last,
-                                                         std::int32_t npop) {
-  const std::int32_t first = from.b == from.a + 1 ? from.a : from.a + 1;
-  const std::int32_t end = last ? npop + 1 : to.b == to.a + 1 ? to.a : to.a + 1;
-  return {std::min(first, end), end};
-}
-
-// The layouts of a pass's sums of each kind of analysis.
-struct pairlayouts {
-  pairlayout phen;
-  pairlayout genotype;
-  pairlayout genphen;
-};
-
-// One part of the sums of a pass: the pairs from..to (to excluded), the denominators of
-// base populations popfrom..popto-1 (64-bit, index pop - popfrom); and the presence masks
-// of the individual being added. Its vectors lie in cache lines of their own: the parts are
-// walked by different threads.
-struct autosimpart {
-  pairplace from;
-  pairplace to;
-  std::int32_t popfrom = 1;
-  std::int32_t popto = 1;
-  linevector<double> genomicbase, all, genotyped;
-  linevector<std::uint64_t> phenmask, genphenmask;
-  linevector<laidentry> laid;  // the row of the individual being added, laid out
-};
-
-// Checks what pass s relies on of individual i and adds it to the sums of part: checks its
-// Q row in base-population order within 1..npop (so at most npop entries) and, when it has a
-// pair, the presence flags of the pass's codes (of the genotype-and-phenotype codes only
-// when it is genotyped); adds its entries of the part's base populations to their
-// denominators and the overlaps of its pairs in the part to their sums. Every part checks
-// every individual in full, so that each meets the same first broken individual, as a walk
-// of all sums in one would. whole: the part holds every pair and base population (one
-// thread), so that nothing need be cut. A broken row or flag is an internal error.
-template <bool whole>
-void addindividual(autosimpart& part, typeautosimpass& s, const pairlayouts& layouts,
-                   const typeindividuals& ind, std::int64_t i) {
-  const qrowview row = viewqrow(ind, i);
-  const std::size_t n = row.size();
-  if (n > static_cast<std::size_t>(s.npop)) rowoutoforder(i);
-  const float c = ind.genomicbase[i];
-  const std::uint8_t g = ind.genotyped[i];
-
-  // Check, denominators, where the part begins and ends in the row (the first entries of
-  // base populations from.a and to.a or later), and the row laid out at the width of the
-  // phenotype sums (most individuals add only to them).
-  const bool addall = s.nphen > 0;
-  const bool hasweight = s.hasgenotype && std::fabs(c) > genomicthreshold;
-  const bool addgenotyped = s.ngenphen > 0 && g == 1;
-  laidentry* e = part.laid.data();
-  const std::ptrdiff_t* start = layouts.phen.start.data();
-  const std::ptrdiff_t* column = layouts.phen.column.data();
-  std::size_t xa = 0;
-  std::size_t xto = 0;
-  std::int32_t previous = 0;
-  for (std::size_t x = 0; x < n; ++x) {
-    const std::int32_t pop = row.pop(x);
-    const float frac = row.frac(x);
-    if (pop <= previous || pop > s.npop) rowoutoforder(i);
-    previous = pop;
-    e[x] = {start[pop], column[pop], frac};
-    if constexpr (!whole) {
-      xa += pop < part.from.a;
-      xto += pop < part.to.a;
-      if (pop < part.popfrom || pop >= part.popto) continue;
-    }
-    {
-      const std::size_t mine = static_cast<std::size_t>(pop - part.popfrom);
-      if (addall) part.all[mine] += frac;
-      if (addgenotyped) part.genotyped[mine] += frac;
-      if (hasweight) {
-        const float term = c * frac;
-        part.genomicbase[mine] += term;
-      }
-    }
-  }
-  if (n < 2) return;
-  const bool phenflags = s.nphen > 0 && presencemasks(ind, i, s.phenfirst, s.nphen, part.phenmask.data());
-  const bool genphenflags =
-      s.ngenphen > 0 && g != 0 && presencemasks(ind, i, s.genphenfirst, s.ngenphen, part.genphenmask.data());
-
-  // Overlap sums, the row laid out again where a kind of analysis has sums of another width.
-  // A row without entries from the part's first base population on has nothing for it.
-  if (xa == n) return;
-  const pairspan span = whole ? pairspan{0, 1, n - 1, n, n} : spanofpart(row, xa, xto, part.from, part.to);
-  if (span.xbegin >= span.xend) return;
-  std::ptrdiff_t laidwidth = layouts.phen.width;
-  auto layout = [&](const pairlayout& l) {
-    if (laidwidth != l.width) layoutentries(e, row, span.xbegin, l);
-    laidwidth = l.width;
-  };
-  if (phenflags) addflaggedpairs(s.phen.data(), e, span, part.phenmask.data(), s.nphen);
-  if (s.hasgenotype && c > genomicthreshold) {
-    layout(layouts.genotype);
-    addgenotypepairs(s.genotype.data(), e, span, c);
-  }
-  if (genphenflags) {
-    layout(layouts.genphen);
-    addflaggedpairs(s.genphen.data(), e, span, part.genphenmask.data(), s.ngenphen);
-  }
 }
 
 }  // namespace
@@ -443,67 +151,59 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   if (s.hasgenotype) allocate1(genomicbase, npop, 0.0);
   if (s.nphen > 0) allocate1(all, npop, 0.0);
   if (s.ngenphen > 0) allocate1(genotyped, npop, 0.0);
+  std::vector<std::uint64_t> phenmask(static_cast<std::size_t>(s.nphen));
+  std::vector<std::uint64_t> genphenmask(static_cast<std::size_t>(s.ngenphen));
+  // The row of the individual laid out for the pair loops, at the width of the phenotype
+  // sums first (most individuals add only to them).
+  std::vector<pairentry> laidout(static_cast<std::size_t>(npop) + 1);
+  pairentry* e = laidout.data();
+  const std::ptrdiff_t width = s.nphen > 0 ? s.nphen : std::max(s.ngenphen, 1);
+  const table1<std::ptrdiff_t>& pairbase = s.pairbase;
+  table1<pairentry> popentry;  // per base population its entry at that width
+  allocate1(popentry, npop, pairentry{});
+  for (std::int32_t pop = 1; pop <= npop; ++pop)
+    popentry[pop] = {pairbase[pop] * width, (pop - 2) * width, 0.0};
+  for (std::int32_t i = 1; i <= nindiv; ++i) {
+    const std::span<const qentry> row = qrow(ind, i);
+    const float c = ind.genomicbase[i];
+    const std::uint8_t g = ind.genotyped[i];
 
-  // The pair sums are walked in parts, each part with the denominators that go with it: as
-  // many parts as threads (no more than base populations), split by the work that a sample
-  // of the individuals foresees.
-  pairlayouts layouts;
-  layouts.phen = layoutpairs(s, std::max(s.nphen, 1));
-  layouts.genotype = layoutpairs(s, 1);
-  layouts.genphen = layoutpairs(s, std::max(s.ngenphen, 1));
-  const int nthreads = std::clamp(threadcount(), 1, std::max(npop, 1));
-  const std::size_t nparts = static_cast<std::size_t>(nthreads);
-  std::vector<pairplace> bounds(nparts + 1);
-  if (nparts > 1) {
-    splitpairs(sampleloads(ind, nindiv, s), npop, bounds);
-  } else {
-    bounds = {pairplace{}, pairplace{npop, npop + 1}};
-  }
-  std::vector<autosimpart> parts(nparts);
-  for (std::size_t p = 0; p < nparts; ++p) {
-    autosimpart& part = parts[p];
-    part.from = bounds[p];
-    part.to = bounds[p + 1];
-    std::tie(part.popfrom, part.popto) = denominatorsofpart(part.from, part.to, p + 1 == nparts, npop);
-    const std::size_t nmine = static_cast<std::size_t>(part.popto - part.popfrom);
-    part.genomicbase.assign(ownlines<double>(s.hasgenotype ? nmine : 0), 0.0);
-    part.all.assign(ownlines<double>(s.nphen > 0 ? nmine : 0), 0.0);
-    part.genotyped.assign(ownlines<double>(s.ngenphen > 0 ? nmine : 0), 0.0);
-    part.phenmask.resize(ownlines<std::uint64_t>(static_cast<std::size_t>(s.nphen)));
-    part.genphenmask.resize(ownlines<std::uint64_t>(static_cast<std::size_t>(s.ngenphen)));
-    part.laid.resize(ownlines<laidentry>(static_cast<std::size_t>(npop)));
-  }
-  // Each part on one thread walks every individual; a part that meets a stop keeps it, and
-  // the others end at the step where they see it (every part meets the same first stop).
-  firststop stop;
-  std::atomic<std::int64_t> stopat{std::numeric_limits<std::int64_t>::max()};
-#pragma omp parallel for schedule(dynamic, 1) num_threads(nthreads)
-  for (std::size_t p = 0; p < nparts; ++p) {
-    autosimpart& part = parts[p];
-    std::int64_t i = 1;
-    try {
-      for (; i <= nindiv; ++i) {
-        if (i % partstep == 0 && i >= stopat.load(std::memory_order_relaxed)) break;
-        if (nparts == 1) {
-          addindividual<true>(part, s, layouts, ind, i);
-        } else {
-          addindividual<false>(part, s, layouts, ind, i);
-        }
-      }
-    } catch (...) {
-      keepfirststop(stop, i, std::current_exception());
-      std::int64_t seen = stopat.load(std::memory_order_relaxed);
-      while (i < seen && !stopat.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+    // Denominators and layout; the pair sums rely on the order checked here (a row in order
+    // has at most npop entries: e has room for them).
+    if (row.size() > static_cast<std::size_t>(npop)) rowoutoforder(i);
+    const bool hasweight = s.hasgenotype && std::fabs(c) > genomicthreshold;
+    const bool addgenotyped = s.ngenphen > 0 && g == 1;
+    std::int32_t previous = 0;
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      const std::int32_t pop = row[x].pop;
+      const float frac = row[x].frac;
+      if (pop <= previous || pop > npop) rowoutoforder(i);
+      previous = pop;
+      e[x] = popentry[pop];
+      e[x].frac = frac;
+      if (s.nphen > 0) all[pop] += frac;
+      if (addgenotyped) genotyped[pop] += frac;
+      if (hasweight) {
+        const float term = c * frac;
+        genomicbase[pop] += term;
       }
     }
-  }
-  raisefirststop(stop);
-  for (const autosimpart& part : parts) {
-    for (std::int32_t pop = part.popfrom; pop < part.popto; ++pop) {
-      const std::size_t mine = static_cast<std::size_t>(pop - part.popfrom);
-      if (s.hasgenotype) genomicbase[pop] = part.genomicbase[mine];
-      if (s.nphen > 0) all[pop] = part.all[mine];
-      if (s.ngenphen > 0) genotyped[pop] = part.genotyped[mine];
+    std::ptrdiff_t laidwidth = width;  // the width e is laid out for
+
+    // Overlap sums.
+    const std::size_t nrow = row.size();
+    if (nrow < 2) continue;
+    if (s.nphen > 0 && presencemasks(ind, i, s.phenfirst, s.nphen, phenmask.data()))
+      addflaggedpairs(s.phen.data(), e, nrow, phenmask.data(), s.nphen);
+    if (s.hasgenotype && c > genomicthreshold) {
+      layoutrow(e, row, pairbase, 1);
+      laidwidth = 1;
+      addgenotypepairs(s.genotype.data(), e, nrow, c);
+    }
+    if (s.ngenphen > 0 && g != 0 &&
+        presencemasks(ind, i, s.genphenfirst, s.ngenphen, genphenmask.data())) {
+      if (laidwidth != s.ngenphen) layoutrow(e, row, pairbase, s.ngenphen);
+      addflaggedpairs(s.genphen.data(), e, nrow, genphenmask.data(), s.ngenphen);
     }
   }
   s.sumgenomicbase = roundedsums(genomicbase);
@@ -524,10 +224,8 @@ double autosimbytes(std::int32_t npop, std::int32_t nefftr, const autosimoptions
   const double matrix = n * n * sizeof(float);
   const double pairsums = static_cast<double>(autosimpairs(npop)) * sizeof(double) *
                           autosimgroupsize(npop, nefftr, options);
-  // Per base population: the pair bases and layouts, the denominators (64-bit, then 32-bit,
-  // and the parts' own 64-bit ones) and the foreseen load; per thread, a laid-out row.
-  const double perpop = (n + 1) * (7 * sizeof(std::ptrdiff_t) + 3 * (2 * sizeof(double) + sizeof(float)) +
-                                   sizeof(double) + static_cast<double>(threadcount()) * sizeof(laidentry));
+  const double perpop = (n + 1) * (sizeof(std::ptrdiff_t) + 3 * (sizeof(double) + sizeof(float)) +
+                                   2 * sizeof(pairentry));
   return matrix + pairsums + perpop;
 }
 

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "records/records.h"
-#include "reports/cachelines.h"
 #include "reports/reports.h"
 
 namespace tvx {
@@ -58,9 +57,21 @@ inline std::size_t autosimpairs(std::int32_t npop) {
 // all 1 + 2 nefftr.
 std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options);
 
-// Pair sums start on a cache line, so that the sums of one pair lie in one line when a pair
-// has one, two, four or eight of them.
-using pairsums = linevector<double>;
+// Allocator of vectors that start on a 64-byte boundary (a cache line), so that the sums of
+// one pair lie in one cache line when a pair has one, two, four or eight of them.
+template <class T>
+struct cachelineallocator {
+  using value_type = T;
+  static constexpr std::align_val_t alignment{64};
+  cachelineallocator() = default;
+  template <class U>
+  cachelineallocator(const cachelineallocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), alignment)); }
+  void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, alignment); }
+  template <class U>
+  bool operator==(const cachelineallocator<U>&) const { return true; }
+};
+using pairsums = std::vector<double, cachelineallocator<double>>;
 
 // Analyses are numbered in report order: 0 the genotype analysis, 1..nefftr the phenotype
 // analyses of effect-trait codes 1..nefftr, nefftr+1..2 nefftr their genotype-and-phenotype

@@ -5,7 +5,6 @@
 #include "reports/autosimilarity.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <bit>
@@ -80,13 +79,6 @@ std::string summaryrow(const std::string& name, const std::string& npop, const s
                        const std::string& nunity) {
   return cellrow({leftcell(name), rightcell(npop), rightcell(nnoinfo), rightcell(nunity)});
 }
-
-// Sets the number of threads of the parallel regions for the life of the object.
-struct threadsfor {
-  int before = omp_get_max_threads();
-  explicit threadsfor(int n) { omp_set_num_threads(n); }
-  ~threadsfor() { omp_set_num_threads(before); }
-};
 
 // The pedigree -1 -2 / -1 -1 / 1 2 / 3 -3 / 1 -1 / 3 5 / 2 4 after the pedigree analysis:
 // genotyped 1, 3, 5, 6; one genetic effect "animal" with traits bw (present for 1, 2, 3,
@@ -276,40 +268,6 @@ TEST(AutoSimilarity, BrokenTableOfIndividualsIsAnInternalError) {
   }
 }
 
-// Of several broken individuals in a large table, the one first in code order is the one
-// reported, however many threads sum the report.
-TEST(AutoSimilarity, FirstBrokenIndividualInCodeOrderIsReportedForEveryThreadCount) {
-  struct brokenat {
-    std::int32_t badflag, badrow;  // individuals with a flag of 2, with a row out of order
-    const char* message;
-  };
-  const brokenat cases[] = {
-      {20000, 20010, "presence flag other than 0 or 1 of individual 20000"},
-      {20010, 20000, "Q row of individual 20000 out of base-population order"},
-      {30001, 8193, "Q row of individual 8193 out of base-population order"},
-  };
-  const std::int32_t nindiv = 30001;
-  for (const brokenat& c : cases) {
-    std::vector<tvxtest::indiv> list(static_cast<std::size_t>(nindiv));
-    for (std::size_t x = 0; x < list.size(); ++x) {
-      list[x].q = {{1 + static_cast<int>(x % 3), 0.5f}, {4 + static_cast<int>(x % 5), 0.5f}};
-      list[x].flags = {static_cast<int>(x % 2)};
-    }
-    list[static_cast<std::size_t>(c.badflag - 1)].flags = {2};
-    list[static_cast<std::size_t>(c.badrow - 1)].q = {{5, 0.5f}, {2, 0.5f}};
-    const typeindividuals ind = tvxtest::makeindividuals(list, 8, 1);
-    const typebasepop basepop = tvxtest::makebasepop(8);
-    const typeefftrait efftrait = tvxtest::makeefftrait({"animal_bw"});
-    for (int nthreads : {1, 2, 3, 8}) {
-      const threadsfor threads(nthreads);
-      auto out = tvxtest::runreports([&] { computeautosimilarity(ind, nindiv, efftrait, basepop); });
-      EXPECT_EQ(out.run.status, 2) << c.message << ", " << nthreads << " threads";
-      EXPECT_EQ(out.run.err, std::string("Tessivondra: internal error: ") + c.message + "\n")
-          << nthreads << " threads";
-    }
-  }
-}
-
 // The matrix of analysis a (0 genotype, 1..nefftr phenotype, nefftr+1..2 nefftr
 // genotype-and-phenotype) computed the plain way: every pair outside, every individual
 // inside, each term formed in 32-bit and added to a 64-bit sum from +0.0 in individual
@@ -317,12 +275,10 @@ TEST(AutoSimilarity, FirstBrokenIndividualInCodeOrderIsReportedForEveryThreadCou
 std::vector<float> plainautosim(const std::vector<tvxtest::indiv>& list, int npop, int nefftr,
                                 int a) {
   const float threshold = 1.0e-8f;
-  // The rows written out in full, base populations 1..npop.
-  std::vector<std::vector<float>> full(list.size(), std::vector<float>(static_cast<std::size_t>(npop) + 1));
-  for (std::size_t x = 0; x < list.size(); ++x)
-    for (const qentry& e : list[x].q) full[x][static_cast<std::size_t>(e.pop)] = e.frac;
-  auto q = [&](const tvxtest::indiv& x, int k) {
-    return full[static_cast<std::size_t>(&x - list.data())][static_cast<std::size_t>(k)];
+  auto q = [](const tvxtest::indiv& x, int k) {
+    for (const qentry& e : x.q)
+      if (e.pop == k) return e.frac;
+    return 0.0f;
   };
   const int code = a > nefftr ? a - nefftr : a;
   std::vector<float> denom(static_cast<std::size_t>(npop) + 1);
@@ -386,45 +342,39 @@ std::vector<tvxtest::indiv> randomindividuals(std::mt19937& rng, int nindiv, int
   return list;
 }
 
-// Whatever the number of analyses per pass and of threads, every matrix equals the plain
-// computation to the last bit, for phenotype sums of widths 0 to 10, rows up to every base
-// population (of more than 255 entries too) and tables of several steps of the walk.
+// Whatever the number of analyses per pass, every matrix equals the plain computation to
+// the last bit, for phenotype sums of widths 0 to 10 and rows up to every base population.
 TEST(AutoSimilarity, MatricesEqualThePlainComputation) {
   struct tcase {
     int npop, nefftr, nindiv, maxrow;
   };
   const tcase cases[] = {{0, 1, 10, 0},   {1, 2, 20, 1},   {2, 0, 60, 2},   {7, 1, 300, 7},
                          {13, 4, 400, 8}, {9, 5, 300, 9},  {30, 3, 300, 12}, {5, 2, 200, 5},
-                         {11, 10, 200, 6}, {300, 1, 40, 300}, {12, 2, 3 * 8192 + 100, 6}};
+                         {11, 10, 200, 6}};
   std::mt19937 rng(20240611);
-  const threadsfor restore(omp_get_max_threads());
   for (const tcase& t : cases) {
+    SCOPED_TRACE("npop " + std::to_string(t.npop) + ", nefftr " + std::to_string(t.nefftr));
     const std::vector<tvxtest::indiv> list =
         randomindividuals(rng, t.nindiv, t.npop, t.nefftr, t.maxrow);
     const typeindividuals ind = tvxtest::makeindividuals(list, t.npop, t.nefftr);
     const int nanalyses = 1 + 2 * t.nefftr;
     std::vector<std::vector<float>> plain;
     for (int a = 0; a < nanalyses; ++a) plain.push_back(plainautosim(list, t.npop, t.nefftr, a));
-    for (int nthreads : {1, 2, 3, 8}) {
-      omp_set_num_threads(nthreads);
-      SCOPED_TRACE("npop " + std::to_string(t.npop) + ", nefftr " + std::to_string(t.nefftr) +
-                   ", " + std::to_string(nthreads) + " threads");
-      for (int pergroup : {nanalyses, 1, 2, 3}) {
-        for (int first = 0; first < nanalyses; first += pergroup) {
-          const int last = std::min(first + pergroup, nanalyses) - 1;
-          const typeautosimpass pass =
-              sumautosimpass(ind, t.nindiv, t.nefftr, t.npop, first, last);
-          for (int a = first; a <= last; ++a) {
-            typeautosim m;
-            m.npop = t.npop;
-            m.v.assign(static_cast<std::size_t>(t.npop * t.npop), 0.0f);
-            fillautosim(m, pass, a);
-            const std::vector<float>& want = plain[static_cast<std::size_t>(a)];
-            for (std::size_t k = 0; k < want.size(); ++k)
-              ASSERT_EQ(std::bit_cast<std::uint32_t>(m.v[k]), std::bit_cast<std::uint32_t>(want[k]))
-                  << "analysis " << a << " of pass " << first << ".." << last << ", element " << k
-                  << ": " << m.v[k] << " against " << want[k];
-          }
+    for (int pergroup : {nanalyses, 1, 2, 3}) {
+      for (int first = 0; first < nanalyses; first += pergroup) {
+        const int last = std::min(first + pergroup, nanalyses) - 1;
+        const typeautosimpass pass =
+            sumautosimpass(ind, t.nindiv, t.nefftr, t.npop, first, last);
+        for (int a = first; a <= last; ++a) {
+          typeautosim m;
+          m.npop = t.npop;
+          m.v.assign(static_cast<std::size_t>(t.npop * t.npop), 0.0f);
+          fillautosim(m, pass, a);
+          const std::vector<float>& want = plain[static_cast<std::size_t>(a)];
+          for (std::size_t k = 0; k < want.size(); ++k)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(m.v[k]), std::bit_cast<std::uint32_t>(want[k]))
+                << "analysis " << a << " of pass " << first << ".." << last << ", element " << k
+                << ": " << m.v[k] << " against " << want[k];
         }
       }
     }
