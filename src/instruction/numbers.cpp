@@ -2,6 +2,7 @@
 #include "instruction/numbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -34,6 +35,13 @@ std::size_t digitrun(std::string_view s) {
   std::size_t k = 0;
   while (k < s.size() && isdigitchar(s[k])) ++k;
   return k;
+}
+
+// True when text begins with a digit, a decimal point, or a minus sign before either: the
+// only beginnings of a decimal number that from_chars reads (it takes no '+').
+bool startsdecimal(std::string_view text) {
+  std::size_t k = !text.empty() && text[0] == '-' ? 1 : 0;
+  return k < text.size() && (isdigitchar(text[k]) || text[k] == '.');
 }
 
 // True for the letters that open an exponent: 'e' and 'E', and 'd' and 'D' as Fortran
@@ -143,6 +151,17 @@ void boundedrealtext(std::string_view token, char (&out)[rewrittensize]) {
 }  // namespace
 
 numread readinteger(std::string_view text, std::int32_t& value) {
+  // The common text, an optional minus sign and digits within 32 bits and nothing else, is
+  // read at once; every other text takes the rules below.
+  if (!text.empty()) {
+    const char* const end = text.data() + text.size();
+    std::int32_t v = 0;
+    const auto [stop, error] = std::from_chars(text.data(), end, v);
+    if (error == std::errc() && stop == end) {
+      value = v;
+      return numread::value;
+    }
+  }
   std::string_view token;
   numread got = valuetoken(text, token);
   if (got != numread::value) return got;
@@ -164,6 +183,21 @@ numread readinteger(std::string_view text, std::int32_t& value) {
 }
 
 numread readreal(std::string_view text, float& value) {
+  // The common text, an optional minus sign, a decimal number and an 'e' exponent and nothing
+  // else, is rounded at once by from_chars, which rounds the decimal text once to the nearest
+  // 32-bit real as the rules below do. Texts it does not take whole (a '+', a 'd' exponent,
+  // blanks, a slash) or finds out of range take the rules below; the first character shuts
+  // out the "inf" and "nan" that from_chars would read. Long texts (hundreds of digits, long
+  // exponents) always take the rules below.
+  if (text.size() < 64 && startsdecimal(text)) {
+    const char* const end = text.data() + text.size();
+    float v = 0.0f;
+    const auto [stop, error] = std::from_chars(text.data(), end, v, std::chars_format::general);
+    if (error == std::errc() && stop == end) {
+      value = v;
+      return numread::value;
+    }
+  }
   std::string_view token;
   numread got = valuetoken(text, token);
   if (got != numread::value) return got;
