@@ -53,9 +53,7 @@ void idmapinit(typeidmap& map, std::int64_t maxkey, std::int64_t expected) {
   }
 }
 
-std::int32_t idmapget(const typeidmap& map, std::int64_t key) {
-  if (key < 1 || key > map.maxkey) return 0;
-  if (map.dense) return map.values[static_cast<std::size_t>(key)];
+std::int32_t idmaphashget(const typeidmap& map, std::int64_t key) {
   std::size_t mask = map.keys.size() - 1;
   for (std::size_t s = hashkey(key) & mask;; s = (s + 1) & mask) {
     if (map.keys[s] == key) return map.values[s];

@@ -22,8 +22,15 @@ struct typeidmap {
 // Sizes map for keys 1..maxkey, about expected of which will be set; every value 0.
 void idmapinit(typeidmap& map, std::int64_t maxkey, std::int64_t expected);
 
+// The value at key in a map that keeps a hash table; see idmapget.
+std::int32_t idmaphashget(const typeidmap& map, std::int64_t key);
+
 // The value at key; 0 for a key outside 1..maxkey or never set.
-std::int32_t idmapget(const typeidmap& map, std::int64_t key);
+inline std::int32_t idmapget(const typeidmap& map, std::int64_t key) {
+  if (key < 1 || key > map.maxkey) return 0;
+  if (map.dense) return map.values[static_cast<std::size_t>(key)];
+  return idmaphashget(map, key);
+}
 
 // Sets the value at key (1..maxkey; other keys are an internal error).
 void idmapset(typeidmap& map, std::int64_t key, std::int32_t value);
