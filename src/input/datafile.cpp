@@ -9,26 +9,29 @@
 // range or has no pedigree record sets nothing. The reading ends silently at the end of the
 // file; an ID or a trait value that is read and is not a number is an input/output failure
 // whose message quotes the value (cut when long). A trait value may carry a Fortran 'D'
-// exponent. The file is read front to back once, so a pipe serves.
+// exponent. The file is read front to back once, so a pipe serves; it is parsed in chunks on
+// several threads (chunkedread.h), and of several unreadable values the first in file order
+// is the one reported.
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/stops.h"
 #include "platform/textfmt.h"
-#include "input/inreader.h"
+#include "input/chunkedread.h"
 #include "input/input.h"
 
 namespace tvx {
 
 namespace {
 
-// One column of the current record as the reader keeps it: the value read as the column's
+// One column of the record under way as the reader keeps it: the value read as the column's
 // role asks (an ID of a genetic effect as an integer, a trait value as a real) and, only
 // when a read failed, the value as a message quotes it. The text itself is not kept, so a
 // record costs no copy of its values.
 struct columnvalue {
-  bool isid = false;      // the ID column of a genetic effect
-  bool istrait = false;   // the value column of a trait
   numread idread = numread::bad;
   std::int32_t id = 0;
   numread traitread = numread::bad;
@@ -36,30 +39,196 @@ struct columnvalue {
   std::string shown;      // the value as quoted in a message, when a read failed
 };
 
-// Reads text as the roles of column c ask and keeps the outcome in c.
-void readcolumn(std::string_view text, columnvalue& c) {
-  bool failed = false;
-  if (c.isid) {
-    c.idread = readinteger(text, c.id);
-    failed = c.idread != numread::value;
+// What a column is read for.
+enum columnrole : std::uint8_t { notread = 0, idcolumn = 1, traitcolumn = 2 };
+
+// What every part of the file is read with and marks.
+struct datacontext {
+  const datacolumns& columns;
+  std::vector<std::uint8_t> roles;  // 1..nfields: the columnrole bits of each column
+  // 1..neffects: the traits t (in trait order) whose pair with the effect has a code, and
+  // that code.
+  std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> codes;
+  float missingvalue = 0.0f;
+  const typeidmap& idtocode;
+  typeindividuals& individuals;
+};
+
+// An animal whose flags a record sets: the ID in the column of genetic effect e, and the
+// traits t whose values are not missing (bit t - 1).
+struct flagging {
+  std::int32_t id = 0;
+  std::int32_t effect = 0;
+  std::uint64_t present = 0;
+};
+
+// Animals gathered before their flags are set, so that the look-ups of their codes and
+// flags overlap in memory. The traits of a record must fit the bits of a flagging.
+constexpr std::size_t flaggingbatch = 64;
+constexpr std::int64_t mosttraitsbatched = 64;
+
+// Sets the flags of the animals in batch (and empties it).
+void setflags(const datacontext& context, std::vector<flagging>& batch) {
+  const typeidmap& idtocode = context.idtocode;
+  typeindividuals& individuals = context.individuals;
+  if (idtocode.dense)
+    for (const flagging& f : batch)
+      if (f.id >= 1 && f.id <= idtocode.maxkey) __builtin_prefetch(idtocode.values.data() + f.id);
+  std::int32_t animals[flaggingbatch];
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    animals[i] = idmapget(idtocode, batch[i].id);
+    if (animals[i] != 0) __builtin_prefetch(individuals.effecttrait.data() + etindex(individuals, animals[i], 1), 1);
   }
-  if (c.istrait) {
-    c.traitread = readreal(text, c.trait);
-    failed = failed || c.traitread != numread::value;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (animals[i] == 0) continue;
+    for (const auto& [t, icode] : context.codes[static_cast<std::size_t>(batch[i].effect)])
+      if ((batch[i].present >> (t - 1) & 1) != 0)
+        std::atomic_ref<std::uint8_t>(individuals.effecttrait[etindex(individuals, animals[i], icode)])
+            .store(1, std::memory_order_relaxed);
   }
-  if (failed) c.shown = quotedvalue(text);
+  batch.clear();
 }
 
-// Ends the run: record irec holds a value in column that is no number (shown as quoted).
-[[noreturn]] void unreadable(const inreader& r, std::int64_t irec, std::int32_t column, std::string_view shown) {
-  infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + std::string(shown) + "' in column " +
-                inttextshort(column));
-}
+// Takes the values and records of a part of the data file (freeformat.h) and sets the
+// presence flags of its records.
+struct datasink {
+  const datacontext* context = nullptr;
+  // What the part gave.
+  std::int64_t nrecords = 0;    // records ended in the part
+  std::int64_t faultrecord = 0; // the record with an unreadable value, within the part (0: none)
+  std::int32_t faultcolumn = 0; // its column
+  // The record under way: its columns 1..nfields.
+  std::vector<columnvalue> fields;
+  // Animals of the records ended whose flags are still to be set.
+  std::vector<flagging> batch;
+
+  const char* value(std::int32_t k, const char* p, const char* end) {
+    const std::uint8_t role = context->roles[static_cast<std::size_t>(k + 1)];
+    if (role == notread) return freevalueend(p, end);
+    columnvalue& c = fields[static_cast<std::size_t>(k + 1)];
+    const char* stop = p;
+    bool failed = false;
+    if ((role & idcolumn) != 0) {
+      stop = readintegerat(p, end, c.id, c.idread);
+      failed = c.idread != numread::value;
+    }
+    if ((role & traitcolumn) != 0) {
+      stop = readrealat(p, end, c.trait, c.traitread);
+      failed = failed || c.traitread != numread::value;
+    }
+    if (failed) c.shown = quotedvalue(std::string_view(p, static_cast<std::size_t>(stop - p)));
+    return stop;
+  }
+
+  bool emptyvalue(std::int32_t k) {
+    const std::uint8_t role = context->roles[static_cast<std::size_t>(k + 1)];
+    if (role == notread) return true;
+    columnvalue& c = fields[static_cast<std::size_t>(k + 1)];
+    if ((role & idcolumn) != 0) c.idread = numread::bad;
+    if ((role & traitcolumn) != 0) c.traitread = numread::bad;
+    c.shown = quotedvalue(std::string_view());
+    return true;
+  }
+
+  // Stops at the unreadable value of the record just ended, in column.
+  bool unreadable(std::int32_t column) {
+    faultrecord = nrecords;
+    faultcolumn = column;
+    return false;
+  }
+
+  // The checks follow the order of the effects, and the trait values count only for a
+  // record with an animal.
+  bool endrecord() {
+    ++nrecords;
+    const datacolumns& columns = context->columns;
+    const bool batched = columns.trait.count() <= mosttraitsbatched;
+    std::uint64_t present = 0;
+    bool traitsread = false;
+    for (std::int32_t e = 1; e <= columns.effect.count(); ++e) {
+      const std::int32_t idcol = columns.effect[e];
+      const columnvalue& idfield = fields[static_cast<std::size_t>(idcol)];
+      if (idfield.idread != numread::value) return unreadable(idcol);
+      if (idfield.id == 0) continue;
+      if (!traitsread) {
+        for (std::int32_t col : columns.trait)
+          if (fields[static_cast<std::size_t>(col)].traitread != numread::value) return unreadable(col);
+        traitsread = true;
+        if (batched)
+          for (std::int32_t t = 1; t <= columns.trait.count(); ++t)
+            if (!ismissing(fields[static_cast<std::size_t>(columns.trait[t])].trait)) present |= std::uint64_t{1} << (t - 1);
+      }
+      if (batched) {
+        batch.push_back({idfield.id, e, present});
+        if (batch.size() == flaggingbatch) setflags(*context, batch);
+        continue;
+      }
+      typeindividuals& individuals = context->individuals;
+      const std::int32_t animal = idmapget(context->idtocode, idfield.id);
+      if (animal == 0) continue;
+      for (const auto& [t, icode] : context->codes[static_cast<std::size_t>(e)]) {
+        if (ismissing(fields[static_cast<std::size_t>(columns.trait[t])].trait)) continue;
+        std::atomic_ref<std::uint8_t>(individuals.effecttrait[etindex(individuals, animal, icode)])
+            .store(1, std::memory_order_relaxed);
+      }
+    }
+    return true;
+  }
+
+  // True when a trait value is missing: within 1.0E-6 of the code, in 32-bit reals.
+  bool ismissing(float value) const { return std::fabs(value - context->missingvalue) < 1.0e-6f; }
+
+  void finish() {
+    if (!batch.empty()) setflags(*context, batch);
+  }
+};
+
+// The walk over the data file in file order (see readchunked): counts the records and raises
+// the first unreadable value.
+struct datawalk {
+  using sink = datasink;
+  std::int32_t nvalues = 0;
+  datasink carry;
+  const inreader& file;
+  const datacontext& context;
+  std::int64_t nrec = 0;  // records so far
+
+  datawalk(const inreader& r, const datacontext& c) : nvalues(c.columns.nfields), file(r), context(c) {
+    startbody(carry, 0, 0);
+  }
+
+  void startbody(datasink& s, int, std::size_t) {
+    s.context = &context;
+    s.nrecords = 0;
+    s.faultrecord = 0;
+    s.fields.resize(static_cast<std::size_t>(nvalues) + 1);
+    s.batch.reserve(flaggingbatch);
+  }
+
+  void startcarry(std::size_t) {
+    carry.nrecords = 0;
+    carry.faultrecord = 0;
+  }
+
+  void absorb(datasink& s) {
+    if (s.faultrecord != 0)
+      infail(file, "record " + inttextshort(nrec + s.faultrecord) + " holds the unreadable value '" +
+                       s.fields[static_cast<std::size_t>(s.faultcolumn)].shown + "' in column " +
+                       inttextshort(s.faultcolumn));
+    nrec += s.nrecords;
+  }
+
+  void carryon(const datasink& body) { carry.fields = body.fields; }
+
+  // A last record cut short by the end of the file is not used.
+  void atend(const freestate&) {}
+};
 
 }  // namespace
 
 void readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
-                  const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals) {
+                  const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals,
+                  const chunking& sizes) {
   inreader r;
   inopen(r, "data file", filename);
   skipbyteordermark(r);
@@ -72,55 +241,23 @@ void readdatafile(std::string_view filename, const datacolumns& columns, float m
   }
 
   // Only the columns of the genetic effects and the traits are read from a record.
-  table1<columnvalue> fields;
-  allocate1(fields, nfields, columnvalue{});
-  auto column = [&](std::int32_t col) -> columnvalue& {
+  datacontext context{columns, std::vector<std::uint8_t>(static_cast<std::size_t>(nfields) + 1, notread), {},
+                      missingvalue, idtocode, individuals};
+  auto mark = [&](std::int32_t col, columnrole role) {
     if (col < 1 || col > nfields)
       internalerror("data-file column " + inttextshort(col) + " outside 1.." + inttextshort(nfields));
-    return fields[col];
+    context.roles[static_cast<std::size_t>(col)] |= role;
   };
-  for (std::int32_t col : columns.effect) column(col).isid = true;
-  for (std::int32_t col : columns.trait) column(col).istrait = true;
+  for (std::int32_t col : columns.effect) mark(col, idcolumn);
+  for (std::int32_t col : columns.trait) mark(col, traitcolumn);
+  context.codes.resize(static_cast<std::size_t>(neffects) + 1);
+  for (std::int32_t e = 1; e <= neffects; ++e)
+    for (std::int32_t t = 1; t <= ntraits; ++t)
+      if (const std::int32_t icode = efftrait.efftr2code(e, t); icode != 0)
+        context.codes[static_cast<std::size_t>(e)].emplace_back(t, icode);
 
-  std::int64_t irec = 0;
-  for (;;) {
-    bool complete = true;
-    for (std::int32_t col = 1; col <= nfields; ++col) {
-      std::string_view text;
-      if (!nextvalue(r, text)) {
-        complete = false;
-        break;
-      }
-      columnvalue& c = fields[col];
-      if (c.isid || c.istrait) readcolumn(text, c);
-    }
-    if (!complete) break;
-    endrecord(r);
-    ++irec;
-
-    // The checks follow the order of the effects, and the trait values count only for a
-    // record with an animal.
-    bool traitsread = false;
-    for (std::int32_t e = 1; e <= neffects; ++e) {
-      const std::int32_t idcol = columns.effect[e];
-      const columnvalue& idfield = fields[idcol];
-      if (idfield.idread != numread::value) unreadable(r, irec, idcol, idfield.shown);
-      if (idfield.id == 0) continue;
-      if (!traitsread) {
-        for (std::int32_t col : columns.trait)
-          if (fields[col].traitread != numread::value) unreadable(r, irec, col, fields[col].shown);
-        traitsread = true;
-      }
-      const std::int32_t animal = idmapget(idtocode, idfield.id);
-      if (animal == 0) continue;
-      for (std::int32_t t = 1; t <= ntraits; ++t) {
-        const float diff = fields[columns.trait[t]].trait - missingvalue;
-        if (std::fabs(diff) < 1.0e-6f) continue;
-        const std::int32_t icode = efftrait.efftr2code(e, t);
-        if (icode != 0) individuals.effecttrait[etindex(individuals, animal, icode)] = 1;
-      }
-    }
-  }
+  datawalk walk(r, context);
+  readchunked(r, sizes, walk);
   inclose(r);
 }
 

@@ -9,12 +9,14 @@
 // count, a second number that is not used, then that many IDs, read and marked one at a time
 // (the count is never trusted for memory). An ID that is out of range or has no pedigree
 // record is passed over. The file is read front to back once, so a pipe serves in every
-// form.
+// form. The forms with one ID per record are parsed in chunks on several threads
+// (chunkedread.h); of several unreadable IDs the first in file order is the one reported.
+#include <atomic>
 #include <string>
 
 #include "platform/infiles.h"
 #include "platform/textfmt.h"
-#include "input/inreader.h"
+#include "input/chunkedread.h"
 #include "input/input.h"
 
 namespace tvx {
@@ -31,10 +33,11 @@ struct marking {
   typeindividuals& individuals;
 };
 
-// Marks the individual with original ID id as genotyped, when the pedigree has one.
+// Marks the individual with original ID id as genotyped, when the pedigree has one. Several
+// threads may mark at once: a flag is only ever set to 1.
 void markgenotyped(const marking& m, std::int32_t id) {
   const std::int32_t code = idmapget(m.idtocode, id);
-  if (code > 0) m.individuals.genotyped[code] = 1;
+  if (code > 0) std::atomic_ref<std::uint8_t>(m.individuals.genotyped[code]).store(1, std::memory_order_relaxed);
 }
 
 // Ends the run: record irec holds a value that is no integer (quoted, cut when long).
@@ -47,17 +50,74 @@ void markgenotyped(const marking& m, std::int32_t id) {
   infail(r, "it ends after " + inttextshort(nread) + " of its " + inttextshort(ngeno) + " IDs");
 }
 
-// The forms with one ID first in each record: read to the end of the file.
-void readidlines(inreader& r, const marking& m) {
-  std::string_view text;
-  std::int64_t irec = 0;
-  while (nextvalue(r, text)) {
-    ++irec;
-    std::int32_t id = 0;
-    if (readinteger(text, id) != numread::value) unreadable(r, irec, text);
-    endrecord(r);
-    markgenotyped(m, id);
+// Takes the records of a part of a file with one ID first in each record (freeformat.h)
+// and marks their IDs.
+struct idsink {
+  const marking* m = nullptr;
+  std::int64_t nrecords = 0;    // records ended in the part
+  std::int64_t faultrecord = 0; // the record with an unreadable ID, within the part (0: none)
+  std::string shown;            // that ID as a message quotes it
+  std::int32_t id = 0;          // the ID of the record under way
+
+  const char* value(std::int32_t, const char* p, const char* end) {
+    numread got;
+    const char* stop = readintegerat(p, end, id, got);
+    if (got == numread::value) return stop;
+    faultrecord = nrecords + 1;
+    shown = quotedvalue(std::string_view(p, static_cast<std::size_t>(stop - p)));
+    return nullptr;
   }
+
+  bool emptyvalue(std::int32_t) {
+    faultrecord = nrecords + 1;
+    shown = quotedvalue(std::string_view());
+    return false;
+  }
+
+  bool endrecord() {
+    ++nrecords;
+    markgenotyped(*m, id);
+    return true;
+  }
+
+  void finish() {}
+};
+
+// The walk over such a file in file order (see readchunked): counts the records and raises
+// the first unreadable ID.
+struct idwalk {
+  using sink = idsink;
+  std::int32_t nvalues = 1;
+  idsink carry;
+  const inreader& file;
+  const marking& m;
+  std::int64_t nrec = 0;  // records so far
+
+  idwalk(const inreader& r, const marking& marks) : file(r), m(marks) { carry.m = &m; }
+
+  void startbody(idsink& s, int, std::size_t) {
+    s.m = &m;
+    s.nrecords = 0;
+    s.faultrecord = 0;
+  }
+
+  void startcarry(std::size_t) { startbody(carry, 0, 0); }
+
+  void absorb(idsink& s) {
+    if (s.faultrecord != 0)
+      infail(file, "record " + inttextshort(nrec + s.faultrecord) + " holds the unreadable value '" + s.shown + "'");
+    nrec += s.nrecords;
+  }
+
+  // A record is one value, so none is ever under way at a line end.
+  void carryon(const idsink&) {}
+  void atend(const freestate&) {}
+};
+
+// The forms with one ID first in each record: read to the end of the file.
+void readidlines(inreader& r, const marking& m, const chunking& sizes) {
+  idwalk walk(r, m);
+  readchunked(r, sizes, walk);
 }
 
 // The counted text form: a record of two counts, then from the next line one record of
@@ -95,7 +155,7 @@ void readcountedstream(inreader& r, const marking& m) {
 }  // namespace
 
 void readgenofile(std::string_view filename, bool plinkform, const typeidmap& idtocode,
-                  typeindividuals& individuals) {
+                  typeindividuals& individuals, const chunking& sizes) {
   std::string name = filenameof(filename);
   const std::string lcname = lowerascii(name);
   genoform form = genoform::plaintext;
@@ -117,7 +177,7 @@ void readgenofile(std::string_view filename, bool plinkform, const typeidmap& id
   switch (form) {
     case genoform::plink:
     case genoform::plaintext:
-      readidlines(r, m);
+      readidlines(r, m, sizes);
       break;
     case genoform::countedtext:
       readcountedtext(r, m);

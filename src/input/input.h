@@ -1,16 +1,21 @@
 // The readers of the input files, in the order of a run: the missing-value code and the
-// model from the instruction file; the pedigree file in two passes (initialisebasepop,
-// readpedigreefile), which make the table of individuals, the base populations and the map
-// of animal IDs; the genotype file (readgenofile) and the data file (readdatafile), which
-// mark the individuals of that table; in yostra mode the labels of the base populations from
-// the solver code file (readbasepoplabels). Each reader takes the file name and the
-// settings it needs as parameters, and the records it reads or fills.
+// model from the instruction file; the pedigree file in two steps (initialisebasepop reads
+// and checks the records, readpedigreefile codes them), which make the table of individuals,
+// the base populations and the map of animal IDs; the genotype file (readgenofile) and the
+// data file (readdatafile), which mark the individuals of that table; in yostra mode the
+// labels of the base populations from the solver code file (readbasepoplabels). Each reader
+// takes the file name and the settings it needs as parameters, and the records it reads or
+// fills. The pedigree, genotype and data files are parsed on threadcount() threads, cut as
+// a chunking (chunkedread.h) says; every outcome is that of one read from front to back.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "input/inreader.h"
+#include "input/chunkedread.h"
 #include "records/idmap.h"
 #include "records/records.h"
 #include "instruction/instruction.h"
@@ -34,15 +39,35 @@ struct modelcodes {
 // the run.
 modelcodes readmodel(const instructions& instr);
 
-// The pedigree file after the first pass: held whole in memory, with what the second pass
-// needs. Made by initialisebasepop, taken by readpedigreefile.
+// One pedigree record: the animal's ID and the codes of its parents as the file gives them.
+struct pedrecord {
+  std::int32_t animal;
+  std::int32_t sire;
+  std::int32_t dam;
+};
+
+// Records that lie one after the other in memory: first[0, count) are the records
+// firstrecord, firstrecord + 1, ... of the file.
+struct pedrecordrun {
+  const pedrecord* first = nullptr;
+  std::int64_t count = 0;
+  std::int64_t firstrecord = 0;
+};
+
+// The pedigree file after the first step: its records, checked one by one, with what the
+// second step needs. Made by initialisebasepop, taken by readpedigreefile.
 struct pedigreescan {
-  inreader file;                   // the pedigree file, held whole, read again from its top
-  bool yostra = false;             // the run mode it is read in
-  std::int32_t nrec = 0;           // number of records
-  std::int32_t maxanimalid = 0;    // largest animal ID
-  std::int32_t npop = 0;           // number of base populations
-  std::int32_t maxpopid = 0;       // base-population IDs run 1..maxpopid (typebasepop maxid)
+  std::string name;                      // the file name, for messages
+  bool yostra = false;                   // the run mode it is read in
+  int threads = 1;                       // threads the records are coded on
+  std::int32_t nrec = 0;                 // number of records
+  std::int32_t maxanimalid = 0;          // largest animal ID
+  std::int32_t npop = 0;                 // number of base populations
+  std::int32_t maxpopid = 0;             // base-population IDs run 1..maxpopid (typebasepop maxid)
+  std::vector<std::int32_t> groups;      // default mode: the codes g of the file's -g, in order of
+                                         // first appearance (sire before dam)
+  std::vector<pedrecordrun> runs;        // the records in file order
+  std::vector<std::unique_ptr<pedrecord[]>> storage;  // the memory the runs lie in
 };
 
 // What the pedigree file makes.
@@ -52,19 +77,21 @@ struct pedigreetables {
   typeidmap idtocode;              // original animal ID -> internal code
 };
 
-// First pedigree pass over the file named in filename (a file-name field), in yostra mode
-// or the default mode: counts and checks the records, counts the base populations, writes
-// the two count lines to standard output and returns the file held in memory. It makes no
-// table of the base populations, so that the caller can refuse their number before any
-// memory is taken for them. A file that cannot be opened or read, or holds a value that is
-// no 32-bit integer, is an input/output failure; a broken record stops the run with its
-// message; base-population tables larger than the machine's memory are the memory failure.
-pedigreescan initialisebasepop(std::string_view filename, bool yostra);
+// First pedigree step over the file named in filename (a file-name field), in yostra mode
+// or the default mode: reads the file once, front to back, checks the records one by one,
+// counts the base populations, writes the two count lines to standard output and returns
+// the records. It makes no table of the base populations, so that the caller can refuse
+// their number before any memory is taken for them. A file that cannot be opened or read,
+// or holds a value that is no 32-bit integer, is an input/output failure; a broken record
+// stops the run with its message; base-population tables larger than the machine's memory
+// are the memory failure. The first fault in file order is the one raised.
+pedigreescan initialisebasepop(std::string_view filename, bool yostra, const chunking& sizes = chunking{});
 
-// Second pedigree pass: makes the tables of the base populations, codes the records of the
+// Second pedigree step: makes the tables of the base populations, codes the records of the
 // scan and returns the tables, the table of individuals with nefftr presence flags per
-// individual. A broken record stops the run with its message; tables that cannot be had are
-// the memory failure.
+// individual. A record that breaks the rules of parents and repeated animals stops the run
+// with its message (the first in file order); tables that cannot be had are the memory
+// failure.
 pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr);
 
 // Marks as genotyped every individual of the table whose original ID (looked up in
@@ -74,7 +101,7 @@ pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr);
 // integer and a counted file that ends before its count are input/output failures. IDs
 // without a pedigree record are passed over.
 void readgenofile(std::string_view filename, bool plinkform, const typeidmap& idtocode,
-                  typeindividuals& individuals);
+                  typeindividuals& individuals, const chunking& sizes = chunking{});
 
 // Sets the presence flags of the table's individuals from the data file named in filename
 // (a file-name field): a record of columns.nfields values names, per genetic effect e, an
@@ -83,7 +110,8 @@ void readgenofile(std::string_view filename, bool plinkform, const typeidmap& id
 // efftrait gives the pair (e, t). A file that cannot be opened or read, and an ID or a
 // trait value that is no number, are input/output failures.
 void readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
-                  const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals);
+                  const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals,
+                  const chunking& sizes = chunking{});
 
 // Yostra mode: gives the base populations the labels of the solver code file "ysCodes.bin"
 // in the working directory, taken from the block of the effect named pedfieldname (the

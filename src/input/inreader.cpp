@@ -18,37 +18,64 @@ namespace {
 constexpr std::size_t blocksize = std::size_t{4} << 20;
 constexpr std::size_t smallblocksize = std::size_t{64} << 10;
 
+// The first block nextblock reads; each further one doubles the last up to the size asked
+// for, so that a small file takes little memory.
+constexpr std::size_t firstblock = std::size_t{64} << 10;
+
 // Blanks between values: blank, tab, carriage return and line end.
 bool isblankchar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Characters that end a value: the blanks and the comma.
 bool isseparator(char c) { return isblankchar(c) || c == ','; }
 
+// Gives the block room for at least size bytes, keeping the bytes it holds. Memory that
+// cannot be had is the memory failure.
+void growblock(inreader& r, std::size_t size) {
+  if (size <= r.size) return;
+  try {
+    std::unique_ptr<char[]> bigger(new char[size]);
+    if (r.end > 0) std::memcpy(bigger.get(), r.buf.get(), r.end);
+    r.buf = std::move(bigger);
+    r.size = size;
+  } catch (const std::bad_alloc&) {
+    outofmemory("a line of the " + r.role);
+  }
+}
+
+// Moves buf[keep, end) to the front of the block.
+void dropfront(inreader& r, std::size_t keep) {
+  if (keep == 0) return;
+  std::memmove(r.buf.get(), r.buf.get() + keep, r.end - keep);
+  r.end -= keep;
+  r.pos -= keep;
+}
+
+// Reads bytes behind buf[0, end) until the block holds limit bytes (at most its room) or the
+// file ends. Returns false when no byte was read. A read error is an input/output failure.
+bool readmore(inreader& r, std::size_t limit) {
+  limit = std::min(limit, r.size);
+  if (r.ateof || r.end >= limit) return false;
+  const std::size_t want = limit - r.end;
+  const std::size_t got = std::fread(r.buf.get() + r.end, 1, want, r.file.get());
+  if (got < want) {
+    if (std::ferror(r.file.get())) infail(r, std::strerror(errno));
+    r.ateof = true;
+  }
+  r.end += got;
+  return got > 0;
+}
+
 // Keeps buf[keep, end) at the front of the block and reads more bytes behind it, growing
 // the block when it is full. Returns false when the file holds no more bytes. A read error
 // is an input/output failure.
 bool refill(inreader& r, std::size_t keep) {
   if (r.ateof) return false;
-  if (keep > 0) {
-    std::memmove(r.buf.data(), r.buf.data() + keep, r.end - keep);
-    r.end -= keep;
-    r.pos -= keep;
-  }
-  if (r.end == r.buf.size()) {
-    try {
-      r.buf.resize(r.buf.empty() ? blocksize : 2 * r.buf.size());
-    } catch (const std::bad_alloc&) {
-      outofmemory("a line of the " + r.role);
-    }
-  }
-  std::size_t got = std::fread(r.buf.data() + r.end, 1, r.buf.size() - r.end, r.file.get());
-  if (got == 0) {
-    if (std::ferror(r.file.get())) infail(r, std::strerror(errno));
-    r.ateof = true;
-    return false;
-  }
-  r.end += got;
-  return true;
+  dropfront(r, keep);
+  if (r.size < r.blockbytes)
+    growblock(r, r.blockbytes);
+  else if (r.end == r.size)
+    growblock(r, 2 * r.size);
+  return readmore(r, r.size);
 }
 
 }  // namespace
@@ -62,10 +89,11 @@ void inopen(inreader& r, std::string_view role, std::string_view field) {
   // A regular file smaller than a block is read into a block of its own size (one byte more,
   // so that the read that finds its end needs no larger block), not a whole block; at least
   // a small block, so that a file that grows after it is opened is still read in large parts.
+  r.blockbytes = blocksize;
   struct stat st {};
   if (::fstat(::fileno(r.file.get()), &st) == 0 && S_ISREG(st.st_mode) &&
       static_cast<std::uint64_t>(st.st_size) < blocksize) {
-    r.buf.assign(std::max(static_cast<std::size_t>(st.st_size) + 1, smallblocksize), 0);
+    r.blockbytes = std::max(static_cast<std::size_t>(st.st_size) + 1, smallblocksize);
   }
   r.pos = 0;
   r.end = 0;
@@ -76,48 +104,19 @@ void inopen(inreader& r, std::string_view role, std::string_view field) {
 void skipbyteordermark(inreader& r) {
   static constexpr char bom[] = "\xEF\xBB\xBF";
   if (r.pos != 0) internalerror("byte-order mark looked for after reading the " + r.role);
-  while (r.end < 3 && refill(r, 0)) {
+  growblock(r, 3);
+  while (r.end < 3 && readmore(r, 3)) {
   }
-  if (r.end >= 3 && std::memcmp(r.buf.data(), bom, 3) == 0) r.pos = 3;
-}
-
-void inreadwhole(inreader& r, std::string_view role, std::string_view field) {
-  inopen(r, role, field);
-  // A regular file is read into a block of its own size (one byte more, so that the read
-  // that finds its end needs no larger block); a pipe grows the block as it goes.
-  struct stat st {};
-  if (::fstat(::fileno(r.file.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    try {
-      r.buf.resize(static_cast<std::size_t>(st.st_size) + 1);
-    } catch (const std::bad_alloc&) {
-      outofmemory("the " + r.role);
-    }
-  }
-  skipbyteordermark(r);
-  const std::size_t start = r.pos;
-  while (refill(r, 0)) {
-  }
-  r.file.reset();
-  r.whole = true;
-  r.textstart = start;
-  r.pos = start;
-}
-
-void inrewind(inreader& r) {
-  if (!r.whole) internalerror("rewind of the " + r.role + ", which is not held whole");
-  r.pos = r.textstart;
-  r.aftercomma = true;
+  if (r.end >= 3 && std::memcmp(r.buf.get(), bom, 3) == 0) r.pos = 3;
 }
 
 void inclose(inreader& r) {
   r.file.reset();
-  r.buf.clear();
-  r.buf.shrink_to_fit();
+  r.buf.reset();
+  r.size = 0;
   r.pos = 0;
   r.end = 0;
   r.ateof = false;
-  r.whole = false;
-  r.textstart = 0;
 }
 
 bool nextvalue(inreader& r, std::string_view& value) {
@@ -150,7 +149,7 @@ bool nextvalue(inreader& r, std::string_view& value) {
     i = start + offset;
     if (!more) break;
   }
-  value = std::string_view(r.buf.data() + start, i - start);
+  value = std::string_view(r.buf.get() + start, i - start);
   r.pos = i;
   r.aftercomma = false;
   return true;
@@ -160,12 +159,38 @@ void endrecord(inreader& r) {
   r.aftercomma = true;
   for (;;) {
     if (r.pos == r.end && !refill(r, r.pos)) return;
-    const void* nl = std::memchr(r.buf.data() + r.pos, '\n', r.end - r.pos);
+    const void* nl = std::memchr(r.buf.get() + r.pos, '\n', r.end - r.pos);
     if (nl != nullptr) {
-      r.pos = static_cast<std::size_t>(static_cast<const char*>(nl) - r.buf.data()) + 1;
+      r.pos = static_cast<std::size_t>(static_cast<const char*>(nl) - r.buf.get()) + 1;
       return;
     }
     r.pos = r.end;
+  }
+}
+
+bool nextblock(inreader& r, std::size_t blockbytes, std::string_view& block) {
+  dropfront(r, r.pos);
+  std::size_t want = std::max<std::size_t>(std::min(blockbytes, std::max(firstblock, 2 * r.size)), 1);
+  std::size_t searched = 0;  // buf[0, searched) holds no line end
+  for (;;) {
+    growblock(r, want);
+    readmore(r, want);
+    if (r.end == 0) return false;
+    const char* const first = r.buf.get();
+    const char* last = nullptr;
+    for (const char* p = first + r.end; p > first + searched; --p)
+      if (p[-1] == '\n') {
+        last = p;
+        break;
+      }
+    if (last != nullptr || r.ateof) {
+      r.pos = last != nullptr ? static_cast<std::size_t>(last - first) : r.end;
+      block = std::string_view(first, r.pos);
+      return true;
+    }
+    // A line longer than the block: read on into a larger one.
+    searched = r.end;
+    want = 2 * std::max(want, r.end);
   }
 }
 
@@ -174,7 +199,7 @@ bool nextbytes(inreader& r, void* out, std::size_t n) {
   while (n > 0) {
     if (r.pos == r.end && !refill(r, r.pos)) return false;
     std::size_t take = std::min(n, r.end - r.pos);
-    std::memcpy(dest, r.buf.data() + r.pos, take);
+    std::memcpy(dest, r.buf.get() + r.pos, take);
     r.pos += take;
     dest += take;
     n -= take;

@@ -2,7 +2,9 @@
 // integers and fixed texts from byte streams.
 //
 // The file is read in large blocks (a small regular file in one block of about its own
-// size); values are cut out of the block without copying.
+// size); values are cut out of the block without copying. The readers that parse on
+// several threads take whole blocks that end at a line end (nextblock) and cut them further
+// themselves (chunkedread.h).
 //
 // Free-format values: values are separated by blanks, tabs or a comma (with blanks around
 // it); a line end separates like a blank, and a carriage return counts as a blank, so CR LF
@@ -18,7 +20,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tvx {
 
@@ -29,16 +30,16 @@ struct inreaderclose {
 };
 
 struct inreader {
-  std::unique_ptr<std::FILE, inreaderclose> file;  // the open file; none once held whole or closed
+  std::unique_ptr<std::FILE, inreaderclose> file;  // the open file; none once closed
   std::string role;            // the file's role in failure messages ("pedigree file")
   std::string name;            // the file name as opened
-  std::vector<char> buf;       // the current block
+  std::unique_ptr<char[]> buf; // the current block (its bytes are not cleared when it is made)
+  std::size_t size = 0;        // bytes buf has room for
+  std::size_t blockbytes = 0;  // the size of a block of values (a small file: about its own)
   std::size_t pos = 0;         // next byte of buf not yet taken
   std::size_t end = 0;         // bytes held in buf
   bool ateof = false;          // the file holds nothing beyond buf
   bool aftercomma = true;      // a comma (or the start of the record) precedes the next value
-  bool whole = false;          // buf holds the whole file (inreadwhole); the file is closed
-  std::size_t textstart = 0;   // whole: where the text begins (after a byte-order mark)
 };
 
 // Opens the file named in the field for reading from its start; role names it in failure
@@ -51,15 +52,6 @@ void inopen(inreader& r, std::string_view role, std::string_view field);
 // inopen, before anything is read; nothing happens when the file has none).
 void skipbyteordermark(inreader& r);
 
-// Opens the file named in the field as inopen does, reads all of it into memory and closes
-// it; a UTF-8 byte-order mark at its start is passed over. The values are then read as from
-// an open file, and inrewind starts again at the top without reading the file again.
-void inreadwhole(inreader& r, std::string_view role, std::string_view field);
-
-// Reads again from the start of a file held whole (inreadwhole). Any other reader is an
-// internal error.
-void inrewind(inreader& r);
-
 // Closes the file (nothing when none is open).
 void inclose(inreader& r);
 
@@ -69,6 +61,14 @@ bool nextvalue(inreader& r, std::string_view& value);
 
 // Ends the current record: the rest of its last line is dropped.
 void endrecord(inreader& r);
+
+// The next block of the file: its bytes from the first not yet taken up to and including the
+// last line end among the next blockbytes or so, or up to the end of the file when no line end
+// follows; a line longer than blockbytes makes a longer block. False when the file holds no
+// more bytes. block stays valid until the next call on r; the bytes after it are kept for the
+// next block. Memory that cannot be had is the memory failure; a read error an input/output
+// failure.
+bool nextblock(inreader& r, std::size_t blockbytes, std::string_view& block);
 
 // Copies the next n bytes of the file into out; false when the file ends first.
 bool nextbytes(inreader& r, void* out, std::size_t n);

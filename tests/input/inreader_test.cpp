@@ -99,6 +99,14 @@ std::vector<std::string> allvalues(inreader& r) {
   return out;
 }
 
+// The blocks of a reader of blockbytes bytes, until the file ends.
+std::vector<std::string> allblocks(inreader& r, std::size_t blockbytes) {
+  std::vector<std::string> out;
+  std::string_view block;
+  while (nextblock(r, blockbytes, block)) out.emplace_back(block);
+  return out;
+}
+
 TEST(FreeRead, ByteOrderMarkIsPassedOverOnlyAtTheStart) {
   struct testcase {
     const char* what;
@@ -121,25 +129,37 @@ TEST(FreeRead, ByteOrderMarkIsPassedOverOnlyAtTheStart) {
     skipbyteordermark(r);
     EXPECT_EQ(allvalues(r), c.expected) << c.what;
     inclose(r);
-    inreadwhole(r, "test file", path);
-    EXPECT_EQ(allvalues(r), c.expected) << c.what << " (held whole)";
+    inopen(r, "test file", path);
+    skipbyteordermark(r);
+    std::string blocks;
+    for (const std::string& block : allblocks(r, 2)) blocks += block;
+    EXPECT_EQ(blocks, c.text.rfind(bom, 0) == 0 ? c.text.substr(3) : c.text) << c.what << " (in blocks)";
     inclose(r);
   }
 }
 
-TEST(FreeRead, FileHeldWholeReadsAgainFromTheTop) {
-  std::string path = scratchdir("whole") + "/in.txt";
-  writefile(path, "\xEF\xBB\xBF" "1 2 3\n4 5 6\n");
-  inreader r;
-  inreadwhole(r, "test file", path);
-  std::filesystem::remove(path);  // nothing is read from the file any more
-  std::string_view v;
-  ASSERT_TRUE(nextvalue(r, v));
-  endrecord(r);
-  EXPECT_EQ(allvalues(r), (std::vector<std::string>{"4", "5", "6"}));
-  inrewind(r);
-  EXPECT_EQ(allvalues(r), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
-  inclose(r);
+TEST(FreeRead, BlocksEndAtLineEndsAndCarryTheRest) {
+  struct testcase {
+    const char* what;
+    std::string text;
+    std::size_t blockbytes;
+    std::vector<std::string> expected;
+  };
+  const testcase cases[] = {
+      {"each block up to its last line end", "1 2\n3 4\n5 6\n", 8, {"1 2\n3 4\n", "5 6\n"}},
+      {"a line longer than a block makes a longer block", "1 2\n345 6\n\n7", 4, {"1 2\n", "345 6\n\n", "7"}},
+      {"the end of the file ends the last block", "12345678", 3, {"12345678"}},
+      {"CR LF lines", "1\r\n2\r\n", 3, {"1\r\n", "2\r\n"}},
+      {"empty file", "", 4, {}},
+  };
+  for (const auto& c : cases) {
+    std::string path = scratchdir("blocks") + "/in.txt";
+    writefile(path, c.text);
+    inreader r;
+    inopen(r, "test file", path);
+    EXPECT_EQ(allblocks(r, c.blockbytes), c.expected) << c.what;
+    inclose(r);
+  }
 }
 
 TEST(FreeRead, NamedPipeIsReadOnceFrontToBack) {
@@ -152,6 +172,12 @@ TEST(FreeRead, NamedPipeIsReadOnceFrontToBack) {
   EXPECT_EQ(allvalues(r), (std::vector<std::string>{"7", "8", "9"}));
   inclose(r);
   writer.join();
+  std::thread blockwriter([&] { writefile(path, "\xEF\xBB\xBF" "7 8\n9\n10"); });
+  inopen(r, "test pipe", path);
+  skipbyteordermark(r);
+  EXPECT_EQ(allblocks(r, 5), (std::vector<std::string>{"7 8\n", "9\n", "10"}));
+  inclose(r);
+  blockwriter.join();
 }
 
 // The number of descriptors this process has open.

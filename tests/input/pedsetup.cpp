@@ -8,8 +8,8 @@
 
 namespace tvxtest {
 
-pedresult readpedigreeat(const std::string& path, bool yostra, std::int32_t nefftr) {
-  tvx::pedigreescan scan = tvx::initialisebasepop(path, yostra);
+pedresult readpedigreeat(const std::string& path, bool yostra, std::int32_t nefftr, const tvx::chunking& sizes) {
+  tvx::pedigreescan scan = tvx::initialisebasepop(path, yostra, sizes);
   pedresult res;
   res.maxanimalid = scan.maxanimalid;
   res.nrecfirst = scan.nrec;

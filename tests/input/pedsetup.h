@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "input/input.h"
 #include "records/idmap.h"
 #include "records/records.h"
 
@@ -19,8 +20,9 @@ struct pedresult {
 };
 
 // Reads the pedigree file at path in default or yostra mode, with nefftr presence flags per
-// individual.
-pedresult readpedigreeat(const std::string& path, bool yostra, std::int32_t nefftr = 0);
+// individual, cut for parsing as sizes says.
+pedresult readpedigreeat(const std::string& path, bool yostra, std::int32_t nefftr = 0,
+                         const tvx::chunking& sizes = tvx::chunking{});
 
 // Writes text to a new file and reads it as above.
 pedresult readpedigree(const std::string& text, bool yostra, std::int32_t nefftr = 0);

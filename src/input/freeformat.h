@@ -1,0 +1,206 @@
+// Free-format records read from text held in memory, for the readers that cut a file into
+// chunks and parse them on several threads (chunkedread.h).
+//
+// The rules are those of nextvalue and endrecord (inreader.h): blanks, tabs, carriage returns
+// and line ends separate values; a comma separates as well and, right after another comma or
+// at the start of a record, stands for an empty value; a record is a fixed number of values
+// that may go on over several lines, and it ends with the rest of the line of its last value.
+// So a value never spans a line end, and where a read stands at the start of a line is said
+// by a freestate.
+//
+// The numbers are read straight from the text: the common forms (an optional minus sign and
+// digits; for reals also a decimal point and an 'e' exponent) are read at once when the
+// number runs up to a separator; every other value is cut out whole and read by readinteger
+// or readreal, whose rules decide. The quick readers take only texts that those rules read
+// to the same value (keep in step with numbers.cpp).
+#pragma once
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "instruction/instruction.h"
+
+namespace tvx {
+
+// Where a free-format read stands at the start of a line.
+struct freestate {
+  std::int32_t taken = 0;  // values of the current record already read (0: between records)
+  bool aftercomma = true;  // a comma, or the start of the record, precedes the next value
+
+  bool operator==(const freestate&) const = default;
+};
+
+// What each byte is to a free-format read: part of a value (0), a blank (1: blank, tab,
+// carriage return and line end, the bytes between values) or the comma (2).
+inline constexpr std::array<std::uint8_t, 256> freebytes = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (unsigned char c : {' ', '\t', '\r', '\n'}) kinds[c] = 1;
+  kinds[static_cast<unsigned char>(',')] = 2;
+  return kinds;
+}();
+
+// Blank, tab, carriage return and line end: the bytes between values.
+inline bool isfreeblank(char c) { return freebytes[static_cast<unsigned char>(c)] == 1; }
+
+// The bytes that end a value: the blanks and the comma.
+inline bool isfreeseparator(char c) { return freebytes[static_cast<unsigned char>(c)] != 0; }
+
+// The end of the value that starts at p: the first separator at or after p, or end.
+inline const char* freevalueend(const char* p, const char* end) {
+  while (p != end && !isfreeseparator(*p)) ++p;
+  return p;
+}
+
+// The byte after the first line end at or after p, or end when there is none.
+inline const char* afterlineend(const char* p, const char* end) {
+  const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+  return nl == nullptr ? end : static_cast<const char*>(nl) + 1;
+}
+
+// The first byte at or after p that is no blank (so the start of the first line that holds a
+// value or a comma), or end.
+inline const char* firstnonblank(const char* p, const char* end) {
+  while (p != end && isfreeblank(*p)) ++p;
+  return p;
+}
+
+// The number of values, up to limit, that the line beginning at p (up to its line end or
+// end) gives a record that starts at the line: each value and each comma that stands for an
+// empty value counts.
+inline std::int32_t valuesonline(const char* p, const char* end, std::int32_t limit) {
+  std::int32_t n = 0;
+  bool aftercomma = true;
+  while (p != end && *p != '\n' && n < limit) {
+    const char c = *p;
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++p;
+    } else if (c == ',') {
+      ++p;
+      if (aftercomma)
+        ++n;
+      else
+        aftercomma = true;
+    } else {
+      p = freevalueend(p, end);
+      aftercomma = false;
+      ++n;
+    }
+  }
+  return n;
+}
+
+// Reals up to this length are rounded by from_chars; longer ones (hundreds of digits or a
+// long exponent) by the rules of readreal.
+constexpr std::ptrdiff_t shortreal = 64;
+
+// Reads the integer value that starts at p (no blank, no comma) as readinteger reads the
+// value; returns the value's end. An optional minus sign and one to ten digits within 32 bits
+// are read here (a loop of its own: from_chars took three times the instructions).
+inline const char* readintegerat(const char* p, const char* end, std::int32_t& v, numread& got) {
+  const bool negative = *p == '-';
+  const char* const digits = negative ? p + 1 : p;
+  const char* const last = end - digits > 10 ? digits + 10 : end;
+  const char* q = digits;
+  std::uint64_t m = 0;
+  for (; q != last && static_cast<unsigned char>(*q - '0') < 10; ++q) m = 10 * m + static_cast<std::uint64_t>(*q - '0');
+  if (q != digits && (q == end || isfreeseparator(*q)) && m <= (negative ? 2147483648u : 2147483647u)) {
+    v = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m));
+    got = numread::value;
+    return q;
+  }
+  const char* const valueend = freevalueend(p, end);
+  got = readinteger(std::string_view(p, static_cast<std::size_t>(valueend - p)), v);
+  return valueend;
+}
+
+// Reads a short plain decimal at p: an optional minus sign, at most nine digits with an
+// optional decimal point among or after them (at least one digit), up to a separator or
+// end, whose digits read as an integer m of at most 2^24. Then m and the power of ten of
+// its decimals are 32-bit reals exactly, and their one correctly rounded quotient is the
+// decimal text rounded once to a 32-bit real. Returns the value's end, or nullptr (v
+// unchanged) for any other text.
+inline const char* readshortdecimal(const char* p, const char* end, float& v) {
+  static constexpr float powersoften[10] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
+  const bool negative = *p == '-';
+  const char* q = negative ? p + 1 : p;
+  std::uint32_t m = 0;
+  int ndigits = 0;
+  int decimals = -1;  // digits after the point; -1 before the point
+  for (; q != end; ++q) {
+    const char c = *q;
+    if (c >= '0' && c <= '9') {
+      if (++ndigits > 9) return nullptr;
+      m = 10 * m + static_cast<std::uint32_t>(c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  if (ndigits == 0 || m > (std::uint32_t{1} << 24) || (q != end && !isfreeseparator(*q))) return nullptr;
+  const float quotient = static_cast<float>(m) / powersoften[decimals > 0 ? decimals : 0];
+  v = negative ? -quotient : quotient;
+  return q;
+}
+
+// Reads the real value that starts at p (no blank, no comma) as readreal reads the value;
+// returns the value's end. Only values shorter than shortreal are taken by from_chars.
+inline const char* readrealat(const char* p, const char* end, float& v, numread& got) {
+  if (const char* stop = readshortdecimal(p, end, v)) {
+    got = numread::value;
+    return stop;
+  }
+  const char* digit = *p == '-' ? p + 1 : p;
+  if (digit != end && ((*digit >= '0' && *digit <= '9') || *digit == '.')) {
+    const auto [stop, error] = std::from_chars(p, end, v, std::chars_format::general);
+    if (error == std::errc() && (stop == end || isfreeseparator(*stop)) && stop - p < shortreal) {
+      got = numread::value;
+      return stop;
+    }
+  }
+  const char* const valueend = freevalueend(p, end);
+  got = readreal(std::string_view(p, static_cast<std::size_t>(valueend - p)), v);
+  return valueend;
+}
+
+// Reads records of nvalues values from [p, end), going on from state st, and leaves in st
+// where the read stands at end. The sink takes each value and each record:
+//   const char* value(std::int32_t k, const char* p, const char* end): value k (0-based) of
+//     the record starts at p; returns its end, or nullptr to stop the read (a fault);
+//   bool emptyvalue(std::int32_t k): value k is empty; false stops the read;
+//   bool endrecord(): the record is complete; false stops the read;
+//   void finish(): the read has ended (called by the caller of readrecords).
+// With onerecord the read ends after the first record. Returns where the read ended (after
+// the line of the last record when a record ended it), or nullptr when the sink stopped it.
+template <class Sink>
+const char* readrecords(const char* p, const char* end, std::int32_t nvalues, freestate& st, Sink& sink,
+                        bool onerecord) {
+  for (;;) {
+    while (p != end && isfreeblank(*p)) ++p;
+    if (p == end) return p;
+    if (*p == ',') {
+      ++p;
+      if (!st.aftercomma) {
+        st.aftercomma = true;
+        continue;
+      }
+      if (!sink.emptyvalue(st.taken)) return nullptr;
+    } else {
+      p = sink.value(st.taken, p, end);
+      if (p == nullptr) return nullptr;
+      st.aftercomma = false;
+    }
+    if (++st.taken == nvalues) {
+      if (!sink.endrecord()) return nullptr;
+      st = freestate{};
+      p = afterlineend(p, end);
+      if (onerecord) return p;
+    }
+  }
+}
+
+}  // namespace tvx

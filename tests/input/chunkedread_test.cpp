@@ -1,0 +1,368 @@
+// Parsing the pedigree, genotype and data files in chunks on several threads: whatever the
+// sizes of the blocks and chunks and the number of threads, the outcome is that of one read
+// from front to back. The files are written with records that go on over lines, values
+// after a record's last one, blank lines, CR LF lines and a byte-order mark, so that tiny
+// chunks cut them everywhere; with several faults in different chunks, the first in file
+// order is the one reported.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "input/input.h"
+#include "input/pedsetup.h"
+#include "support/run.h"
+
+namespace tvx {
+namespace {
+
+using tvxtest::runinprocess;
+using tvxtest::scratchdir;
+using tvxtest::writefile;
+
+// One front-to-back read: the whole file in one chunk on one thread.
+const chunking whole{std::size_t{1} << 30, std::size_t{1} << 30, 1};
+
+// Tiny blocks and chunks on several threads, so that a small file is cut at many line ends
+// (a chunk of 1 byte is one line; a block shorter than a line grows to hold it).
+const chunking cuts[] = {{16, 1, 3}, {7, 3, 2}, {64, 5, 2}, {std::size_t{1} << 20, 9, 8}, {40, 40, 4}};
+
+std::string describe(const chunking& c) {
+  return "blocks of " + std::to_string(c.blockbytes) + ", chunks of " + std::to_string(c.chunkbytes) + ", " +
+         std::to_string(c.threads) + " threads";
+}
+
+// A small deterministic source of choices.
+struct chooser {
+  std::mt19937 gen;
+  explicit chooser(unsigned seed) : gen(seed) {}
+  std::size_t pick(std::size_t n) { return gen() % n; }
+  const std::string& from(const std::vector<std::string>& items) { return items[pick(items.size())]; }
+};
+
+// A record as the file holds it: its values, or raw text that stands in their place.
+struct textrecord {
+  std::vector<std::string> values;
+  std::string raw;
+};
+
+// How a file of records is written.
+struct layout {
+  unsigned seed = 1;
+  bool crlf = false;     // CR LF line ends
+  bool bom = false;      // a byte-order mark first
+  bool openend = false;  // no line end after the last record
+};
+
+// Writes records as free-format text: between two values of a record a blank, a tab, a comma
+// or line ends (so that records go on over lines); after a record's last value dropped
+// values or nothing, the line end and sometimes blank lines.
+std::string messytext(const std::vector<textrecord>& records, const layout& how) {
+  chooser c(how.seed);
+  const std::string nl = how.crlf ? "\r\n" : "\n";
+  const std::vector<std::string> between = {" ", "\t", ",", " , ", "  ", " ", "\t", nl, " " + nl, "," + nl,
+                                            nl + " " + nl};
+  const std::vector<std::string> rest = {"", "", " 1944", " 7 8 9", ",x,,y", "\t-5 z"};
+  const std::vector<std::string> blanklines = {"", "", "", nl, " " + nl, "\t" + nl + nl};
+  std::string text = how.bom ? "\xEF\xBB\xBF" : "";
+  text += c.from(blanklines);
+  for (const textrecord& r : records) {
+    if (!r.raw.empty()) {
+      text += r.raw;
+    } else {
+      for (std::size_t k = 0; k < r.values.size(); ++k) text += (k > 0 ? c.from(between) : "") + r.values[k];
+      text += c.from(rest);
+    }
+    text += nl + c.from(blanklines);
+  }
+  if (how.openend)
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+      text.pop_back();
+  return text;
+}
+
+// A default-mode pedigree of n records: animal IDs 100, 107, ...; a parent is an earlier
+// animal or one of several group codes, one of them large.
+std::vector<textrecord> defaultpedigree(int n, unsigned seed) {
+  chooser c(seed);
+  const std::vector<std::string> groups = {"-1", "-2", "-3", "-12", "-7", "-5000000", "-4"};
+  std::vector<textrecord> records;
+  for (int i = 0; i < n; ++i) {
+    textrecord r;
+    r.values.push_back(std::to_string(100 + 7 * i));
+    for (int j = 0; j < 2; ++j)
+      r.values.push_back(i > 0 && c.pick(3) != 0 ? std::to_string(100 + 7 * static_cast<int>(c.pick(static_cast<std::size_t>(i))))
+                                                 : c.from(groups));
+    records.push_back(r);
+  }
+  return records;
+}
+
+// A yostra-mode pedigree of n records: the animals 1..n in a mixed order; a parent is any
+// animal (also one whose record comes later) or one of the IDs n + 1 .. n + 4.
+std::vector<textrecord> yostrapedigree(int n, unsigned seed) {
+  chooser c(seed);
+  std::vector<int> animals;
+  for (int a = 1; a <= n; ++a) animals.push_back(a);
+  std::shuffle(animals.begin(), animals.end(), c.gen);
+  std::vector<textrecord> records;
+  for (int a : animals) {
+    textrecord r;
+    r.values.push_back(std::to_string(a));
+    for (int j = 0; j < 2; ++j)
+      r.values.push_back(std::to_string(c.pick(4) == 0 ? n + 1 + static_cast<int>(c.pick(4)) : 1 + static_cast<int>(c.pick(n))));
+    records.push_back(r);
+  }
+  return records;
+}
+
+// Everything the two pedigree steps give, as text to compare.
+std::string pedigreeoutcome(const tvxtest::pedresult& p) {
+  std::string out = "records " + std::to_string(p.nrecfirst) + ", largest animal " + std::to_string(p.maxanimalid) +
+                    ", base populations " + std::to_string(p.basepop.npop) + " of " + std::to_string(p.basepop.maxid) + "\n";
+  for (std::int32_t i = 1; i <= p.individuals.n; ++i)
+    out += std::to_string(p.individuals.orig[i]) + " " + std::to_string(p.individuals.sire[i]) + " " +
+           std::to_string(p.individuals.dam[i]) + " code " + std::to_string(idmapget(p.idtocode, p.individuals.orig[i])) + "\n";
+  for (std::int32_t k = 1; k <= p.basepop.npop; ++k) {
+    const std::int32_t fileid = p.basepop.fileid[k];
+    const std::int32_t key = fileid < 0 ? -fileid : fileid - p.individuals.n;
+    out += "population " + std::to_string(fileid) + " '" + p.basepop.label[k] + "' code " +
+           std::to_string(fileid == 0 ? 0 : idmapget(p.basepop.idtocode, key)) + "\n";
+  }
+  return out;
+}
+
+TEST(ChunkedRead, PedigreeCutAnywhereGivesTheRecordsOfOneRead) {
+  struct testcase {
+    const char* what;
+    bool yostra;
+    std::vector<textrecord> records;
+    layout how;
+  };
+  std::vector<textrecord> sparse = defaultpedigree(40, 3);
+  sparse.back().values[0] = "2147483647";  // a map of IDs by hashing, coded in file order
+  const testcase cases[] = {
+      {"default mode", false, defaultpedigree(150, 1), {1, false, false, false}},
+      {"default mode, CR LF, byte-order mark, no last line end", false, defaultpedigree(150, 2), {2, true, true, true}},
+      {"default mode, a very large animal ID", false, sparse, {3, false, false, false}},
+      {"yostra mode", true, yostrapedigree(120, 4), {4, false, true, false}},
+      {"yostra mode, CR LF, no last line end", true, yostrapedigree(120, 5), {5, true, false, true}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = scratchdir("chunkedped") + "/ped.txt";
+    writefile(path, messytext(c.records, c.how));
+    const std::string expected = pedigreeoutcome(tvxtest::readpedigreeat(path, c.yostra, 0, whole));
+    ASSERT_EQ(expected.substr(0, expected.find(',')), "records " + std::to_string(c.records.size())) << c.what;
+    for (const chunking& cut : cuts)
+      EXPECT_EQ(pedigreeoutcome(tvxtest::readpedigreeat(path, c.yostra, 0, cut)), expected) << c.what << "; " << describe(cut);
+  }
+}
+
+// What a reader run as the program runs it wrote and how it ended.
+std::string stopoutcome(const tvxtest::stageresult& r) {
+  return "status " + std::to_string(r.status) + "\nout: " + r.out + "\nerr: " + r.err;
+}
+
+// text with its screen records whole again: a screen record is divided after 80 characters,
+// each further line beginning with a blank.
+std::string joinedscreen(std::string text) {
+  for (std::size_t at = text.find("\n "); at != std::string::npos; at = text.find("\n ", at)) text.erase(at, 2);
+  return text;
+}
+
+TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
+  struct testcase {
+    const char* what;
+    bool yostra;
+    std::vector<std::pair<int, textrecord>> changes;  // record number (from 1) and what it becomes
+    bool cutlast;                                      // the last record loses its dam
+    std::string message;                               // in standard output or standard error
+  };
+  const std::vector<textrecord> valid = defaultpedigree(60, 7);
+  auto animal = [&](int irec) { return valid[static_cast<std::size_t>(irec - 1)].values[0]; };
+  const testcase cases[] = {
+      {"an unreadable value before a broken record", false,
+       {{12, {{"177", "4O", "-1"}, ""}}, {45, {{"408", "0", "-1"}, ""}}}, false,
+       "cannot read pedigree file 'ped.txt': record 12 holds the unreadable value '4O'"},
+      {"a broken record before an unreadable value", false,
+       {{12, {{"0", "-1", "-1"}, ""}}, {45, {{"408", "x", "-1"}, ""}}}, false,
+       "record 12 (animal 0, sire -1, dam -1): animal ID 0 is below 1"},
+      {"an empty value between a comma at a line end and one at the next line's start", false,
+       {{25, {{}, animal(25) + " -1,\n,-2"}}, {50, {{"x", "-1", "-1"}, ""}}}, false,
+       "record 25 holds the unreadable value ''"},
+      {"a parent after its offspring before a repeated animal", false,
+       {{20, {{animal(20), animal(50), "-1"}, ""}}, {40, {{animal(10), "-1", "-2"}, ""}}}, false,
+       "record 20 (animal " + animal(20) + ", sire " + animal(50) + ", dam -1): sire " + animal(50) +
+           " has no earlier record"},
+      {"a repeated animal before a parent after its offspring", false,
+       {{15, {{animal(3), "-1", "-2"}, ""}}, {33, {{animal(33), "-1", animal(59)}, ""}}}, false,
+       "record 15 (animal " + animal(3) + ", sire -1, dam -2): animal " + animal(3) + " has an earlier record, record 3"},
+      {"the file ends inside the last record", false, {}, true,
+       "cannot read pedigree file 'ped.txt': the file ends inside record 60, after 2 of its 3 values"},
+      {"yostra mode: two repeated animals", true,
+       {{9, {{"3", "61", "62"}, ""}}, {30, {{"4", "61", "62"}, ""}}}, false, "has an earlier record, record"},
+  };
+  for (const auto& c : cases) {
+    std::vector<textrecord> records = c.yostra ? yostrapedigree(60, 8) : valid;
+    for (const auto& [irec, changed] : c.changes) records[static_cast<std::size_t>(irec - 1)] = changed;
+    if (c.cutlast) records.back() = {{}, records.back().values[0] + " " + records.back().values[1]};
+    const std::string dir = scratchdir("chunkedpedfault");
+    writefile(dir + "/ped.txt", messytext(records, {11, false, false, c.cutlast}));
+    auto readwith = [&](const chunking& sizes) {
+      return stopoutcome(runinprocess([&] { tvxtest::readpedigreeat("ped.txt", c.yostra, 0, sizes); }, dir));
+    };
+    const std::string expected = readwith(whole);
+    EXPECT_NE(expected.find("status 0"), 0u) << c.what;
+    EXPECT_NE(joinedscreen(expected).find(c.message), std::string::npos) << c.what << ": " << expected;
+    for (const chunking& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
+  }
+}
+
+// The model of the data-file cases: columns animal 1, dam 2, herd 3 (read over), bw 4, ww 5;
+// effect-trait codes 1 animal_bw, 2 dam_bw, 3 animal_ww (dam has no code with ww).
+struct datamodel {
+  datacolumns columns;
+  typeefftrait efftrait;
+};
+
+datamodel makedatamodel() {
+  datamodel m;
+  m.columns.nfields = 5;
+  allocate1(m.columns.effect, 2, 0);
+  m.columns.effect[1] = 1;
+  m.columns.effect[2] = 2;
+  allocate1(m.columns.trait, 2, 0);
+  m.columns.trait[1] = 4;
+  m.columns.trait[2] = 5;
+  m.efftrait.neffects = 2;
+  m.efftrait.ntraits = 2;
+  m.efftrait.nefftr = 3;
+  allocatesparse(m.efftrait.efftr2code, 2, 2);
+  setsparse(m.efftrait.efftr2code, 1, 1, 1);
+  setsparse(m.efftrait.efftr2code, 2, 1, 2);
+  setsparse(m.efftrait.efftr2code, 1, 2, 3);
+  return m;
+}
+
+// A pedigree of the animals 11 .. 10 + n, all of base population -1, written in dir.
+void writesimplepedigree(const std::string& dir, int n) {
+  std::string text;
+  for (int a = 11; a <= 10 + n; ++a) text += std::to_string(a) + " -1 -1\n";
+  writefile(dir + "/ped.txt", text);
+}
+
+// n data records: an animal of the pedigree (or 0, or an ID without a record), a dam or 0, a
+// herd, and two trait values among missing ones (-99), Fortran exponents and values near
+// the code.
+std::vector<textrecord> datarecords(int n, int nanimals, unsigned seed) {
+  chooser c(seed);
+  const std::vector<std::string> traits = {"-99", "-99.0", "3.5", "12", "1.05D+01", "-98.9", "-99.0000001", "0", "-9.9d1"};
+  auto someid = [&] {
+    const std::size_t k = c.pick(10);
+    return k == 0 ? std::string("0") : k == 1 ? std::string("99999") : std::to_string(11 + c.pick(static_cast<std::size_t>(nanimals)));
+  };
+  std::vector<textrecord> records;
+  for (int i = 0; i < n; ++i) {
+    textrecord r;
+    r.values = {someid(), someid(), "h" + std::to_string(c.pick(50)), c.from(traits), c.from(traits)};
+    records.push_back(r);
+  }
+  return records;
+}
+
+// Reads the pedigree in dir and then its data file data.txt cut as sizes says; gives the
+// presence flags set, as "ID:code".
+std::set<std::string> dataflags(const std::string& dir, const chunking& sizes) {
+  const datamodel m = makedatamodel();
+  tvxtest::pedresult ped = tvxtest::readpedigreeat(dir + "/ped.txt", false, m.efftrait.nefftr);
+  readdatafile(dir + "/data.txt", m.columns, -99.0f, m.efftrait, ped.idtocode, ped.individuals, sizes);
+  std::set<std::string> flags;
+  for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
+    for (std::int32_t code = 1; code <= m.efftrait.nefftr; ++code)
+      if (ped.individuals.effecttrait[etindex(ped.individuals, i, code)] != 0)
+        flags.insert(std::to_string(ped.individuals.orig[i]) + ":" + std::to_string(code));
+  return flags;
+}
+
+TEST(ChunkedRead, DataFileCutAnywhereSetsTheFlagsOfOneRead) {
+  const layout layouts[] = {{21, false, false, false}, {22, true, true, false}, {23, false, false, true}};
+  for (const layout& how : layouts) {
+    const std::string dir = scratchdir("chunkeddata");
+    writesimplepedigree(dir, 40);
+    writefile(dir + "/data.txt", messytext(datarecords(200, 40, how.seed), how));
+    const std::set<std::string> expected = dataflags(dir, whole);
+    EXPECT_GT(expected.size(), 30u) << how.seed;
+    for (const chunking& cut : cuts) EXPECT_EQ(dataflags(dir, cut), expected) << how.seed << "; " << describe(cut);
+  }
+}
+
+TEST(ChunkedRead, FirstUnreadableDataValueInFileOrderWins) {
+  struct testcase {
+    const char* what;
+    std::vector<std::pair<int, textrecord>> changes;  // record number (from 1) and what it becomes
+    std::string err;                                  // after "cannot read data file 'data.txt': "
+  };
+  const testcase cases[] = {
+      {"a trait value before an ID",
+       {{7, {{"12", "0", "h", "NA", "1"}, ""}}, {30, {{"x", "0", "h", "1", "1"}, ""}}},
+       "record 7 holds the unreadable value 'NA' in column 4"},
+      {"an ID before a trait value, after a record without animals whose traits are not read",
+       {{5, {{"0", "0", "h", "NA", "NA"}, ""}}, {28, {{"13", "1x", "h", "1", "1"}, ""}}, {70, {{"13", "0", "h", "1", "?"}, ""}}},
+       "record 28 holds the unreadable value '1x' in column 2"},
+      {"an empty value across a line end",
+       {{44, {{}, "15 0 h,\n,7"}}, {90, {{"15", "0", "h", "1", "bad"}, ""}}},
+       "record 44 holds the unreadable value '' in column 4"},
+  };
+  for (const auto& c : cases) {
+    std::vector<textrecord> records = datarecords(100, 40, 31);
+    for (const auto& [irec, changed] : c.changes) records[static_cast<std::size_t>(irec - 1)] = changed;
+    const std::string dir = scratchdir("chunkeddatafault");
+    writesimplepedigree(dir, 40);
+    writefile(dir + "/data.txt", messytext(records, {32, false, false, false}));
+    auto readwith = [&](const chunking& sizes) { return stopoutcome(runinprocess([&] { dataflags(dir, sizes); })); };
+    const std::string expected = readwith(whole);
+    EXPECT_NE(expected.find("status 2"), std::string::npos) << c.what << ": " << expected;
+    EXPECT_NE(expected.find("cannot read data file '" + dir + "/data.txt': " + c.err), std::string::npos)
+        << c.what << ": " << expected;
+    for (const chunking& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
+  }
+}
+
+// Reads the pedigree in dir and then the genotype file geno.txt cut as sizes says; gives the
+// original IDs marked as genotyped.
+std::vector<std::int32_t> genotyped(const std::string& dir, const chunking& sizes) {
+  tvxtest::pedresult ped = tvxtest::readpedigreeat(dir + "/ped.txt", false);
+  readgenofile(dir + "/geno.txt", false, ped.idtocode, ped.individuals, sizes);
+  std::vector<std::int32_t> ids;
+  for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
+    if (ped.individuals.genotyped[i] != 0) ids.push_back(ped.individuals.orig[i]);
+  return ids;
+}
+
+TEST(ChunkedRead, GenotypeFileCutAnywhereMarksWhatOneReadMarks) {
+  chooser c(41);
+  std::vector<textrecord> records;
+  for (int i = 0; i < 150; ++i) records.push_back({{std::to_string(c.pick(4) == 0 ? 5000 + i : 11 + static_cast<int>(c.pick(60)))}, ""});
+  const std::string dir = scratchdir("chunkedgeno");
+  writesimplepedigree(dir, 60);
+  for (const layout& how : {layout{42, true, true, false}, layout{43, false, false, true}}) {
+    writefile(dir + "/geno.txt", messytext(records, how));
+    const std::vector<std::int32_t> expected = genotyped(dir, whole);
+    EXPECT_GT(expected.size(), 20u);
+    for (const chunking& cut : cuts) EXPECT_EQ(genotyped(dir, cut), expected) << how.seed << "; " << describe(cut);
+  }
+
+  records[40] = {{"1.5"}, ""};
+  records[110] = {{"ID"}, ""};
+  writefile(dir + "/geno.txt", messytext(records, {44, false, false, false}));
+  auto readwith = [&](const chunking& sizes) { return stopoutcome(runinprocess([&] { genotyped(dir, sizes); })); };
+  const std::string expected = readwith(whole);
+  EXPECT_NE(expected.find("geno.txt': record 41 holds the unreadable value '1.5'"), std::string::npos) << expected;
+  for (const chunking& cut : cuts) EXPECT_EQ(readwith(cut), expected) << describe(cut);
+}
+
+}  // namespace
+}  // namespace tvx
