@@ -23,8 +23,11 @@
 // that names the record; of several faults, the first in file order.
 #include <unistd.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <limits>
 #include <new>
 #include <string>
@@ -473,6 +476,133 @@ bool codedefaultinparallel(const pedigreescan& scan, pedigreetables& tables) {
   return !faulty;
 }
 
+// Yostra mode on several threads, when the animals are exactly the IDs 1..nrec (no animal
+// repeated): codes the records as the coding in file order does, where an ID's code is one
+// more than the number of IDs that appear (as animal, sire or dam) before its first
+// appearance. The rounds: each ID's first appearance, at a position 3 (r - 1) + j of
+// record r (j: 0 animal, 1 sire, 2 dam), is its record's animal position lowered to the
+// earliest parent position that names it; a bit per position marks the first appearances;
+// an ID's code is the count of marks up to its own; then the parents' codes are read.
+// Returns false, with nothing written, when the animals are not 1..nrec once each (the
+// coding in file order then finds the first fault) or the positions do not fit 32 bits.
+bool codeyostrainparallel(const pedigreescan& scan, pedigreetables& tables) {
+  const std::int64_t nrec = scan.nrec;
+  if (scan.maxanimalid != nrec || 3 * nrec >= (std::int64_t{1} << 32) || !tables.idtocode.dense) return false;
+  const std::int64_t nruns = static_cast<std::int64_t>(scan.runs.size());
+  std::unique_ptr<std::uint32_t[]> first;  // per ID 1..nrec, the position of its first appearance
+  std::vector<std::uint64_t> marks;        // bit per position: the first appearance of some ID
+  std::vector<std::int64_t> before;        // per word of marks, the marks in the words before it
+  const std::size_t nwords = static_cast<std::size_t>((3 * nrec + 63) / 64);
+  try {
+    first.reset(new std::uint32_t[static_cast<std::size_t>(nrec) + 1]);
+    marks.assign(nwords, 0);
+    before.resize(nwords);
+  } catch (const std::bad_alloc&) {
+    outofmemory("the pedigree records");
+  }
+  auto position = [](std::int64_t record, int j) { return static_cast<std::uint32_t>(3 * (record - 1) + j); };
+  bool repeated = false;
+  std::vector<std::int64_t> threadmarks(static_cast<std::size_t>(scan.threads) + 1, 0);
+#pragma omp parallel num_threads(scan.threads) reduction(|| : repeated)
+  {
+#pragma omp for schedule(dynamic, 1)
+    for (std::int64_t j = 0; j < nruns; ++j) {
+      const pedrecordrun& run = scan.runs[static_cast<std::size_t>(j)];
+      for (std::int64_t i = 0; i < run.count; ++i)
+        std::atomic_ref<std::uint32_t>(first[run.first[i].animal]).store(position(run.firstrecord + i, 0), std::memory_order_relaxed);
+    }
+#pragma omp for schedule(dynamic, 1)
+    for (std::int64_t j = 0; j < nruns; ++j) {
+      const pedrecordrun& run = scan.runs[static_cast<std::size_t>(j)];
+      for (std::int64_t i = 0; i < run.count; ++i)
+        if (std::atomic_ref<std::uint32_t>(first[run.first[i].animal]).load(std::memory_order_relaxed) !=
+            position(run.firstrecord + i, 0))
+          repeated = true;
+    }
+  }
+  if (repeated) return false;
+
+  typeindividuals& individuals = tables.individuals;
+  std::int32_t* const code = tables.idtocode.values.data();
+  typebasepop& basepop = tables.basepop;
+  const bool densepops = basepop.idtocode.dense;
+#pragma omp parallel num_threads(scan.threads)
+  {
+    // The earliest parent position of each ID lowers its first appearance.
+#pragma omp for schedule(dynamic, 1)
+    for (std::int64_t j = 0; j < nruns; ++j) {
+      const pedrecordrun& run = scan.runs[static_cast<std::size_t>(j)];
+      for (std::int64_t i = 0; i < run.count; ++i)
+        for (int k = 1; k <= 2; ++k) {
+          const std::int32_t p = k == 1 ? run.first[i].sire : run.first[i].dam;
+          if (p > nrec) continue;
+          std::atomic_ref<std::uint32_t> at(first[p]);
+          const std::uint32_t here = position(run.firstrecord + i, k);
+          std::uint32_t held = at.load(std::memory_order_relaxed);
+          while (here < held && !at.compare_exchange_weak(held, here, std::memory_order_relaxed)) {
+          }
+        }
+    }
+#pragma omp for schedule(static)
+    for (std::int64_t id = 1; id <= nrec; ++id) {
+      const std::uint32_t at = first[id];
+      std::atomic_ref<std::uint64_t>(marks[at / 64]).fetch_or(std::uint64_t{1} << (at % 64), std::memory_order_relaxed);
+    }
+    // The marks before each word: per thread over its own words, then added up in thread order.
+    const int t = omp_get_thread_num();
+    std::int64_t count = 0;
+#pragma omp for schedule(static)
+    for (std::size_t w = 0; w < nwords; ++w) count += std::popcount(marks[w]);
+    threadmarks[static_cast<std::size_t>(t) + 1] = count;
+#pragma omp barrier
+#pragma omp single
+    for (std::size_t k = 1; k < threadmarks.size(); ++k) threadmarks[k] += threadmarks[k - 1];
+    count = threadmarks[static_cast<std::size_t>(t)];
+#pragma omp for schedule(static)
+    for (std::size_t w = 0; w < nwords; ++w) {
+      before[w] = count;
+      count += std::popcount(marks[w]);
+    }
+    // An ID's code counts the first appearances up to its own.
+#pragma omp for schedule(static)
+    for (std::int64_t id = 1; id <= nrec; ++id) {
+      const std::uint32_t at = first[id];
+      const std::uint64_t below = marks[at / 64] & ((std::uint64_t{1} << (at % 64)) - 1);
+      const std::int32_t c = static_cast<std::int32_t>(before[at / 64] + std::popcount(below) + 1);
+      code[id] = c;
+      individuals.orig[c] = static_cast<std::int32_t>(id);
+    }
+#pragma omp for schedule(dynamic, 1)
+    for (std::int64_t j = 0; j < nruns; ++j) {
+      const pedrecordrun& run = scan.runs[static_cast<std::size_t>(j)];
+      for (std::int64_t i = 0; i < run.count; ++i) {
+        const pedrecord& rec = run.first[i];
+        std::int32_t parentcode[2];
+        for (int k = 0; k < 2; ++k) {
+          const std::int32_t p = k == 0 ? rec.sire : rec.dam;
+          parentcode[k] = p <= nrec ? code[p] : p;
+          if (p > nrec && densepops) {
+            std::atomic_ref<std::int32_t>(basepop.idtocode.values[static_cast<std::size_t>(p - nrec)]).store(p, std::memory_order_relaxed);
+            std::atomic_ref<std::int32_t>(basepop.fileid[p - nrec]).store(p, std::memory_order_relaxed);
+          }
+        }
+        individuals.sire[code[rec.animal]] = parentcode[0];
+        individuals.dam[code[rec.animal]] = parentcode[1];
+      }
+    }
+  }
+  // A map of base populations by hashing takes its entries one at a time.
+  if (!densepops)
+    for (const pedrecordrun& run : scan.runs)
+      for (std::int64_t i = 0; i < run.count; ++i)
+        for (const std::int32_t p : {run.first[i].sire, run.first[i].dam})
+          if (p > nrec && idmapget(basepop.idtocode, p - nrec) == 0) {
+            idmapset(basepop.idtocode, p - nrec, p);
+            basepop.fileid[p - nrec] = p;
+          }
+  return true;
+}
+
 }  // namespace
 
 pedigreescan initialisebasepop(std::string_view filename, bool yostra, const chunking& sizes) {
@@ -546,7 +676,9 @@ pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr) {
     }
   }
   if (!scan.yostra && tables.idtocode.dense && codedefaultinparallel(scan, tables)) return tables;
-  // The coding in file order: yostra mode, a sparse map of IDs, or a pedigree with a fault.
+  if (scan.yostra && scan.threads > 1 && scan.runs.size() > 1 && codeyostrainparallel(scan, tables)) return tables;
+  // The coding in file order: one thread in yostra mode, a sparse map of IDs, or a pedigree
+  // with a fault.
   if (!scan.yostra && tables.idtocode.dense) idmapinit(tables.idtocode, scan.maxanimalid, scan.nrec);
   codeinorder(scan, tables);
   return tables;

@@ -144,12 +144,15 @@ TEST(ChunkedRead, PedigreeCutAnywhereGivesTheRecordsOfOneRead) {
   };
   std::vector<textrecord> sparse = defaultpedigree(40, 3);
   sparse.back().values[0] = "2147483647";  // a map of IDs by hashing, coded in file order
+  std::vector<textrecord> stray = yostrapedigree(50, 6);
+  stray[20].values[2] = "1100000";  // a map of base populations by hashing
   const testcase cases[] = {
       {"default mode", false, defaultpedigree(150, 1), {1, false, false, false}},
       {"default mode, CR LF, byte-order mark, no last line end", false, defaultpedigree(150, 2), {2, true, true, true}},
       {"default mode, a very large animal ID", false, sparse, {3, false, false, false}},
       {"yostra mode", true, yostrapedigree(120, 4), {4, false, true, false}},
       {"yostra mode, CR LF, no last line end", true, yostrapedigree(120, 5), {5, true, false, true}},
+      {"yostra mode, a large base population ID", true, stray, {6, false, false, false}},
   };
   for (const auto& c : cases) {
     const std::string path = scratchdir("chunkedped") + "/ped.txt";
