@@ -18,8 +18,8 @@ namespace {
 constexpr std::size_t blocksize = std::size_t{4} << 20;
 constexpr std::size_t smallblocksize = std::size_t{64} << 10;
 
-// The first block nextblock reads; each further one doubles the last up to the size asked
-// for, so that a small file takes little memory.
+// The first block nextblock reads from a pipe; each further one doubles the last up to the
+// size asked for, so that a short input takes little memory.
 constexpr std::size_t firstblock = std::size_t{64} << 10;
 
 // Blanks between values: blank, tab, carriage return and line end.
@@ -91,10 +91,10 @@ void inopen(inreader& r, std::string_view role, std::string_view field) {
   // a small block, so that a file that grows after it is opened is still read in large parts.
   r.blockbytes = blocksize;
   struct stat st {};
-  if (::fstat(::fileno(r.file.get()), &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::uint64_t>(st.st_size) < blocksize) {
-    r.blockbytes = std::max(static_cast<std::size_t>(st.st_size) + 1, smallblocksize);
-  }
+  r.sized = ::fstat(::fileno(r.file.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
+  r.filebytes = r.sized ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (r.sized && r.filebytes < blocksize)
+    r.blockbytes = std::max(static_cast<std::size_t>(r.filebytes) + 1, smallblocksize);
   r.pos = 0;
   r.end = 0;
   r.ateof = false;
@@ -170,7 +170,15 @@ void endrecord(inreader& r) {
 
 bool nextblock(inreader& r, std::size_t blockbytes, std::string_view& block) {
   dropfront(r, r.pos);
-  std::size_t want = std::max<std::size_t>(std::min(blockbytes, std::max(firstblock, 2 * r.size)), 1);
+  // A regular file takes its block at once: a small one a block of its own size, any other
+  // the whole size asked for. Each block of some megabytes freed on the way (or one of about
+  // the file's size) would raise the size below which the allocator keeps freed memory in
+  // the process, and the later steps would peak higher. A pipe starts small and doubles.
+  const std::uint64_t grown = !r.sized                 ? 2 * std::uint64_t{r.size}
+                              : r.filebytes < blocksize ? r.filebytes + 1
+                                                        : blockbytes;
+  std::size_t want = static_cast<std::size_t>(
+      std::max<std::uint64_t>(std::min<std::uint64_t>(blockbytes, std::max<std::uint64_t>(firstblock, grown)), 1));
   std::size_t searched = 0;  // buf[0, searched) holds no line end
   for (;;) {
     growblock(r, want);

@@ -36,6 +36,8 @@ struct inreader {
   std::unique_ptr<char[]> buf; // the current block (its bytes are not cleared when it is made)
   std::size_t size = 0;        // bytes buf has room for
   std::size_t blockbytes = 0;  // the size of a block of values (a small file: about its own)
+  std::uint64_t filebytes = 0; // a regular file: its size when opened
+  bool sized = false;          // the file is a regular file of filebytes bytes
   std::size_t pos = 0;         // next byte of buf not yet taken
   std::size_t end = 0;         // bytes held in buf
   bool ateof = false;          // the file holds nothing beyond buf

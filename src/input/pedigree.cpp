@@ -90,9 +90,11 @@ struct recordarena {
 };
 
 // Records per block of an arena: the first block holds 4096, each further one twice the last
-// up to 2^20 (12 MB), or what is asked for when that is more.
+// up to 2^18 (3 MB), or what is asked for when that is more. Larger blocks, once freed,
+// would raise the size below which the allocator keeps freed memory in the process, and the
+// later steps would peak higher.
 constexpr std::size_t firstarenablock = std::size_t{1} << 12;
-constexpr std::size_t largestarenablock = std::size_t{1} << 20;
+constexpr std::size_t largestarenablock = std::size_t{1} << 18;
 
 // Makes room for at least n more records after the arena's last record; a new block when
 // the last one has less. Memory that cannot be had raises std::bad_alloc.
