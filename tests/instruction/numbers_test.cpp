@@ -161,5 +161,31 @@ TEST(Numbers, RealsAreTheDecimalTextRoundedOnce) {
   }
 }
 
+TEST(Numbers, ShortRealsRoundAsTheirFortranSpelling) {
+  // Short plain texts are read at once; spelt with a 'd' exponent they take the general
+  // rules. Both must give the same real, ties, the largest real, underflow and signs
+  // included.
+  const std::vector<std::string> mantissas = {"16777217", "16777219", "-16777217", "0.1", "3.4028235", "3.4028236",
+                                              "3.4028237", "1.17549435", "1.4", "0.7", "7.00649", "-1", ".5", "2.",
+                                              "1.0000000596046448"};
+  const std::vector<std::string> exponents = {"0", "38", "-38", "-45", "-46", "-50", "39"};
+  for (const std::string& m : mantissas)
+    for (const std::string& e : exponents) {
+      SCOPED_TRACE(m + "e" + e);
+      float fast = 5.0f;
+      float general = 5.0f;
+      EXPECT_EQ(readreal(m + "e" + e, fast), readreal(m + "d" + e, general));
+      EXPECT_EQ(fast, general);
+      EXPECT_EQ(std::signbit(fast), std::signbit(general));
+    }
+  float r = 0.0f;
+  ASSERT_EQ(readreal("16777217", r), numread::value);
+  EXPECT_EQ(r, 16777216.0f);  // a tie goes to the even neighbour
+  // Just above the tie between 1 and the next real; through a double it would become the tie
+  // and then 1.
+  ASSERT_EQ(readreal("1.0000000596046448", r), numread::value);
+  EXPECT_EQ(r, std::nextafter(1.0f, 2.0f));
+}
+
 }  // namespace
 }  // namespace tvx
