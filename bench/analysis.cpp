@@ -150,8 +150,9 @@ int main(int argc, char** argv) {
 
   std::int64_t entries = 0, maxrow = 0, genotyped = 0;
   for (std::int32_t i = 1; i <= nindiv; ++i) {
-    entries += individuals.qmatrix.rows[i].len;
-    maxrow = std::max<std::int64_t>(maxrow, individuals.qmatrix.rows[i].len);
+    const std::int64_t len = static_cast<std::int64_t>(tvx::qrow(individuals, i).size());
+    entries += len;
+    maxrow = std::max(maxrow, len);
     genotyped += individuals.genotyped[i];
   }
   std::int32_t maxgen = 0;
@@ -160,9 +161,9 @@ int main(int argc, char** argv) {
   std::printf("\nPedigree: %d individuals, %d base populations, %d cohorts, %d generations, %lld genotyped"
               " (made in %.2f s)\n",
               nindiv, npop, ncohort, maxgen, static_cast<long long>(genotyped), made);
-  std::printf("Q matrix: %lld nonzero fractions, %.2f per row on average, %lld at most, %zu blocks\n",
+  std::printf("Q matrix: %lld nonzero fractions, %.2f per row on average, %lld at most, %u blocks\n",
               static_cast<long long>(entries), static_cast<double>(entries) / nindiv,
-              static_cast<long long>(maxrow), individuals.qmatrix.blocks.size());
+              static_cast<long long>(maxrow), individuals.qmatrix.blocks->count.load());
   std::printf("Resident memory before the steps: %.0f MB\n", base);
   std::printf("%-22s %9s %9s %9s %9s %9s\n", "step", "wall s", "user s", "system s", "peak MB", "after MB");
   for (const stepfigures& s : steps)

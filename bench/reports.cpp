@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   typeindividuals individuals = fill(nindiv, npop, nefftr, ngeno);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::int64_t nentries = 0;
-  for (std::int32_t i = 1; i <= nindiv; ++i) nentries += individuals.qmatrix.rows[i].len;
+  for (std::int32_t i = 1; i <= nindiv; ++i) nentries += static_cast<std::int64_t>(qrow(individuals, i).size());
   std::printf("%d individuals, %d base populations, %lld Q entries, %d effect-trait codes, %d genotyped\n",
               nindiv, npop, static_cast<long long>(nentries), nefftr, ngeno);
   std::printf("%-28s %8.3f s   peak RSS %8.1f MB\n", "generated table", seconds, peakkb() / 1024.0);

@@ -8,37 +8,60 @@
 // added (r + 0.5 x d), each a single-precision operation; where a parent has no entry its
 // term is 0.0, which changes no bits, so the stored values are those of the dense rows.
 //
-// Every parent's row must be final before its offspring's. When every known parent has a
-// lower code than its offspring (the usual pedigree) the rows are built in code order, and
-// so lie in code order in memory, as the reports read them. Otherwise (a parent after its
-// offspring, valid in yostra mode) they are built generation by generation (generation 1 in
-// internal-code order, then 2, and so on); individuals without a generation number come
-// last, in code order, and a complete run never has any (they stop the run first). Both
-// orders give the same rows when parents precede their offspring.
+// Every parent's row must be final before its offspring's. A row depends only on its
+// parents' rows, and a known parent has a lower generation number than its offspring, so
+// the rows are built generation by generation (1, 2, ...), and the rows of one generation
+// at the same time on every thread, each thread taking runs of the generation's individuals
+// (in internal-code order) and appending their rows to a block of its own. The values do
+// not depend on the order or the thread, only where a row lies in memory does. Individuals
+// without a generation number come last, in code order, on one thread; a complete run
+// never has any (they stop the run first), and for them the result depends on that order:
+// a parent not yet built contributes nothing, as in one pass in code order.
 //
 // On a national pedigree the time goes into reading the parents' rows, which lie anywhere
 // in memory; the loop asks for them ahead of their use (prefetchlocations, prefetchrows).
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <cstdint>
+#include <exception>
 #include <limits>
+#include <new>
 #include <span>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/pedigree.h"
 #include "platform/channels.h"
 #include "platform/prefetch.h"
+#include "platform/stops.h"
+#include "platform/threads.h"
 
 namespace tvx {
 
 namespace {
 
-// The entries a parent passes on: a known parent's row, or for an unknown parent the single
-// entry 1.0 of its base population (half of it is 0.5, the dense value).
-std::span<const qentry> parentrow(const typeindividuals& individuals, std::int32_t nindiv,
-                                  std::int32_t code, qentry& unknown) {
-  if (!isunknownparent(code, nindiv)) return qrow(individuals, code);
-  unknown = {code - nindiv, 1.0f};
-  return {&unknown, 1};
+// The entries a parent passes on, with the stored population type Pop: a known parent's
+// row, or for an unknown parent the single entry 1.0 of its base population (half of it is
+// 0.5, the dense value).
+template <class Pop>
+struct parententries {
+  const Pop* pops;
+  const float* fracs;
+  std::size_t len;
+};
+
+constexpr float wholeshare = 1.0f;
+
+template <class Pop>
+parententries<Pop> parentrow(const typeindividuals& individuals, std::int32_t nindiv, std::int32_t code,
+                             Pop& unknownpop) {
+  if (isunknownparent(code, nindiv)) {
+    unknownpop = static_cast<Pop>(code - nindiv);
+    return {&unknownpop, &wholeshare, 1};
+  }
+  const qrowview row = qrow(individuals, code);
+  return {static_cast<const Pop*>(row.pops), row.fracdata, row.len};
 }
 
 // The loop over the individuals asks for the parents' row locations aheadlocation
@@ -56,58 +79,119 @@ void prefetchrows(const typeindividuals& individuals, std::int32_t nindiv, std::
   constexpr std::size_t line = 64;
   for (std::int32_t p : {individuals.sire[i], individuals.dam[i]}) {
     if (isunknownparent(p, nindiv)) continue;
-    std::span<const qentry> row = qrow(individuals, p);
+    const qrowview row = qrow(individuals, p);
     if (row.empty()) continue;
-    const char* first = reinterpret_cast<const char*>(row.data());
-    const char* last = reinterpret_cast<const char*>(row.data() + row.size()) - 1;
+    const char* first = static_cast<const char*>(row.data());
+    const char* last = reinterpret_cast<const char*>(row.fracdata + row.len) - 1;
     for (const char* at = first; at <= last; at += line) prefetch(at);
     prefetch(last);
   }
 }
 
-// Merges the halves of the sire's entries s and the dam's entries d into row, in
+// Merges the halves of the sire's entries s and the dam's entries d into pops and fracs, in
 // base-population order, leaving out fractions that come out 0.0 (a share halved below the
-// smallest 32-bit real); returns the number of entries written. row has room for
-// s.size() + d.size() entries.
-std::size_t mergehalves(std::span<const qentry> s, std::span<const qentry> d, qentry* row) {
+// smallest 32-bit real); returns the number of entries written. pops and fracs have room
+// for s.len + d.len entries.
+template <class Pop>
+std::size_t mergehalves(parententries<Pop> s, parententries<Pop> d, Pop* pops, float* fracs) {
   std::size_t a = 0, b = 0, n = 0;
-  auto put = [&](std::int32_t pop, float frac) {
-    row[n] = {pop, frac};
+  auto put = [&](Pop pop, float frac) {
+    pops[n] = pop;
+    fracs[n] = frac;
     n += frac != 0.0f;
   };
-  while (a < s.size() && b < d.size()) {
-    if (s[a].pop < d[b].pop) {
-      put(s[a].pop, 0.5f * s[a].frac);
+  while (a < s.len && b < d.len) {
+    if (s.pops[a] < d.pops[b]) {
+      put(s.pops[a], 0.5f * s.fracs[a]);
       ++a;
-    } else if (d[b].pop < s[a].pop) {
-      put(d[b].pop, 0.5f * d[b].frac);
+    } else if (d.pops[b] < s.pops[a]) {
+      put(d.pops[b], 0.5f * d.fracs[b]);
       ++b;
     } else {
-      float half = 0.5f * s[a].frac;
-      put(s[a].pop, half + 0.5f * d[b].frac);
+      float half = 0.5f * s.fracs[a];
+      put(s.pops[a], half + 0.5f * d.fracs[b]);
       ++a;
       ++b;
     }
   }
-  for (; a < s.size(); ++a) put(s[a].pop, 0.5f * s[a].frac);
-  for (; b < d.size(); ++b) put(d[b].pop, 0.5f * d[b].frac);
+  for (; a < s.len; ++a) put(s.pops[a], 0.5f * s.fracs[a]);
+  for (; b < d.len; ++b) put(d.pops[b], 0.5f * d.fracs[b]);
   return n;
 }
 
-// Builds and stores the rows of the individuals codeat(0), ..., codeat(count - 1), in that
-// order; each parent's row must be final before its offspring's.
-template <class Codeat>
-void buildrows(typeindividuals& individuals, std::int32_t nindiv, std::size_t count, Codeat codeat) {
+// What one thread builds rows with: its writer (a block of its own) and room for one row
+// while it is merged.
+template <class Pop>
+struct rowbuilder {
+  qrowwriter writer;
+  std::vector<Pop> pops;
+  std::vector<float> fracs;
+};
+
+// Builds and stores the rows of the individuals codes, in that order; each parent's row
+// must be final before its offspring's, and no other builder may store these rows at the
+// same time. Memory that cannot be had is the memory failure (a runstop).
+template <class Pop>
+void buildrows(typeindividuals& individuals, std::int32_t nindiv, std::span<const std::int32_t> codes,
+               rowbuilder<Pop>& builder) {
+  const std::size_t count = codes.size();
   for (std::size_t k = 0; k < count; ++k) {
-    if (k + aheadlocation < count) prefetchlocations(individuals, nindiv, codeat(k + aheadlocation));
-    if (k + aheadrow < count) prefetchrows(individuals, nindiv, codeat(k + aheadrow));
-    std::int32_t i = codeat(k);
-    qentry unknownsire{}, unknowndam{};
-    std::span<const qentry> s = parentrow(individuals, nindiv, individuals.sire[i], unknownsire);
-    std::span<const qentry> d = parentrow(individuals, nindiv, individuals.dam[i], unknowndam);
-    qentry* row = qrowroom(individuals, s.size() + d.size());
-    commitqrow(individuals, i, mergehalves(s, d, row));
+    if (k + aheadlocation < count) prefetchlocations(individuals, nindiv, codes[k + aheadlocation]);
+    if (k + aheadrow < count) prefetchrows(individuals, nindiv, codes[k + aheadrow]);
+    const std::int32_t i = codes[k];
+    Pop unknownsire{}, unknowndam{};
+    const parententries<Pop> s = parentrow(individuals, nindiv, individuals.sire[i], unknownsire);
+    const parententries<Pop> d = parentrow(individuals, nindiv, individuals.dam[i], unknowndam);
+    const std::size_t room = s.len + d.len;
+    if (builder.pops.size() < room) {
+      try {
+        builder.pops.resize(room);
+        builder.fracs.resize(room);
+      } catch (const std::bad_alloc&) {
+        outofmemory("the Q matrix");
+      }
+    }
+    const std::size_t len = mergehalves(s, d, builder.pops.data(), builder.fracs.data());
+    putqrow(individuals, builder.writer, i, builder.pops.data(), builder.fracs.data(), len);
   }
+}
+
+// Individuals a thread takes from a generation at a time: long enough runs that a thread's
+// rows of a generation lie together, short enough to share a generation out evenly.
+constexpr std::size_t runlength = 2048;
+
+// Builds every row, generation after generation, each generation on every thread; then the
+// individuals without a generation number, on this thread. A failure on any thread (the
+// first one raised) is raised again here once every thread has stopped.
+template <class Pop>
+void buildbygeneration(typeindividuals& individuals, std::int32_t nindiv, const generationorder& order) {
+  std::exception_ptr failure;
+  std::atomic<bool> failed{false};
+#pragma omp parallel num_threads(threadcount())
+  {
+    rowbuilder<Pop> builder;
+    for (std::int32_t g = 1; g <= order.maxgen; ++g) {
+      const std::span<const std::int32_t> codes = generationcodes(order, g);
+      const std::int64_t nruns = static_cast<std::int64_t>((codes.size() + runlength - 1) / runlength);
+#pragma omp for schedule(dynamic, 1)
+      for (std::int64_t r = 0; r < nruns; ++r) {
+        if (failed.load(std::memory_order_relaxed)) continue;
+        const std::size_t first = static_cast<std::size_t>(r) * runlength;
+        try {
+          buildrows(individuals, nindiv, codes.subspan(first, std::min(runlength, codes.size() - first)), builder);
+        } catch (...) {
+#pragma omp critical(qmatrixfailure)
+          if (!failure) failure = std::current_exception();
+          failed.store(true, std::memory_order_relaxed);
+        }
+      }
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+  rowbuilder<Pop> last;
+  last.writer = individuals.qmatrix.tail;
+  buildrows(individuals, nindiv, generationcodes(order, 0), last);
+  individuals.qmatrix.tail = last.writer;
 }
 
 }  // namespace
@@ -126,18 +210,12 @@ void makeqmatrix(typeindividuals& individuals, std::int32_t nindiv) {
       static_cast<std::int32_t>(static_cast<std::uint32_t>(highestcode) - static_cast<std::uint32_t>(nindiv));
   io::writefreespaced(io::unit_screen, {"MakeQmatrix: number of base populations    : ", npopimplied});
 
-  if (parentsprecede(individuals, nindiv)) {
-    buildrows(individuals, nindiv, static_cast<std::size_t>(nindiv),
-              [](std::size_t k) { return static_cast<std::int32_t>(k + 1); });
-    return;
-  }
-  generationorder order = bygeneration(individuals, nindiv);
-  auto buildgeneration = [&](std::int32_t g) {
-    std::span<const std::int32_t> codes = generationcodes(order, g);
-    buildrows(individuals, nindiv, codes.size(), [codes](std::size_t k) { return codes[k]; });
-  };
-  for (std::int32_t g = 1; g <= order.maxgen; ++g) buildgeneration(g);
-  buildgeneration(0);
+  assert(parentcodesvalid(individuals, nindiv));
+  const generationorder order = bygeneration(individuals, nindiv);
+  if (individuals.qmatrix.wide)
+    buildbygeneration<std::uint32_t>(individuals, nindiv, order);
+  else
+    buildbygeneration<std::uint16_t>(individuals, nindiv, order);
 }
 
 }  // namespace tvx

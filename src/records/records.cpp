@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/stops.h"
 #include "platform/textfmt.h"
@@ -20,43 +22,45 @@ float qfraction(const typeindividuals& ind, std::int64_t i, std::int32_t k) {
 
 namespace {
 
-// Capacities of the Q-row blocks, in entries: the first block is small so that a small
-// pedigree takes little memory; each further block doubles the last, up to 16 MB.
-constexpr std::size_t qfirstblock = std::size_t{1} << 12;
-constexpr std::size_t qlargestblock = std::size_t{1} << 21;
+// Capacities of the Q-row blocks, in words: block k has 2^(14 + k) words, at most 2^24
+// (64 MB), so that a small pedigree takes little memory and a national one few blocks.
+constexpr std::uint64_t qfirstblockwords = std::uint64_t{1} << 14;
+constexpr std::uint32_t qlastdoubling = 10;
 
-// A block with room for at least need more entries: the last block when it has room,
-// else a new one, which becomes the last.
-void qblockwithroom(typeqmatrix& q, std::size_t need) {
-  if (!q.blocks.empty() && q.blocks.back().capacity - q.blocks.back().used >= need) return;
-  std::size_t cap = q.blocks.empty() ? qfirstblock : std::min(q.blocks.back().capacity * 2, qlargestblock);
-  cap = std::max(cap, need);
-  qblock block;
-  block.entries.reset(new qentry[cap]);  // left uncleared: every entry is written before it is read
-  block.capacity = cap;
-  q.blocks.push_back(std::move(block));
-}
+std::uint64_t qblockwords(std::uint32_t k) { return qfirstblockwords << std::min(k, qlastdoubling); }
 
 }  // namespace
 
-qentry* qrowroom(typeindividuals& ind, std::size_t maxlen) {
-  typeqmatrix& q = ind.qmatrix;
-  if (maxlen == 0) return nullptr;
+void newqblock(typeqmatrix& q, qrowwriter& w, std::uint64_t words) {
+  qblocks& blocks = *q.blocks;
+  const std::uint32_t k = blocks.count.fetch_add(1, std::memory_order_relaxed);
+  const std::uint64_t capacity = std::max(qblockwords(k), words);
+  // The location holds the word where a row starts in 32 bits.
+  if (k >= maxqblocks || capacity > std::uint64_t{0xffffffff}) outofmemory("the Q matrix");
   try {
-    qblockwithroom(q, maxlen);
+    blocks.slot[k].reset(new std::byte[capacity * 4]);  // left uncleared: every word read is written first
   } catch (const std::bad_alloc&) {
     outofmemory("the Q matrix");
   }
-  qblock& last = q.blocks.back();
-  return last.entries.get() + last.used;
+  w = {k, 0, capacity};
 }
 
 void storeqrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row) {
-  qentry* room = qrowroom(ind, row.size());
-  std::size_t len = 0;
-  for (const qentry& e : row)
-    if (e.frac != 0.0f) room[len++] = e;
-  commitqrow(ind, i, len);
+  std::vector<std::uint32_t> pops;
+  std::vector<float> fracs;
+  for (const qentry& e : row) {
+    if (e.frac == 0.0f) continue;
+    if (!ind.qmatrix.wide && (e.pop < 0 || e.pop > 0xffff))
+      internalerror("Q row entry of base population " + std::to_string(e.pop) + " beyond the stored width");
+    pops.push_back(static_cast<std::uint32_t>(e.pop));
+    fracs.push_back(e.frac);
+  }
+  if (ind.qmatrix.wide) {
+    putqrow(ind, ind.qmatrix.tail, i, pops.data(), fracs.data(), pops.size());
+  } else {
+    std::vector<std::uint16_t> narrow(pops.begin(), pops.end());
+    putqrow(ind, ind.qmatrix.tail, i, narrow.data(), fracs.data(), narrow.size());
+  }
 }
 
 typeindividuals newindividuals(std::int32_t nindiv, std::int32_t nefftr, std::int32_t npop) {
@@ -73,7 +77,10 @@ typeindividuals newindividuals(std::int32_t nindiv, std::int32_t nefftr, std::in
     ind.effecttrait.assign(rows * static_cast<std::size_t>(ind.nefftr), 0);
     ind.genomicref.assign(rows * static_cast<std::size_t>(ind.nefftr), 0);
     allocate1(ind.genomicbase, ind.n, 0.0f);
-    allocate1(ind.qmatrix.rows, ind.n, qrowloc{});
+    allocate1(ind.qmatrix.rows, ind.n, std::uint64_t{0});
+    ind.qmatrix.wide = ind.npop >= 0x10000;
+    ind.qmatrix.blocks = std::make_unique<qblocks>();
+    ind.qmatrix.blocks->slot = std::make_unique<std::unique_ptr<std::byte[]>[]>(maxqblocks);
     allocate1(ind.orig, ind.n, 0);
   } catch (const std::bad_alloc&) {
     outofmemory("the table of individuals");

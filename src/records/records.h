@@ -9,10 +9,14 @@
 //
 // The table of individuals is stored as one flat array per component (no allocation per
 // individual): a pass over sire, dam and generation touches 12 bytes per individual. The Q
-// rows lie in blocks of their own (typeqmatrix), located by a 64-bit block and offset.
+// rows lie in blocks of their own (typeqmatrix), each located by one 64-bit word.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -34,36 +38,101 @@ struct datacolumns {
   table1<std::int32_t> trait;       // 1..ntraits: column of trait t's value
 };
 
-// One nonzero fraction of a Q-matrix row.
+// One nonzero fraction of a Q-matrix row, as a reader sees it.
 struct qentry {
   std::int32_t pop;  // base population 1..npop
   float frac;        // fraction of the individual's genes from it
 };
 
-// One block of Q rows: room for capacity entries, of which the first used hold rows. The
-// entries are not cleared when the block is made; each is written once, by the row it
-// belongs to.
-struct qblock {
-  std::unique_ptr<qentry[]> entries;
-  std::size_t capacity = 0;
-  std::size_t used = 0;
+// An individual's Q row where it is stored, read without a copy: size() nonzero fractions
+// in base-population order. The base populations are stored as 16-bit numbers (narrow)
+// when the table has fewer than 65,536 base populations, else as 32-bit ones (wide). A
+// reader takes the entries one by one (pop(k), frac(k), row[k] or a range loop giving
+// qentry values), or the fractions as a span and the populations as a span of the stored
+// type (popspan, for loops made for one width; the matrix says which, typeqmatrix::wide).
+struct qrowview {
+  const void* pops = nullptr;       // the populations, std::uint16_t or std::uint32_t (wide)
+  const float* fracdata = nullptr;  // the fractions, in the same order
+  std::size_t len = 0;              // number of entries
+  bool wide = false;                // populations stored in 32 bits
+
+  std::size_t size() const { return len; }
+  bool empty() const { return len == 0; }
+  std::int32_t pop(std::size_t k) const {
+    return wide ? static_cast<std::int32_t>(static_cast<const std::uint32_t*>(pops)[k])
+                : static_cast<std::int32_t>(static_cast<const std::uint16_t*>(pops)[k]);
+  }
+  float frac(std::size_t k) const { return fracdata[k]; }
+  qentry operator[](std::size_t k) const { return {pop(k), fracdata[k]}; }
+  std::span<const float> fracs() const { return {fracdata, len}; }
+  // The populations as stored; Pop must be the stored type (std::uint32_t when wide, else
+  // std::uint16_t).
+  template <class Pop>
+  std::span<const Pop> popspan() const {
+    return {static_cast<const Pop*>(pops), len};
+  }
+  // The first byte of the row, for a prefetch; null for an empty row.
+  const void* data() const { return pops; }
+
+  // Gives the entries as qentry values, in order.
+  struct iterator {
+    using iterator_category = std::input_iterator_tag;
+    using value_type = qentry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = qentry;
+    const void* pops = nullptr;
+    const float* fracdata = nullptr;
+    std::size_t k = 0;
+    bool wide = false;
+    qentry operator*() const { return qrowview{pops, fracdata, 0, wide}[k]; }
+    iterator& operator++() {
+      ++k;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++k;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return k == other.k; }
+  };
+  iterator begin() const { return {pops, fracdata, 0, wide}; }
+  iterator end() const { return {pops, fracdata, len, wide}; }
 };
 
-// Where an individual's Q row lies: start holds block << 32 | offset of its first entry in
-// the block. Both halves sit together, so that finding a parent's row reads one place.
-struct qrowloc {
-  std::int64_t start = 0;
-  std::int32_t len = 0;  // number of nonzero fractions
+// The Q rows lie in blocks of 32-bit words, each row in one block: for a row of n entries
+// (a header word holding n first when n is qlonglength or more), the n populations, padded
+// to whole words, then the n fractions. A row's location packs its block (16 bits), the
+// word where it starts in the block (32 bits) and n (16 bits; qlonglength: n is in the
+// header word) into 64 bits, so that finding a parent's row reads one place of 8 bytes;
+// location 0 is an empty row. Blocks are allocated once and never moved or grown (a
+// national pedigree has hundreds of millions of entries), and are not cleared: each word a
+// reader reads is written first, by the row it belongs to.
+constexpr std::size_t qlonglength = 0xffff;
+constexpr std::uint32_t maxqblocks = 1u << 16;
+
+// The blocks of one matrix. Several writers may take new blocks at once: each takes the
+// next number from count and fills that slot alone.
+struct qblocks {
+  std::atomic<std::uint32_t> count{0};                   // blocks handed out
+  std::unique_ptr<std::unique_ptr<std::byte[]>[]> slot;  // 0..maxqblocks-1: block k's words
 };
 
-// The Q matrix: per individual its nonzero fractions in base-population order; an absent
-// entry is a fraction of 0.0. Rows are stored back to back, in the order they are built, in
-// blocks that are allocated once and never moved or grown: a row never spans two blocks, and
-// the matrix grows by one block at a time without copying what it holds (a national pedigree
-// has hundreds of millions of entries).
+// Where one writer (one thread) appends Q rows: a block of its own and how much of it is
+// used. A writer without a block has capacity 0.
+struct qrowwriter {
+  std::uint32_t block = 0;     // the writer's block
+  std::uint64_t used = 0;      // words of it written
+  std::uint64_t capacity = 0;  // words in it
+};
+
+// The Q matrix: per individual the location of its row.
 struct typeqmatrix {
-  table1<qrowloc> rows;        // 1..n: location of each individual's row
-  std::vector<qblock> blocks;
+  bool wide = false;               // populations stored in 32 bits (65,536 or more base populations)
+  table1<std::uint64_t> rows;      // 1..n: location of each individual's row (0: empty row)
+  std::unique_ptr<qblocks> blocks;
+  qrowwriter tail;                 // the writer of storeqrow
 };
 
 // The table of individuals, indexed by internal code 1..n.
@@ -93,41 +162,70 @@ inline std::int32_t ped(const typeindividuals& ind, std::int64_t i, int j) {
   return j == 1 ? ind.sire[i] : ind.dam[i];
 }
 
+// Words that n populations of the stored type take, padded to whole words.
+inline std::uint64_t qpopwords(std::size_t n, bool wide) { return wide ? n : (n + 1) / 2; }
+
 // The nonzero fractions of individual i's Q row, in base-population order.
-inline std::span<const qentry> qrow(const typeindividuals& ind, std::int64_t i) {
+inline qrowview qrow(const typeindividuals& ind, std::int64_t i) {
   const typeqmatrix& q = ind.qmatrix;
-  const qrowloc& row = q.rows[i];
-  if (row.len == 0) return {};
-  return {q.blocks[static_cast<std::size_t>(row.start >> 32)].entries.get() + (row.start & 0xffffffff),
-          static_cast<std::size_t>(row.len)};
+  const std::uint64_t location = q.rows[i];
+  if (location == 0) return {nullptr, nullptr, 0, q.wide};
+  const std::byte* at = q.blocks->slot[location >> 48].get() + (location >> 16 & 0xffffffff) * 4;
+  std::size_t len = location & 0xffff;
+  if (len == qlonglength) {
+    std::uint32_t header;
+    std::memcpy(&header, at, sizeof header);
+    len = header;
+    at += 4;
+  }
+  return {at, reinterpret_cast<const float*>(at + qpopwords(len, q.wide) * 4), len, q.wide};
 }
 
 // Fraction of base population k in individual i's Q row (0.0 when absent).
 float qfraction(const typeindividuals& ind, std::int64_t i, std::int32_t k);
 
-// Stores row as individual i's Q row: its entries in base-population order, zero
-// fractions left out. Each individual's row is stored once (storing it again leaves the
-// old entries unused). Rows of other individuals stay where they are, so spans obtained
-// from qrow stay valid. Memory that cannot be had is an input/output failure.
-void storeqrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row);
+// Gives writer w a new block with room for at least words words (its old block keeps the
+// rows it holds). Safe to call from several writers at once. Memory that cannot be had, or
+// more blocks than a location can name, is the memory failure (a runstop).
+void newqblock(typeqmatrix& q, qrowwriter& w, std::uint64_t words);
 
-// A row built in place, without a copy: qrowroom gives room for up to maxlen entries at
-// the end of the matrix; the caller writes the row's entries there (nonzero fractions in
-// base-population order) and commitqrow makes the first len of them individual i's row.
-// The room is valid until the next qrowroom; the rules of storeqrow hold. Memory that
-// cannot be had is an input/output failure.
-qentry* qrowroom(typeindividuals& ind, std::size_t maxlen);
-inline void commitqrow(typeindividuals& ind, std::int64_t i, std::size_t len) {
+// Stores pops and fracs, len entries of the stored population type Pop (std::uint16_t for
+// a narrow matrix, std::uint32_t for a wide one), nonzero fractions in base-population
+// order, as individual i's Q row, at the end of writer w's block (or of a new one). Rows
+// of other individuals stay where they are, so views obtained from qrow stay valid. Writers
+// of their own may store rows of different individuals at once. Memory that cannot be had
+// is the memory failure (a runstop).
+template <class Pop>
+inline void putqrow(typeindividuals& ind, qrowwriter& w, std::int64_t i, const Pop* pops,
+                    const float* fracs, std::size_t len) {
   typeqmatrix& q = ind.qmatrix;
-  qrowloc& row = q.rows[i];
-  row = {};
-  if (len > 0) {
-    qblock& last = q.blocks.back();
-    row.start = static_cast<std::int64_t>(q.blocks.size() - 1) << 32 | static_cast<std::int64_t>(last.used);
-    row.len = static_cast<std::int32_t>(len);
-    last.used += len;
+  if (len == 0) {
+    q.rows[i] = 0;
+    return;
   }
+  const bool header = len >= qlonglength;
+  const std::uint64_t popwords = qpopwords(len, sizeof(Pop) == 4);
+  const std::uint64_t words = (header ? 1 : 0) + popwords + len;
+  if (w.capacity - w.used < words) newqblock(q, w, words);
+  std::byte* at = q.blocks->slot[w.block].get() + w.used * 4;
+  q.rows[i] = std::uint64_t{w.block} << 48 | w.used << 16 | (header ? qlonglength : len);
+  if (header) {
+    const std::uint32_t n = static_cast<std::uint32_t>(len);
+    std::memcpy(at, &n, sizeof n);
+    at += 4;
+  }
+  std::memcpy(at, pops, len * sizeof(Pop));
+  std::memcpy(at + popwords * 4, fracs, len * sizeof(float));
+  w.used += words;
 }
+
+// Stores row as individual i's Q row: its entries in base-population order, zero
+// fractions left out; each row is stored as given, in any order. Each individual's row is
+// stored once (storing it again leaves the old entries unused). Rows of other individuals
+// stay where they are, so views obtained from qrow stay valid. A population that the
+// matrix's stored type cannot hold is an internal error; memory that cannot be had is the
+// memory failure.
+void storeqrow(typeindividuals& ind, std::int64_t i, std::span<const qentry> row);
 
 // Width of a base population's label in every report.
 constexpr std::size_t basepoplabelwidth = 25;

@@ -56,7 +56,7 @@ struct pairentry {
 };
 
 // Lays out the n entries of row for sums of the given width.
-void layoutrow(pairentry* e, std::span<const qentry> row, const table1<std::ptrdiff_t>& pairbase,
+void layoutrow(pairentry* e, const qrowview& row, const table1<std::ptrdiff_t>& pairbase,
                std::ptrdiff_t width) {
   for (std::size_t x = 0; x < row.size(); ++x)
     e[x] = {pairbase[row[x].pop] * width, (row[x].pop - 2) * width, row[x].frac};
@@ -164,7 +164,7 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   for (std::int32_t pop = 1; pop <= npop; ++pop)
     popentry[pop] = {pairbase[pop] * width, (pop - 2) * width, 0.0};
   for (std::int32_t i = 1; i <= nindiv; ++i) {
-    const std::span<const qentry> row = qrow(ind, i);
+    const qrowview row = qrow(ind, i);
     const float c = ind.genomicbase[i];
     const std::uint8_t g = ind.genotyped[i];
 

@@ -40,7 +40,7 @@ namespace {
 constexpr int ncolsclasses = 9;  // Table 2
 
 // Adds the terms (c * q) * f of one individual's Q row to the genotype sums (1..npop).
-void addgenotypeterms(table1<double>& sums, float c, float f, std::span<const qentry> row,
+void addgenotypeterms(table1<double>& sums, float c, float f, const qrowview& row,
                       std::int32_t npop, std::int64_t i) {
   for (const qentry& e : row) {
     const std::int32_t pop = checkedpop(e, npop, i);
@@ -56,7 +56,7 @@ void addgenotypeterms(table1<double>& sums, float c, float f, std::span<const qe
 // q * f; a code without the flag receives +0.0.
 template <class Width>
 void addflaggedterms(double* sums, std::size_t stride, const std::uint64_t* mask, Width width,
-                     float f, std::span<const qentry> row, std::int32_t npop, std::int64_t i) {
+                     float f, const qrowview& row, std::int32_t npop, std::int64_t i) {
   for (const qentry& e : row) {
     const std::size_t k = static_cast<std::size_t>(checkedpop(e, npop, i) - 1);
     const float term = e.frac * f;
@@ -94,7 +94,7 @@ std::vector<float> sumequivalentnumbers(const typeindividuals& individuals, std:
   std::vector<std::uint64_t> mask(2 * ncodes);
   const generationfactors factor;
   for (std::int32_t i = 1; i <= nindiv; ++i) {
-    std::span<const qentry> row = qrow(individuals, i);
+    const qrowview row = qrow(individuals, i);
     if (row.empty()) continue;
     float f = factor(individuals.generation[i]);
     float c = individuals.genomicbase[i];

@@ -103,7 +103,7 @@ TEST(QMatrix, SparseRowsEqualTheDenseRows) {
         float f = dense[static_cast<std::size_t>(i) * npop + k - 1];
         if (f != 0.0f) want.push_back({k, f});
       }
-      std::span<const tvx::qentry> got = qrow(individuals, shuffle ? newcode[i] : i);
+      const tvx::qrowview got = qrow(individuals, shuffle ? newcode[i] : i);
       ASSERT_EQ(got.size(), want.size()) << "individual " << i;
       for (std::size_t e = 0; e < want.size(); ++e) {
         ASSERT_EQ(got[e].pop, want[e].pop) << "individual " << i;

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/stops.h"
 #include "records/idmap.h"
+#include "support/run.h"
 
 namespace tvx {
 namespace {
@@ -96,32 +99,89 @@ namespace tvx {
 namespace {
 
 // Enough rows to fill several blocks, including one row longer than a whole first block:
-// every row keeps its values, and a span taken early stays valid while later rows arrive.
+// every row keeps its values, and a view taken early stays valid while later rows arrive.
 TEST(Records, QRowsStayInPlaceAcrossBlocks) {
-  const std::int32_t nindiv = 20000;
-  const std::int32_t npop = 6000;
+  const std::int32_t nindiv = 40000;
+  const std::int32_t npop = 30000;
   typeindividuals individuals = newindividuals(nindiv, 0, npop);
   auto rowof = [&](std::int32_t i) {
     std::vector<qentry> row;
-    std::int32_t len = i == 3 ? 5000 : i % 7;
+    std::int32_t len = i == 3 ? 25000 : i % 7;
     for (std::int32_t k = 1; k <= len; ++k) row.push_back({k, static_cast<float>(i) + 0.25f * k});
     return row;
   };
   std::vector<qentry> first = rowof(1);
   storeqrow(individuals, 1, first);
-  std::span<const qentry> early = qrow(individuals, 1);
+  const qrowview early = qrow(individuals, 1);
   for (std::int32_t i = 2; i <= nindiv; ++i) storeqrow(individuals, i, rowof(i));
-  EXPECT_GT(individuals.qmatrix.blocks.size(), 3u);
+  EXPECT_GT(individuals.qmatrix.blocks->count.load(), 3u);
   EXPECT_EQ(early.data(), qrow(individuals, 1).data());
   for (std::int32_t i = 1; i <= nindiv; ++i) {
     std::vector<qentry> want = rowof(i);
-    std::span<const qentry> got = qrow(individuals, i);
+    const qrowview got = qrow(individuals, i);
     ASSERT_EQ(got.size(), want.size()) << "row " << i;
     for (std::size_t k = 0; k < want.size(); ++k) {
       EXPECT_EQ(got[k].pop, want[k].pop);
       EXPECT_EQ(got[k].frac, want[k].frac);
     }
   }
+}
+
+// Base populations are stored in 16 bits below 65,536 base populations and in 32 bits from
+// there on; a row of 65,535 entries or more keeps its length beside its entries. Rows of
+// every such kind read back entry for entry, through the entries, the typed spans and the
+// range loop.
+TEST(Records, QRowsOfEveryWidthAndLength) {
+  struct widthcase {
+    std::int32_t npop;
+    bool wide;
+    std::vector<std::int32_t> lengths;  // of rows 1, 2, ...
+  };
+  const widthcase cases[] = {
+      {65535, false, {1, 65535, 2, 65534, 3}},
+      {65536, true, {65536, 1, 65535, 0, 7}},
+      {70000, true, {70000, 65534, 1}},
+  };
+  for (const widthcase& c : cases) {
+    SCOPED_TRACE("npop " + std::to_string(c.npop));
+    const std::int32_t n = static_cast<std::int32_t>(c.lengths.size());
+    typeindividuals individuals = newindividuals(n, 0, c.npop);
+    EXPECT_EQ(individuals.qmatrix.wide, c.wide);
+    // Row i holds the last lengths[i] base populations, each with a fraction of its own.
+    auto rowof = [&](std::int32_t i) {
+      std::vector<qentry> row;
+      const std::int32_t len = c.lengths[static_cast<std::size_t>(i - 1)];
+      for (std::int32_t pop = c.npop - len + 1; pop <= c.npop; ++pop)
+        row.push_back({pop, static_cast<float>(pop) / 128.0f + static_cast<float>(i)});
+      return row;
+    };
+    for (std::int32_t i = 1; i <= n; ++i) storeqrow(individuals, i, rowof(i));
+    for (std::int32_t i = 1; i <= n; ++i) {
+      const std::vector<qentry> want = rowof(i);
+      const qrowview got = qrow(individuals, i);
+      ASSERT_EQ(got.size(), want.size()) << "row " << i;
+      std::vector<qentry> looped(got.begin(), got.end());
+      ASSERT_EQ(looped.size(), want.size());
+      for (std::size_t k = 0; k < want.size(); ++k) {
+        const std::int32_t typed = c.wide ? static_cast<std::int32_t>(got.popspan<std::uint32_t>()[k])
+                                          : static_cast<std::int32_t>(got.popspan<std::uint16_t>()[k]);
+        ASSERT_EQ(typed, want[k].pop) << "row " << i << " entry " << k;
+        ASSERT_EQ(got.pop(k), want[k].pop);
+        ASSERT_EQ(got.fracs()[k], want[k].frac);
+        ASSERT_EQ(looped[k].pop, want[k].pop);
+        ASSERT_EQ(looped[k].frac, want[k].frac);
+      }
+    }
+  }
+}
+
+// A population that 16 bits cannot hold in a narrow matrix is a broken invariant.
+TEST(Records, NarrowQRowRejectsAPopulationBeyondSixteenBits) {
+  typeindividuals individuals = newindividuals(1, 0, 3);
+  const qentry row[] = {{65536, 1.0f}};
+  tvxtest::stageresult r = tvxtest::runinprocess([&] { storeqrow(individuals, 1, row); });
+  EXPECT_EQ(r.status, exit_failure);
+  EXPECT_EQ(r.err, "Tessivondra: internal error: Q row entry of base population 65536 beyond the stored width\n");
 }
 
 }  // namespace
