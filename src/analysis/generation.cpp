@@ -27,6 +27,7 @@
 #include <bit>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -48,6 +49,7 @@ constexpr std::int32_t lastpass = 500;
 constexpr std::int32_t lookahead = 32;  // individuals between a prefetch and its use
 
 constexpr std::size_t loopidsshown = 20;  // IDs of a loop named at most
+constexpr std::size_t countperthread = std::size_t{1} << 15;  // individuals worth a thread in the count
 
 // Why the passes stopped: more passes than allowed, or an individual that no pass reached.
 enum class stopcause { passlimit, unreached };
@@ -99,17 +101,20 @@ inline std::uint32_t knowncode(std::int32_t p, std::int32_t nindiv) {
 // ends with the first count 0) and returns true. Returns false, writing nothing, when a known
 // parent does not precede its offspring or a pass after pass 63 would be needed.
 bool passesincodeorder(typeindividuals& individuals, std::int32_t nindiv, std::vector<std::int32_t>& counts) {
-  const auto& sire = individuals.sire;
-  const auto& dam = individuals.dam;
+  const std::int32_t* sire = individuals.sire.data();
+  const std::int32_t* dam = individuals.dam.data();
   if (!parentsprecede(individuals, nindiv)) return false;
 
-  // raises[i]: bit p is set when pass p raises individual i; raises[0] stays 0.
-  table1<std::uint64_t> raises;
+  // raises[i]: bit p is set when pass p raises individual i; raises[0] stays 0. Each entry
+  // is written in the visit below before any offspring reads it.
+  std::unique_ptr<std::uint64_t[]> raisestore;
   try {
-    allocate1(raises, nindiv, std::uint64_t{0});
+    raisestore.reset(new std::uint64_t[static_cast<std::size_t>(nindiv) + 1]);
   } catch (const std::bad_alloc&) {
     outofmemory("the generation numbers");
   }
+  std::uint64_t* raises = raisestore.get();
+  raises[0] = 0;
   // The passes that raise an offspring through parent p: pass q + 1 after every pass q that
   // raised p, unless pass q + 1 raised p as well (p is visited first and then holds q + 2).
   auto passedon = [&](std::uint32_t p) { return raises[p] << 1 & ~raises[p]; };
@@ -127,11 +132,16 @@ bool passesincodeorder(typeindividuals& individuals, std::int32_t nindiv, std::v
   }
   if (all >> 63 != 0) return false;  // pass 63 raised some: pass 64 is not in the bits
 
-  counts.assign(64, 0);
+  // The counts are sums of integers, the same however the individuals are shared out.
+  std::int32_t passcounts[64] = {};
+  std::int32_t* generation = individuals.generation.data();
+#pragma omp parallel for num_threads(teamsize(static_cast<std::size_t>(nindiv), countperthread)) schedule(static) \
+    reduction(+ : passcounts[:64])
   for (std::int32_t i = 1; i <= nindiv; ++i) {
-    for (std::uint64_t bits = raises[i]; bits != 0; bits &= bits - 1) ++counts[std::countr_zero(bits)];
-    individuals.generation[i] = static_cast<std::int32_t>(std::bit_width(raises[i]));
+    for (std::uint64_t bits = raises[i]; bits != 0; bits &= bits - 1) ++passcounts[std::countr_zero(bits)];
+    generation[i] = static_cast<std::int32_t>(std::bit_width(raises[i]));
   }
+  counts.assign(passcounts, passcounts + 64);
   counts.resize(static_cast<std::size_t>(std::find(counts.begin(), counts.end(), 0) - counts.begin()) + 1);
   return true;
 }

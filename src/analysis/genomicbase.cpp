@@ -8,11 +8,14 @@
 //
 // The individuals are visited generation by generation (each generation in internal-code
 // order, from buckets made once), so every parent's share is final when its offspring reads
-// it. One line per generation goes to standard output, the number of individuals that
-// received a contribution to the run log.
+// it. An individual's share depends only on its parents' shares, so the individuals of one
+// generation are shared out among the threads; the count of contributions is a sum of
+// integers, the same in any order. One line per generation goes to standard output, the
+// number of individuals that received a contribution to the run log.
 #include <cstdint>
+#include <memory>
 #include <new>
-#include <vector>
+#include <span>
 
 #include "analysis/analysis.h"
 #include "analysis/pedigree.h"
@@ -25,6 +28,7 @@ namespace tvx {
 namespace {
 
 constexpr std::size_t lookahead = 32;  // individuals between a prefetch and its use
+constexpr std::size_t perthread = std::size_t{1} << 13;  // individuals worth a thread of their own
 
 void generationline(std::int32_t generation, std::int32_t count) {
   io::writefreespaced(io::unit_screen, {"Generation ", generation, ": ", count, " individuals"});
@@ -38,49 +42,63 @@ void generationline(std::int32_t generation, std::int32_t count) {
 // before the first empty one, and the count line to the run log, which must be open. Memory
 // that cannot be had is an input/output failure, before any line is written.
 void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
-  table1<float> share;  // per individual the share that passes through it
+  const std::size_t nshares = static_cast<std::size_t>(individuals.n > 0 ? individuals.n : 0) + 1;
+  std::unique_ptr<float[]> sharestore;  // per individual the share that passes through it
   try {
-    allocate1(share, individuals.n, 1.0f);
+    sharestore.reset(new float[nshares]);
   } catch (const std::bad_alloc&) {
     outofmemory("the genomic base walk");
   }
-  generationorder order = bygeneration(individuals, nindiv);
-  const auto& sire = individuals.sire;
-  const auto& dam = individuals.dam;
-  std::int32_t ngenomicbase = 0;
+  float* share = sharestore.get();
+#pragma omp parallel for num_threads(teamsize(nshares, perthread)) schedule(static)
+  for (std::size_t i = 0; i < nshares; ++i) share[i] = 1.0f;
+  const generationorder order = bygeneration(individuals, nindiv);
+  const std::int32_t* sire = individuals.sire.data();
+  const std::int32_t* dam = individuals.dam.data();
+  const std::uint8_t* genotyped = individuals.genotyped.data();
+  float* genomicbase = individuals.genomicbase.data();
 
   // The share a parent passes on: its own, or 1.0 for an unknown parent. Addition does not
   // depend on the order of its terms, so 0.5 x (1.0 + v) and 0.5 x (v + 1.0) are the same.
   auto passedon = [&](std::int32_t code) { return isunknownparent(code, nindiv) ? 1.0f : share[code]; };
 
-  // The share of individual i is set; a genotyped individual with a share takes it.
-  auto genotypedrule = [&](std::int32_t i) {
-    if (individuals.genotyped[i] == 1 && share[i] > 0.0f) {
-      individuals.genomicbase[i] = share[i];
-      ++ngenomicbase;
+  // The share of individual i is set; a genotyped individual with a share takes it. Returns
+  // 1 when it took it.
+  auto genotypedrule = [&](std::int32_t i) -> std::int32_t {
+    if (genotyped[i] == 1 && share[i] > 0.0f) {
+      genomicbase[i] = share[i];
       share[i] = 0.0f;
+      return 1;
     }
+    return 0;
   };
 
+  std::int32_t ngenomicbase = 0;
   std::span<const std::int32_t> codes = generationcodes(order, 1);
-  for (std::int32_t i : codes) {
-    share[i] = 1.0f;
-    genotypedrule(i);
+  const std::int32_t* list = codes.data();
+  const std::size_t nfirst = codes.size();
+#pragma omp parallel for num_threads(teamsize(nfirst, perthread)) schedule(static) reduction(+ : ngenomicbase)
+  for (std::size_t k = 0; k < nfirst; ++k) {
+    share[list[k]] = 1.0f;
+    ngenomicbase += genotypedrule(list[k]);
   }
   generationline(1, static_cast<std::int32_t>(codes.size()));
 
   for (std::int32_t g = 2;; ++g) {
     codes = generationcodes(order, g);
     if (codes.empty()) break;
-    for (std::size_t k = 0; k < codes.size(); ++k) {
-      if (k + lookahead < codes.size()) {  // the parents' shares lie anywhere in memory
-        std::int32_t ahead = codes[k + lookahead];
+    list = codes.data();
+    const std::size_t count = codes.size();
+#pragma omp parallel for num_threads(teamsize(count, perthread)) schedule(static) reduction(+ : ngenomicbase)
+    for (std::size_t k = 0; k < count; ++k) {
+      if (k + lookahead < count) {  // the parents' shares lie anywhere in memory
+        std::int32_t ahead = list[k + lookahead];
         if (!isunknownparent(sire[ahead], nindiv)) prefetch(&share[sire[ahead]]);
         if (!isunknownparent(dam[ahead], nindiv)) prefetch(&share[dam[ahead]]);
       }
-      std::int32_t i = codes[k];
+      std::int32_t i = list[k];
       share[i] = 0.5f * (passedon(sire[i]) + passedon(dam[i]));
-      genotypedrule(i);
+      ngenomicbase += genotypedrule(i);
     }
     generationline(g, static_cast<std::int32_t>(codes.size()));
   }

@@ -1,11 +1,24 @@
 // Shared helpers of the pedigree analysis; see pedigree.h.
 #include "analysis/pedigree.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/stops.h"
+#include "platform/threads.h"
 
 namespace tvx {
+
+namespace {
+
+// Individuals worth a thread of their own in a plain pass over the table.
+constexpr std::size_t perthread = std::size_t{1} << 15;
+
+}  // namespace
+
+int teamsize(std::size_t items, std::size_t perthread) {
+  return static_cast<int>(std::clamp<std::size_t>(items / perthread, 1, static_cast<std::size_t>(threadcount())));
+}
 
 bool parentcodesvalid(const typeindividuals& individuals, std::int32_t nindiv) {
   if (nindiv < 0 || nindiv > individuals.n) return false;
@@ -18,41 +31,85 @@ bool parentcodesvalid(const typeindividuals& individuals, std::int32_t nindiv) {
 }
 
 bool parentsprecede(const typeindividuals& individuals, std::int32_t nindiv) {
+  const std::int32_t* sire = individuals.sire.data();
+  const std::int32_t* dam = individuals.dam.data();
+  int precede = 1;
+#pragma omp parallel for num_threads(teamsize(static_cast<std::size_t>(nindiv), perthread)) schedule(static) \
+    reduction(min : precede)
   for (std::int32_t i = 1; i <= nindiv; ++i) {
-    for (std::int32_t code : {individuals.sire[i], individuals.dam[i]})
-      if (!isunknownparent(code, nindiv) && code >= i) return false;
+    for (std::int32_t code : {sire[i], dam[i]})
+      if (!isunknownparent(code, nindiv) && code >= i) precede = 0;
   }
-  return true;
+  return precede == 1;
 }
+
+namespace {
+
+// Parts a bucketing of nindiv individuals into nbuckets buckets is split into: one per
+// thread on a large table with few buckets (the usual generation numbers), else one.
+std::int64_t bucketparts(std::int32_t nindiv, std::size_t nbuckets) {
+  constexpr std::size_t mostbuckets = 1 << 12;
+  if (nbuckets > mostbuckets) return 1;
+  return teamsize(static_cast<std::size_t>(nindiv), perthread);
+}
+
+}  // namespace
 
 generationorder bygeneration(const typeindividuals& individuals, std::int32_t nindiv) {
   generationorder order;
-  // Read through a pointer: the counting loop grows start, and the compiler would otherwise
-  // fetch the table's address again after every growth.
-  const std::int32_t* generation = &individuals.generation[0];
+  const std::int32_t* generation = individuals.generation.data();
   auto bucketof = [&](std::int32_t i) {
     std::int32_t g = generation[i];
     return g >= 1 && g <= nindiv ? g : 0;
   };
+  const int nthreads = teamsize(static_cast<std::size_t>(nindiv), perthread);
+  std::int32_t maxgen = 0;
+#pragma omp parallel for num_threads(nthreads) schedule(static) reduction(max : maxgen)
+  for (std::int32_t i = 1; i <= nindiv; ++i) maxgen = std::max(maxgen, bucketof(i));
+  order.maxgen = maxgen;
+
+  // A counting sort in parts, each a run of codes: part p counts its codes per bucket, then
+  // places them after those of the parts before it in every bucket, so that each bucket
+  // holds its codes in increasing order.
+  const std::size_t nbuckets = static_cast<std::size_t>(maxgen) + 1;
+  const std::int64_t nparts = bucketparts(nindiv, nbuckets);
+  auto partfirst = [&](std::int64_t p) { return static_cast<std::int32_t>(1 + std::int64_t{nindiv} * p / nparts); };
+  std::vector<std::int64_t> next;  // part p, bucket b at p * nbuckets + b
   try {
-    // Count per bucket (counts sit one place up, so that the prefix sum gives the starts).
-    std::vector<std::int64_t>& start = order.start;
-    start.assign(2, 0);
-    for (std::int32_t i = 1; i <= nindiv; ++i) {
-      std::int32_t b = bucketof(i);
-      if (b > order.maxgen) {
-        order.maxgen = b;
-        start.resize(static_cast<std::size_t>(b) + 2, 0);
-      }
-      ++start[static_cast<std::size_t>(b) + 1];
-    }
-    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-    order.codes.resize(static_cast<std::size_t>(nindiv));
-    std::vector<std::int64_t> next(start.begin(), start.end() - 1);
-    for (std::int32_t i = 1; i <= nindiv; ++i)
-      order.codes[static_cast<std::size_t>(next[static_cast<std::size_t>(bucketof(i))]++)] = i;
+    next.assign(static_cast<std::size_t>(nparts) * nbuckets, 0);
+    order.start.assign(nbuckets + 1, 0);
+    order.codes.reset(new std::int32_t[static_cast<std::size_t>(nindiv)]);  // every place is written below
   } catch (const std::bad_alloc&) {
     outofmemory("the generation order");
+  }
+  std::int64_t* place = next.data();
+  std::int32_t* codes = order.codes.get();
+#pragma omp parallel num_threads(nthreads)
+  {
+#pragma omp for schedule(static)
+    for (std::int64_t p = 0; p < nparts; ++p) {
+      std::int64_t* count = place + p * static_cast<std::int64_t>(nbuckets);
+      for (std::int32_t i = partfirst(p); i < partfirst(p + 1); ++i) ++count[bucketof(i)];
+    }
+#pragma omp single
+    {
+      std::int64_t at = 0;
+      for (std::size_t b = 0; b < nbuckets; ++b) {
+        order.start[b] = at;
+        for (std::int64_t p = 0; p < nparts; ++p) {
+          std::int64_t& slot = place[static_cast<std::size_t>(p) * nbuckets + b];
+          const std::int64_t count = slot;
+          slot = at;
+          at += count;
+        }
+      }
+      order.start[nbuckets] = at;
+    }
+#pragma omp for schedule(static)
+    for (std::int64_t p = 0; p < nparts; ++p) {
+      std::int64_t* slot = place + p * static_cast<std::int64_t>(nbuckets);
+      for (std::int32_t i = partfirst(p); i < partfirst(p + 1); ++i) codes[slot[bucketof(i)]++] = i;
+    }
   }
   return order;
 }
@@ -60,7 +117,7 @@ generationorder bygeneration(const typeindividuals& individuals, std::int32_t ni
 std::span<const std::int32_t> generationcodes(const generationorder& order, std::int32_t g) {
   if (g < 0 || g > order.maxgen) return {};
   std::size_t b = static_cast<std::size_t>(g);
-  return {order.codes.data() + order.start[b],
+  return {order.codes.get() + order.start[b],
           static_cast<std::size_t>(order.start[b + 1] - order.start[b])};
 }
 

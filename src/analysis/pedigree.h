@@ -9,12 +9,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "records/records.h"
 
 namespace tvx {
+
+// The threads a parallel loop over items individuals runs on: every thread when each gets
+// at least perthread of them, fewer for a smaller loop, one for a small one (starting and
+// joining threads costs more than such a loop).
+int teamsize(std::size_t items, std::size_t perthread);
 
 // True when the parent code is an unknown parent (a base-population parent code) in a table
 // of nindiv individuals.
@@ -32,13 +38,13 @@ bool parentcodesvalid(const typeindividuals& individuals, std::int32_t nindiv);
 // in increasing internal code. Bucket g (1..maxgen) holds generation g; bucket 0 holds the
 // individuals that no generation number reached (0, or anything outside 1..nindiv).
 struct generationorder {
-  std::int32_t maxgen = 0;           // highest generation number held, 0 when none
-  std::vector<std::int64_t> start;   // 0..maxgen + 1: bucket g is codes[start[g] .. start[g + 1])
-  std::vector<std::int32_t> codes;   // nindiv internal codes
+  std::int32_t maxgen = 0;                // highest generation number held, 0 when none
+  std::vector<std::int64_t> start;        // 0..maxgen + 1: bucket g is codes[start[g] .. start[g + 1])
+  std::unique_ptr<std::int32_t[]> codes;  // nindiv internal codes
 };
 
-// Buckets individuals 1..nindiv by their generation. Memory that cannot be had is an
-// input/output failure.
+// Buckets individuals 1..nindiv by their generation, on every thread (the buckets do not
+// depend on their number). Memory that cannot be had is an input/output failure.
 generationorder bygeneration(const typeindividuals& individuals, std::int32_t nindiv);
 
 // The codes of bucket g, empty when g lies outside 0..maxgen.
