@@ -11,9 +11,10 @@
 // Every parent's row must be final before its offspring's. A row depends only on its
 // parents' rows, and a known parent has a lower generation number than its offspring, so
 // the rows are built generation by generation (1, 2, ...), and the rows of one generation
-// at the same time on every thread, each thread taking runs of the generation's individuals
-// (in internal-code order) and appending their rows to a block of its own. The values do
-// not depend on the order or the thread, only where a row lies in memory does. Individuals
+// at the same time on several threads (as many as it has work for), each thread taking runs
+// of the generation's individuals (in internal-code order) and appending their rows to
+// blocks of its own. The values do not depend on the order or the thread, only where a row
+// lies in memory does. Individuals
 // without a generation number come last, in code order, on one thread; a complete run
 // never has any (they stop the run first), and for them the result depends on that order:
 // a parent not yet built contributes nothing, as in one pass in code order.
@@ -29,6 +30,8 @@
 #include <new>
 #include <span>
 #include <vector>
+
+#include <omp.h>
 
 #include "analysis/analysis.h"
 #include "analysis/pedigree.h"
@@ -156,42 +159,54 @@ void buildrows(typeindividuals& individuals, std::int32_t nindiv, std::span<cons
   }
 }
 
-// Individuals a thread takes from a generation at a time: long enough runs that a thread's
-// rows of a generation lie together, short enough to share a generation out evenly.
-constexpr std::size_t runlength = 2048;
+// Individuals of a generation worth a thread of their own.
+constexpr std::size_t perthread = 1024;
 
-// Builds every row, generation after generation, each generation on every thread; then the
-// individuals without a generation number, on this thread. A failure on any thread (the
-// first one raised) is raised again here once every thread has stopped.
+// Individuals a thread takes from a generation of count at a time: runs long enough that a
+// thread's rows lie together and the prefetches ahead pay, short enough that each of the
+// team's threads gets several runs.
+std::size_t runlength(std::size_t count, int team) {
+  return std::clamp<std::size_t>(count / (4 * static_cast<std::size_t>(team)), 64, 2048);
+}
+
+// Builds every row, generation after generation, each generation on as many threads as it
+// has work for; then the individuals without a generation number, on this thread. Thread t
+// of every team appends to the blocks of builder t, so that a thread's blocks fill up
+// across generations. A failure on any thread (the first one caught) is raised again here
+// once every thread of the team has stopped.
 template <class Pop>
 void buildbygeneration(typeindividuals& individuals, std::int32_t nindiv, const generationorder& order) {
+  std::vector<rowbuilder<Pop>> builders;
+  try {
+    builders.resize(static_cast<std::size_t>(threadcount()));
+  } catch (const std::bad_alloc&) {
+    outofmemory("the Q matrix");
+  }
+  builders[0].writer = individuals.qmatrix.tail;
   std::exception_ptr failure;
   std::atomic<bool> failed{false};
-#pragma omp parallel num_threads(threadcount())
-  {
-    rowbuilder<Pop> builder;
-    for (std::int32_t g = 1; g <= order.maxgen; ++g) {
-      const std::span<const std::int32_t> codes = generationcodes(order, g);
-      const std::int64_t nruns = static_cast<std::int64_t>((codes.size() + runlength - 1) / runlength);
-#pragma omp for schedule(dynamic, 1)
-      for (std::int64_t r = 0; r < nruns; ++r) {
-        if (failed.load(std::memory_order_relaxed)) continue;
-        const std::size_t first = static_cast<std::size_t>(r) * runlength;
-        try {
-          buildrows(individuals, nindiv, codes.subspan(first, std::min(runlength, codes.size() - first)), builder);
-        } catch (...) {
+  for (std::int32_t g = 1; g <= order.maxgen && !failure; ++g) {
+    const std::span<const std::int32_t> codes = generationcodes(order, g);
+    const int team = std::min(teamsize(codes.size(), perthread), static_cast<int>(builders.size()));
+    const std::size_t run = runlength(codes.size(), team);
+    const std::int64_t nruns = static_cast<std::int64_t>((codes.size() + run - 1) / run);
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1)
+    for (std::int64_t r = 0; r < nruns; ++r) {
+      if (failed.load(std::memory_order_relaxed)) continue;
+      const std::size_t first = static_cast<std::size_t>(r) * run;
+      try {
+        buildrows(individuals, nindiv, codes.subspan(first, std::min(run, codes.size() - first)),
+                  builders[static_cast<std::size_t>(omp_get_thread_num())]);
+      } catch (...) {
 #pragma omp critical(qmatrixfailure)
-          if (!failure) failure = std::current_exception();
-          failed.store(true, std::memory_order_relaxed);
-        }
+        if (!failure) failure = std::current_exception();
+        failed.store(true, std::memory_order_relaxed);
       }
     }
   }
   if (failure) std::rethrow_exception(failure);
-  rowbuilder<Pop> last;
-  last.writer = individuals.qmatrix.tail;
-  buildrows(individuals, nindiv, generationcodes(order, 0), last);
-  individuals.qmatrix.tail = last.writer;
+  buildrows(individuals, nindiv, generationcodes(order, 0), builders[0]);
+  individuals.qmatrix.tail = builders[0].writer;
 }
 
 }  // namespace
