@@ -6,6 +6,10 @@
 // national pedigree fills gigabytes; 2 MB pages need 512 times fewer faults than 4 KB ones.
 // So every block of at least 2 MB that operator new hands out is aligned to 2 MB, rounded up
 // to whole 2 MB, and advised for huge pages (a system that refuses them only costs speed).
+// The advice pays for more than the faults: the ID map, the Q rows and the analyses'
+// tables are read at random, and on 4 KB pages nearly every such read also misses the
+// translation cache (a 10-million-animal run took twice as long without the advice, in
+// reading the pedigree as in the Q matrix).
 // Smaller blocks come from malloc as usual. Every block goes back with free. (A sanitizer
 // build links the sanitizer's own operator new, which takes the place of this one.)
 #include <sys/mman.h>
