@@ -8,16 +8,18 @@
 // added (r + 0.5 x d), each a single-precision operation; where a parent has no entry its
 // term is 0.0, which changes no bits, so the stored values are those of the dense rows.
 //
-// Every parent's row must be final before its offspring's. A row depends only on its
-// parents' rows, and a known parent has a lower generation number than its offspring, so
-// the rows are built generation by generation (1, 2, ...), and the rows of one generation
-// at the same time on several threads (as many as it has work for), each thread taking runs
-// of the generation's individuals (in internal-code order) and appending their rows to
-// blocks of its own. The values do not depend on the order or the thread, only where a row
-// lies in memory does. Individuals
-// without a generation number come last, in code order, on one thread; a complete run
-// never has any (they stop the run first), and for them the result depends on that order:
-// a parent not yet built contributes nothing, as in one pass in code order.
+// Every parent's row must be final before its offspring's. On one thread, when every known
+// parent has a lower code than its offspring (the usual pedigree), the rows are built in
+// code order. Otherwise: a row depends only on its parents' rows, and a known parent has a
+// lower generation number than its offspring, so the rows are built generation by
+// generation (1, 2, ...), and the rows of one generation at the same time on several
+// threads (as many as it has work for), each thread taking runs of the generation's
+// individuals (in internal-code order) and appending their rows to blocks of its own. The
+// values do not depend on the order or the thread, only where a row lies in memory does.
+// Individuals without a generation number come last, in code order, on one thread; a
+// complete run never has any (they stop the run first), and for them the result depends on
+// that order: a parent not yet built contributes nothing, as in one pass in code order.
+// Both orders give the same rows when parents precede their offspring.
 //
 // On a national pedigree the time goes into reading the parents' rows, which lie anywhere
 // in memory; the loop asks for them ahead of their use (prefetchlocations, prefetchrows).
@@ -131,17 +133,17 @@ struct rowbuilder {
   std::vector<float> fracs;
 };
 
-// Builds and stores the rows of the individuals codes, in that order; each parent's row
-// must be final before its offspring's, and no other builder may store these rows at the
-// same time. Memory that cannot be had is the memory failure (a runstop).
-template <class Pop>
-void buildrows(typeindividuals& individuals, std::int32_t nindiv, std::span<const std::int32_t> codes,
+// Builds and stores the rows of the individuals codeat(0), ..., codeat(count - 1), in that
+// order; each parent's row must be final before its offspring's, and no other builder may
+// store these rows at the same time. Memory that cannot be had is the memory failure (a
+// runstop).
+template <class Pop, class Codeat>
+void buildrows(typeindividuals& individuals, std::int32_t nindiv, std::size_t count, Codeat codeat,
                rowbuilder<Pop>& builder) {
-  const std::size_t count = codes.size();
   for (std::size_t k = 0; k < count; ++k) {
-    if (k + aheadlocation < count) prefetchlocations(individuals, nindiv, codes[k + aheadlocation]);
-    if (k + aheadrow < count) prefetchrows(individuals, nindiv, codes[k + aheadrow]);
-    const std::int32_t i = codes[k];
+    if (k + aheadlocation < count) prefetchlocations(individuals, nindiv, codeat(k + aheadlocation));
+    if (k + aheadrow < count) prefetchrows(individuals, nindiv, codeat(k + aheadrow));
+    const std::int32_t i = codeat(k);
     Pop unknownsire{}, unknowndam{};
     const parententries<Pop> s = parentrow(individuals, nindiv, individuals.sire[i], unknownsire);
     const parententries<Pop> d = parentrow(individuals, nindiv, individuals.dam[i], unknowndam);
@@ -157,6 +159,25 @@ void buildrows(typeindividuals& individuals, std::int32_t nindiv, std::span<cons
     const std::size_t len = mergehalves(s, d, builder.pops.data(), builder.fracs.data());
     putqrow(individuals, builder.writer, i, builder.pops.data(), builder.fracs.data(), len);
   }
+}
+
+// Builds and stores the rows of codes, in that order, as buildrows does.
+template <class Pop>
+void buildlisted(typeindividuals& individuals, std::int32_t nindiv, std::span<const std::int32_t> codes,
+                 rowbuilder<Pop>& builder) {
+  buildrows(individuals, nindiv, codes.size(), [codes](std::size_t k) { return codes[k]; }, builder);
+}
+
+// Builds every row on this thread in internal-code order, for a pedigree whose known parents
+// precede their offspring: the rows lie in memory in the order the reports read them, and no
+// generation order is needed.
+template <class Pop>
+void buildincodeorder(typeindividuals& individuals, std::int32_t nindiv) {
+  rowbuilder<Pop> builder;
+  builder.writer = individuals.qmatrix.tail;
+  buildrows(individuals, nindiv, static_cast<std::size_t>(nindiv),
+            [](std::size_t k) { return static_cast<std::int32_t>(k + 1); }, builder);
+  individuals.qmatrix.tail = builder.writer;
 }
 
 // Individuals of a generation worth a thread of their own.
@@ -195,8 +216,8 @@ void buildbygeneration(typeindividuals& individuals, std::int32_t nindiv, const 
       if (failed.load(std::memory_order_relaxed)) continue;
       const std::size_t first = static_cast<std::size_t>(r) * run;
       try {
-        buildrows(individuals, nindiv, codes.subspan(first, std::min(run, codes.size() - first)),
-                  builders[static_cast<std::size_t>(omp_get_thread_num())]);
+        buildlisted(individuals, nindiv, codes.subspan(first, std::min(run, codes.size() - first)),
+                    builders[static_cast<std::size_t>(omp_get_thread_num())]);
       } catch (...) {
 #pragma omp critical(qmatrixfailure)
         if (!failure) failure = std::current_exception();
@@ -205,7 +226,7 @@ void buildbygeneration(typeindividuals& individuals, std::int32_t nindiv, const 
     }
   }
   if (failure) std::rethrow_exception(failure);
-  buildrows(individuals, nindiv, generationcodes(order, 0), builders[0]);
+  buildlisted(individuals, nindiv, generationcodes(order, 0), builders[0]);
   individuals.qmatrix.tail = builders[0].writer;
 }
 
@@ -226,6 +247,13 @@ void makeqmatrix(typeindividuals& individuals, std::int32_t nindiv) {
   io::writefreespaced(io::unit_screen, {"MakeQmatrix: number of base populations    : ", npopimplied});
 
   assert(parentcodesvalid(individuals, nindiv));
+  if (threadcount() == 1 && parentsprecede(individuals, nindiv)) {
+    if (individuals.qmatrix.wide)
+      buildincodeorder<std::uint32_t>(individuals, nindiv);
+    else
+      buildincodeorder<std::uint16_t>(individuals, nindiv);
+    return;
+  }
   const generationorder order = bygeneration(individuals, nindiv);
   if (individuals.qmatrix.wide)
     buildbygeneration<std::uint32_t>(individuals, nindiv, order);

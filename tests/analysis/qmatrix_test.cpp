@@ -1,12 +1,15 @@
 // Q rows: complete rows when parents stand after their offspring, and bit-identical values
-// to the dense computation on a random pedigree.
+// to the dense computation on a random pedigree, built on one thread and on several.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <bit>
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/pedtable.h"
@@ -60,7 +63,8 @@ std::vector<float> denserows(std::int32_t nindiv, std::int32_t npop) {
 // Random matings over many generations, with a long line of repeated backcrosses in
 // between whose founder share halves down past the smallest 32-bit real to 0.0. The same
 // pedigree with its codes shuffled, so that parents stand after their offspring, gives
-// every individual the same row.
+// every individual the same row, on one thread (rows in code order when parents come first)
+// and on three (rows generation by generation).
 TEST(QMatrix, SparseRowsEqualTheDenseRows) {
   const std::int32_t npop = 37;
   std::mt19937 rng(20240611);
@@ -93,10 +97,13 @@ TEST(QMatrix, SparseRowsEqualTheDenseRows) {
   for (std::int32_t i = 1; i <= nindiv; ++i)
     shuffled[newcode[i] - 1] = {renamed(records[i - 1].first), renamed(records[i - 1].second)};
 
-  for (bool shuffle : {false, true}) {
-    SCOPED_TRACE(shuffle ? "shuffled codes" : "parents first");
+  const int threadsbefore = omp_get_max_threads();
+  for (auto [shuffle, threads] : {std::pair{false, 1}, {true, 1}, {false, 3}, {true, 3}}) {
+    SCOPED_TRACE((shuffle ? "shuffled codes, " : "parents first, ") + std::to_string(threads) + " threads");
     settable(shuffle ? shuffled : records, npop);
+    omp_set_num_threads(threads);
     runanalysis(false);
+    omp_set_num_threads(threadsbefore);
     for (std::int32_t i = 1; i <= nindiv; ++i) {
       std::vector<tvx::qentry> want;
       for (std::int32_t k = 1; k <= npop; ++k) {
