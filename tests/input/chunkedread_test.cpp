@@ -19,6 +19,8 @@
 namespace tvx {
 namespace {
 
+using tvxtest::datamodel;
+using tvxtest::makedatamodel;
 using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 using tvxtest::writefile;
@@ -222,32 +224,6 @@ TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
     EXPECT_NE(joinedscreen(expected).find(c.message), std::string::npos) << c.what << ": " << expected;
     for (const chunking& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
   }
-}
-
-// The model of the data-file cases: columns animal 1, dam 2, herd 3 (read over), bw 4, ww 5;
-// effect-trait codes 1 animal_bw, 2 dam_bw, 3 animal_ww (dam has no code with ww).
-struct datamodel {
-  datacolumns columns;
-  typeefftrait efftrait;
-};
-
-datamodel makedatamodel() {
-  datamodel m;
-  m.columns.nfields = 5;
-  allocate1(m.columns.effect, 2, 0);
-  m.columns.effect[1] = 1;
-  m.columns.effect[2] = 2;
-  allocate1(m.columns.trait, 2, 0);
-  m.columns.trait[1] = 4;
-  m.columns.trait[2] = 5;
-  m.efftrait.neffects = 2;
-  m.efftrait.ntraits = 2;
-  m.efftrait.nefftr = 3;
-  allocatesparse(m.efftrait.efftr2code, 2, 2);
-  setsparse(m.efftrait.efftr2code, 1, 1, 1);
-  setsparse(m.efftrait.efftr2code, 2, 1, 2);
-  setsparse(m.efftrait.efftr2code, 1, 2, 3);
-  return m;
 }
 
 // A pedigree of the animals 11 .. 10 + n, all of base population -1, written in dir.

@@ -12,40 +12,16 @@ namespace tvx {
 namespace {
 
 using tvxtest::fixture;
+using tvxtest::datamodel;
+using tvxtest::makedatamodel;
 using tvxtest::runinprocess;
 using tvxtest::scratchdir;
 using tvxtest::writefile;
 
-// The model of the cases. Data-file columns: animal 1, dam 2, herd 3 (read over), bw 4,
-// ww 5. Effect-trait codes: 1 animal_bw, 2 dam_bw, 3 animal_ww; dam has no code with ww.
-struct testmodel {
-  datacolumns columns;
-  typeefftrait efftrait;
-};
-
-testmodel makemodel() {
-  testmodel m;
-  m.columns.nfields = 5;
-  allocate1(m.columns.effect, 2, 0);
-  m.columns.effect[1] = 1;
-  m.columns.effect[2] = 2;
-  allocate1(m.columns.trait, 2, 0);
-  m.columns.trait[1] = 4;
-  m.columns.trait[2] = 5;
-  m.efftrait.neffects = 2;
-  m.efftrait.ntraits = 2;
-  m.efftrait.nefftr = 3;
-  allocatesparse(m.efftrait.efftr2code, 2, 2);
-  setsparse(m.efftrait.efftr2code, 1, 1, 1);
-  setsparse(m.efftrait.efftr2code, 2, 1, 2);
-  setsparse(m.efftrait.efftr2code, 1, 2, 3);
-  return m;
-}
-
 // Reads the pedigree fixture and the data file named name (in the working directory or a
 // path) with the missing-value code given; gives the flags set as "ID:code".
 std::set<std::string> presenceflags(const std::string& name, float missing) {
-  const testmodel m = makemodel();
+  const datamodel m = makedatamodel();
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false, m.efftrait.nefftr);
   readdatafile(name, m.columns, missing, m.efftrait, ped.idtocode, ped.individuals);
   const typeindividuals& individuals = ped.individuals;

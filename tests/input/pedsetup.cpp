@@ -26,4 +26,23 @@ pedresult readpedigree(const std::string& text, bool yostra, std::int32_t nefftr
   return readpedigreeat(path, yostra, nefftr);
 }
 
+datamodel makedatamodel() {
+  datamodel m;
+  m.columns.nfields = 5;
+  tvx::allocate1(m.columns.effect, 2, 0);
+  m.columns.effect[1] = 1;
+  m.columns.effect[2] = 2;
+  tvx::allocate1(m.columns.trait, 2, 0);
+  m.columns.trait[1] = 4;
+  m.columns.trait[2] = 5;
+  m.efftrait.neffects = 2;
+  m.efftrait.ntraits = 2;
+  m.efftrait.nefftr = 3;
+  tvx::allocatesparse(m.efftrait.efftr2code, 2, 2);
+  tvx::setsparse(m.efftrait.efftr2code, 1, 1, 1);
+  tvx::setsparse(m.efftrait.efftr2code, 2, 1, 2);
+  tvx::setsparse(m.efftrait.efftr2code, 1, 2, 3);
+  return m;
+}
+
 }  // namespace tvxtest

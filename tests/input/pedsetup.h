@@ -1,4 +1,5 @@
-// Test helper: runs both pedigree passes the way the run driver does.
+// Test helpers of the readers: both pedigree passes run the way the run driver does them,
+// and the model of the data-file cases.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +27,13 @@ pedresult readpedigreeat(const std::string& path, bool yostra, std::int32_t neff
 
 // Writes text to a new file and reads it as above.
 pedresult readpedigree(const std::string& text, bool yostra, std::int32_t nefftr = 0);
+
+// The model of the data-file cases. Data-file columns: animal 1, dam 2, herd 3 (read over),
+// bw 4, ww 5. Effect-trait codes: 1 animal_bw, 2 dam_bw, 3 animal_ww; dam has no code with ww.
+struct datamodel {
+  tvx::datacolumns columns;
+  tvx::typeefftrait efftrait;
+};
+datamodel makedatamodel();
 
 }  // namespace tvxtest
