@@ -146,10 +146,13 @@ void comparechunked(const std::uint8_t* data, std::size_t size,
   const std::string once = outcome(whole);
   const std::string cutup = outcome(cut);
   if (once != cutup) {
-    std::fprintf(stderr,
-                 "tvxfuzz: read in blocks of %zu, chunks of %zu on %d threads, the outcome differs from one "
-                 "read\n--- one read:\n%s--- cut up:\n%s",
-                 cut.blockbytes, cut.chunkbytes, cut.threads, once.c_str(), cutup.c_str());
+    // Written with fwrite: a message may quote the input's bytes, a zero byte among them.
+    std::fprintf(stderr, "tvxfuzz: read in blocks of %zu, chunks of %zu on %d threads, the outcome differs from one read\n",
+                 cut.blockbytes, cut.chunkbytes, cut.threads);
+    std::fputs("--- one read:\n", stderr);
+    std::fwrite(once.data(), 1, once.size(), stderr);
+    std::fputs("--- cut up:\n", stderr);
+    std::fwrite(cutup.data(), 1, cutup.size(), stderr);
     std::abort();
   }
 }
