@@ -1,4 +1,5 @@
-// Fuzz target: the data file, read against a small fixed pedigree and a fixed model.
+// Fuzz target: the data file, read against a small fixed pedigree and a fixed model, once
+// whole and once cut up (comparechunked), comparing the presence flags each read sets.
 //
 // The model: five values a record, animal 1, dam 2, herd 3 (read over), bw 4, ww 5; the
 // effect-trait codes 1 animal_bw, 2 dam_bw, 3 animal_ww (dam has none with ww); missing
@@ -6,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "fuzzfixtures.h"
 #include "fuzzsupport.h"
@@ -52,10 +55,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tvxfuzz::writeinput("data.txt", data, size);
   datafixtures& f = *fixtures;
-  std::fill(f.pedigree.individuals.effecttrait.begin(), f.pedigree.individuals.effecttrait.end(), 0);
-  tvxfuzz::runreader([&f] {
-    tvx::readdatafile(tvxfuzz::namefield("data.txt"), f.columns, -99.0f, f.efftrait, f.pedigree.idtocode,
-                      f.pedigree.individuals);
+  tvxfuzz::comparechunked(data, size, [&f](const tvx::chunking& sizes) {
+    std::vector<std::uint8_t>& flags = f.pedigree.individuals.effecttrait;
+    std::fill(flags.begin(), flags.end(), 0);
+    return tvxfuzz::readoutcome(
+        [&] {
+          tvx::readdatafile(tvxfuzz::namefield("data.txt"), f.columns, -99.0f, f.efftrait, f.pedigree.idtocode,
+                            f.pedigree.individuals, sizes);
+        },
+        [&] {
+          std::string out = "presence flags ";
+          for (std::uint8_t flag : flags) out += flag != 0 ? '1' : '0';
+          return out + "\n";
+        });
   });
   return 0;
 }

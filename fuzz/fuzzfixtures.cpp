@@ -36,8 +36,17 @@ void fuzzgenotypes(const std::uint8_t* data, std::size_t size, const std::string
   if (plinkform && written.size() >= 4 && written.compare(written.size() - 4, 4, ".bed") == 0)
     written.replace(written.size() - 4, 4, ".fam");
   writeinput(written, data, size);
-  for (std::int32_t i = 1; i <= fixed.individuals.n; ++i) fixed.individuals.genotyped[i] = 0;
-  runreader([&] { tvx::readgenofile(namefield(filename), plinkform, fixed.idtocode, fixed.individuals); });
+  comparechunked(data, size, [&](const tvx::chunking& sizes) {
+    for (std::int32_t i = 1; i <= fixed.individuals.n; ++i) fixed.individuals.genotyped[i] = 0;
+    return readoutcome(
+        [&] { tvx::readgenofile(namefield(filename), plinkform, fixed.idtocode, fixed.individuals, sizes); },
+        [&] {
+          std::string marked = "genotyped";
+          for (std::int32_t i = 1; i <= fixed.individuals.n; ++i)
+            marked += fixed.individuals.genotyped[i] != 0 ? " 1" : " 0";
+          return marked + "\n";
+        });
+  });
 }
 
 }  // namespace tvxfuzz

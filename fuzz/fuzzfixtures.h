@@ -29,7 +29,8 @@ constexpr const char* defaultpedigree = "11 -1 -1\n12 -1 -2\n13 11 12\n14 11 -2\
 constexpr const char* yostrapedigree = "1 6 7\n2 6 8\n3 1 2\n4 1 7\n5 3 4\n";
 
 // Writes the input to a genotype file called filename and reads it against the default
-// pedigree, plinkform as the run would pass it. An orderly stop is a normal outcome.
+// pedigree, plinkform as the run would pass it, once whole and once cut up (comparechunked),
+// comparing which individuals each read marks. An orderly stop is a normal outcome.
 void fuzzgenotypes(const std::uint8_t* data, std::size_t size, const std::string& filename,
                    bool plinkform);
 

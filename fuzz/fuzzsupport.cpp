@@ -43,6 +43,9 @@ const char* scratchbase() {
   return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
 }
 
+// Standard output as fuzzstart set it (/dev/null), put back after a captured read.
+int quietout = -1;
+
 // The number of descriptors the process has open (the one that lists them included).
 int opendescriptors() {
   DIR* dir = ::opendir("/proc/self/fd");
@@ -63,7 +66,7 @@ void fuzzstart() {
   std::fflush(stdout);
   const int devnull = ::open("/dev/null", O_WRONLY);
   if (devnull < 0 || ::dup2(devnull, 1) < 0) startfailed("tvxfuzz: cannot send standard output to /dev/null");
-  ::close(devnull);
+  quietout = devnull;
 }
 
 void writeinput(const std::string& name, const std::uint8_t* data, std::size_t size) {
@@ -95,6 +98,61 @@ void runreader(const std::function<void()>& reader) {
   tvx::io::closeall();
   if (opendescriptors() != openbefore) {
     std::fprintf(stderr, "tvxfuzz: the reader left a file open\n");
+    std::abort();
+  }
+}
+
+std::string readoutcome(const std::function<void()>& reader, const std::function<std::string()>& describe) {
+  std::fflush(stdout);
+  const int screen = ::open("screen.txt", O_RDWR | O_CREAT | O_TRUNC, 0644);
+  if (screen < 0 || ::dup2(screen, 1) < 0) startfailed("tvxfuzz: cannot capture standard output");
+  std::string outcome;
+  const int openbefore = opendescriptors();
+  try {
+    reader();
+    outcome = "normal end\n" + describe();
+  } catch (const tvx::runstop& stop) {
+    if (stop.kind == tvx::stopkind::internal) {
+      std::fprintf(stderr, "tvxfuzz: the input caused an internal error: %s\n", stop.line.c_str());
+      std::abort();
+    }
+    outcome = "stop of kind " + std::to_string(static_cast<int>(stop.kind)) + ", status " +
+              std::to_string(stop.status) + ": " + stop.line + "\n";
+  }
+  tvx::io::closeall();
+  if (opendescriptors() != openbefore) {
+    std::fprintf(stderr, "tvxfuzz: the reader left a file open\n");
+    std::abort();
+  }
+  std::fflush(stdout);
+  if (::dup2(quietout, 1) < 0) startfailed("tvxfuzz: cannot send standard output to /dev/null");
+  std::string written;
+  char buffer[4096];
+  ssize_t n;
+  ::lseek(screen, 0, SEEK_SET);
+  while ((n = ::read(screen, buffer, sizeof buffer)) > 0) written.append(buffer, static_cast<std::size_t>(n));
+  ::close(screen);
+  return outcome + "standard output:\n" + written;
+}
+
+void comparechunked(const std::uint8_t* data, std::size_t size,
+                    const std::function<std::string(const tvx::chunking&)>& outcome) {
+  // FNV-1a over the input: the same input is always cut the same way.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
+  const tvx::chunking whole{std::size_t{1} << 30, std::size_t{1} << 30, 1};
+  // A block shorter than a line grows to hold it; the largest blocks leave one block.
+  const tvx::chunking cut{1 + (hash >> 16) % 256, 1 + hash % 64, 2 + static_cast<int>((hash >> 8) % 3)};
+  const std::string once = outcome(whole);
+  const std::string cutup = outcome(cut);
+  if (once != cutup) {
+    // Written with fwrite: a message may quote the input's bytes, a zero byte among them.
+    std::fprintf(stderr, "tvxfuzz: read in blocks of %zu, chunks of %zu on %d threads, the outcome differs from one read\n",
+                 cut.blockbytes, cut.chunkbytes, cut.threads);
+    std::fputs("--- one read:\n", stderr);
+    std::fwrite(once.data(), 1, once.size(), stderr);
+    std::fputs("--- cut up:\n", stderr);
+    std::fwrite(cutup.data(), 1, cutup.size(), stderr);
     std::abort();
   }
 }
