@@ -153,17 +153,16 @@ void writeclassrow(std::string_view rowname, const table1<std::int32_t>& classco
 
 }  // namespace
 
-// Reads generation, genotyped, effecttrait, genomicbase and the Q rows of individuals
-// 1..nindiv, the effect-trait codes and the base populations; writes the report file
-// (created or replaced, then closed) and Table 2 to the run log. A Q-row entry outside
-// 1..npop is an internal error; a failed write is an input/output failure.
-void computeequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
-                              const typeefftrait& efftrait, const typebasepop& basepop) {
-  const std::int32_t npop = basepop.npop;
+// Reads the sums of every analysis (sumequivalentnumbers), the effect-trait codes and the
+// base populations; writes the report file (created or replaced, then closed) and Table 2 to
+// the run log. A failed write is an input/output failure.
+void writeequivalentnumbers(const std::vector<float>& sums, const typeefftrait& efftrait,
+                            const typebasepop& basepop) {
   const std::int32_t nefftr = efftrait.nefftr;
+  const std::size_t width = static_cast<std::size_t>(basepop.npop);
+  if (sums.size() != (1 + 2 * static_cast<std::size_t>(nefftr)) * width)
+    internalerror("equivalent-number sums of another size than the analyses");
   io::openreport(io::unit_equiv);
-  std::vector<float> sums = sumequivalentnumbers(individuals, nindiv, nefftr, npop);
-  const std::size_t width = static_cast<std::size_t>(npop);
 
   table1<std::int32_t> classcounts = writeanalysis(
       basepop, sums.data(),
@@ -192,6 +191,15 @@ void computeequivalentnumbers(const typeindividuals& individuals, std::int32_t n
   }
   writetableclose(ncolsclasses, io::unit_log);
   io::closeunit(io::unit_equiv);
+}
+
+// Reads generation, genotyped, effecttrait, genomicbase and the Q rows of individuals
+// 1..nindiv, the effect-trait codes and the base populations; writes the report and Table 2.
+// A Q-row entry outside 1..npop is an internal error; a failed write is an input/output
+// failure.
+void computeequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
+                              const typeefftrait& efftrait, const typebasepop& basepop) {
+  writeequivalentnumbers(sumequivalentnumbers(individuals, nindiv, efftrait.nefftr, basepop.npop), efftrait, basepop);
 }
 
 }  // namespace tvx

@@ -1,5 +1,6 @@
-// The sums of the equivalent numbers report (equivalentnumbers.cpp), for its tests; the
-// driver only calls computeequivalentnumbers (reports.h).
+// The two parts of the equivalent numbers report (equivalentnumbers.cpp): its sums and the
+// writing of them. The run makes the sums beside the auto-similarity when it has several
+// threads; computeequivalentnumbers (reports.h) does both in turn.
 //
 // Analyses are numbered in report order: 0 the genotype analysis, 1..nefftr the phenotype
 // analyses of effect-trait codes 1..nefftr, nefftr+1..2 nefftr their genotype-and-phenotype
@@ -21,5 +22,11 @@ namespace tvx {
 // flag other than 0 or 1, is an internal error.
 std::vector<float> sumequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
                                         std::int32_t nefftr, std::int32_t npop);
+
+// Writes the report file "TVX_EquivalentNrBaseIndiv" and Table 2 on the run log from the sums
+// of sumequivalentnumbers for these effect-trait codes and base populations. Sums of another
+// size are an internal error; a failed write is an input/output failure.
+void writeequivalentnumbers(const std::vector<float>& sums, const typeefftrait& efftrait,
+                            const typebasepop& basepop);
 
 }  // namespace tvx

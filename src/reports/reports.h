@@ -13,13 +13,16 @@
 // write ends the run as an input/output or memory failure.
 //
 // Files: descriptivestatistics.cpp, autosimilarity.cpp (the analyses) with autosimtables.cpp
-// (their report tables), weightedgenerations.cpp, equivalentnumbers.cpp, reportmemory.cpp;
+// (their report tables), weightedgenerations.cpp, equivalentnumbers.cpp, reportmemory.cpp,
+// sidebyside.cpp (the equivalent-number sums made beside the auto-similarity);
 // basepoptables.h and presencemasks.h hold the helpers they share, autosimilarity.h and
 // equivalentnumbers.h the inner steps their tests call. The run includes this header only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <vector>
 
 #include "records/records.h"
 
@@ -74,5 +77,26 @@ void computeweightedgenerations(const typeindividuals& individuals, std::int32_t
 // presence flags.
 void computeequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
                               const typeefftrait& efftrait, const typebasepop& basepop);
+
+// The sums of the equivalent-numbers report when they are made ahead of it: the sums, or the
+// stop met while making them, which is raised at the report's own step so that the run ends
+// as it would have ended with the steps in turn.
+struct equivalentsumsahead {
+  bool made = false;
+  std::vector<float> sums;
+  std::exception_ptr stop;
+};
+
+// computeautosimilarity; with more than one thread, the sums of the equivalent numbers are
+// made into ahead at the same time on a second thread (they read only what the auto-similarity
+// reads). Their report is written later, by the overload of computeequivalentnumbers below.
+void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
+                           const typeefftrait& efftrait, const typebasepop& basepop,
+                           equivalentsumsahead& ahead);
+
+// computeequivalentnumbers from the sums made ahead, when they were; else as above.
+void computeequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
+                              const typeefftrait& efftrait, const typebasepop& basepop,
+                              equivalentsumsahead& ahead);
 
 }  // namespace tvx

@@ -121,11 +121,12 @@ int tessivondra(int argc, char** argv) {
   progressblock("* Computing descriptive statistics ...");
   computedescriptivestatistics(individuals, nindiv, basepop);
   progressblock("* Computing auto-similarity ...");
-  computeautosimilarity(individuals, nindiv, efftrait, basepop);
+  equivalentsumsahead equivalentsums;  // made beside the auto-similarity when there are threads
+  computeautosimilarity(individuals, nindiv, efftrait, basepop, equivalentsums);
   progressblock("* Computing average generation number of genomic base population ...");
   computeweightedgenerations(individuals, nindiv, basepop);
   progressblock("* Computing effective numbers of base individuals ...");
-  computeequivalentnumbers(individuals, nindiv, efftrait, basepop);
+  computeequivalentnumbers(individuals, nindiv, efftrait, basepop, equivalentsums);
 
   // Closed with a check, so a warning file that could not be written is not a normal end.
   io::closeunit(io::unit_warn);
