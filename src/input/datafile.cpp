@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/prefetch.h"
 #include "platform/stops.h"
 #include "platform/textfmt.h"
 #include "input/chunkedread.h"
@@ -73,11 +74,11 @@ void setflags(const datacontext& context, std::vector<flagging>& batch) {
   typeindividuals& individuals = context.individuals;
   if (idtocode.dense)
     for (const flagging& f : batch)
-      if (f.id >= 1 && f.id <= idtocode.maxkey) __builtin_prefetch(idtocode.values.data() + f.id);
+      if (f.id >= 1 && f.id <= idtocode.maxkey) prefetch(idtocode.values.data() + f.id);
   std::int32_t animals[flaggingbatch];
   for (std::size_t i = 0; i < batch.size(); ++i) {
     animals[i] = idmapget(idtocode, batch[i].id);
-    if (animals[i] != 0) __builtin_prefetch(individuals.effecttrait.data() + etindex(individuals, animals[i], 1), 1);
+    if (animals[i] != 0) prefetchforwrite(individuals.effecttrait.data() + etindex(individuals, animals[i], 1));
   }
   for (std::size_t i = 0; i < batch.size(); ++i) {
     if (animals[i] == 0) continue;

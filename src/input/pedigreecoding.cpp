@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/prefetch.h"
 #include "platform/stops.h"
 #include "platform/textfmt.h"
 #include "input/input.h"
@@ -161,8 +162,8 @@ bool codedefaultinparallel(const pedigreescan& scan, pedigreetables& tables) {
         // The parents' codes are fetched some records ahead, so that their reads overlap.
         if (i + lookahead < run.count) {
           const pedrecord& ahead = run.first[i + lookahead];
-          if (ahead.sire > 0 && ahead.sire <= maxkey) __builtin_prefetch(code + ahead.sire);
-          if (ahead.dam > 0 && ahead.dam <= maxkey) __builtin_prefetch(code + ahead.dam);
+          if (ahead.sire > 0 && ahead.sire <= maxkey) prefetch(code + ahead.sire);
+          if (ahead.dam > 0 && ahead.dam <= maxkey) prefetch(code + ahead.dam);
         }
         if (std::atomic_ref<std::int32_t>(code[rec.animal]).load(std::memory_order_relaxed) != r) faulty = true;
         std::int32_t parentcode[2];

@@ -1,6 +1,6 @@
-// A hint to the processor to start loading memory that a loop will read soon: loops over
-// the individuals that read their parents' entries, which lie anywhere in memory, ask for
-// them some individuals ahead of their use so that the loads overlap.
+// A hint to the processor to start loading memory that a loop will read or write soon: loops
+// over the individuals that read their parents' entries, which lie anywhere in memory, ask
+// for them some individuals ahead of their use so that the loads overlap.
 #pragma once
 
 namespace tvx {
@@ -11,6 +11,15 @@ namespace tvx {
 inline void prefetch(const void* p) {
 #if defined(__GNUC__)
   __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+// As prefetch, for a cache line that is about to be written.
+inline void prefetchforwrite(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p, 1);
 #else
   (void)p;
 #endif
