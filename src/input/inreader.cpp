@@ -10,6 +10,7 @@
 
 #include "platform/infiles.h"
 #include "platform/stops.h"
+#include "input/freeformat.h"
 
 namespace tvx {
 
@@ -21,12 +22,6 @@ constexpr std::size_t smallblocksize = std::size_t{64} << 10;
 // The first block nextblock reads from a pipe; each further one doubles the last up to the
 // size asked for, so that a short input takes little memory.
 constexpr std::size_t firstblock = std::size_t{64} << 10;
-
-// Blanks between values: blank, tab, carriage return and line end.
-bool isblankchar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Characters that end a value: the blanks and the comma.
-bool isseparator(char c) { return isblankchar(c) || c == ','; }
 
 // Gives the block room for at least size bytes, keeping the bytes it holds. Memory that
 // cannot be had is the memory failure.
@@ -123,7 +118,7 @@ bool nextvalue(inreader& r, std::string_view& value) {
   for (;;) {
     if (r.pos == r.end && !refill(r, r.pos)) return false;
     char c = r.buf[r.pos];
-    if (isblankchar(c)) {
+    if (isfreeblank(c)) {
       ++r.pos;
     } else if (c == ',') {
       ++r.pos;
@@ -139,7 +134,7 @@ bool nextvalue(inreader& r, std::string_view& value) {
   std::size_t start = r.pos;
   std::size_t i = r.pos + 1;
   for (;;) {
-    while (i < r.end && !isseparator(r.buf[i])) ++i;
+    while (i < r.end && !isfreeseparator(r.buf[i])) ++i;
     if (i < r.end) break;
     // The value runs to the end of the block: keep it and read on.
     std::size_t offset = i - start;
