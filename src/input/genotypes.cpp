@@ -40,9 +40,10 @@ void markgenotyped(const marking& m, std::int32_t id) {
   if (code > 0) std::atomic_ref<std::uint8_t>(m.individuals.genotyped[code]).store(1, std::memory_order_relaxed);
 }
 
-// Ends the run: record irec holds a value that is no integer (quoted, cut when long).
-[[noreturn]] void unreadable(const inreader& r, std::int64_t irec, std::string_view value) {
-  infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + quotedvalue(value) + "'");
+// Ends the run: record irec holds a value that is no integer, shown as quotedvalue gives it
+// (cut when long).
+[[noreturn]] void unreadable(const inreader& r, std::int64_t irec, const std::string& shown) {
+  infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + shown + "'");
 }
 
 // Ends the run: the file ends after nread of its ngeno counted IDs.
@@ -104,8 +105,7 @@ struct idwalk {
   void startcarry(std::size_t) { startbody(carry, 0, 0); }
 
   void absorb(idsink& s) {
-    if (s.faultrecord != 0)
-      infail(file, "record " + inttextshort(nrec + s.faultrecord) + " holds the unreadable value '" + s.shown + "'");
+    if (s.faultrecord != 0) unreadable(file, nrec + s.faultrecord, s.shown);
     nrec += s.nrecords;
   }
 
@@ -127,7 +127,7 @@ void readcountedtext(inreader& r, const marking& m) {
   for (std::int32_t& c : counts) {
     std::string_view text;
     if (!nextvalue(r, text)) infail(r, "it ends before its count of IDs");
-    if (readinteger(text, c) != numread::value) unreadable(r, 1, text);
+    if (readinteger(text, c) != numread::value) unreadable(r, 1, quotedvalue(text));
   }
   endrecord(r);
   const std::int32_t ngeno = counts[0];
@@ -135,7 +135,7 @@ void readcountedtext(inreader& r, const marking& m) {
     std::string_view text;
     if (!nextvalue(r, text)) tooshort(r, i, ngeno);
     std::int32_t id = 0;
-    if (readinteger(text, id) != numread::value) unreadable(r, 2, text);
+    if (readinteger(text, id) != numread::value) unreadable(r, 2, quotedvalue(text));
     markgenotyped(m, id);
   }
 }
