@@ -145,7 +145,6 @@ std::string recordfault(const pedrecord& rec, bool yostra) {
 struct pedsink {
   bool yostra = false;
   recordarena* arena = nullptr;      // where the records go
-  std::size_t room = 0;              // records the part may still store
   // What the part gave.
   std::int64_t nrecords = 0;         // records ended in the part
   pedrecord* first = nullptr;        // where they lie: first[0, nrecords)
@@ -179,8 +178,7 @@ struct pedsink {
       fault = {pedfault::kind::broken, nrecords, rec, recordfault(rec, yostra)};
       return false;
     }
-    if (room == 0) internalerror("more pedigree records than a part of the file can hold");
-    --room;
+    if (arena->room == 0) internalerror("more pedigree records than a part of the file can hold");
     *arena->next++ = rec;
     --arena->room;
     if (yostra) {
@@ -206,7 +204,6 @@ void startpart(pedsink& sink, recordarena& arena, std::size_t bytes, bool yostra
   arenaroom(arena, most);
   sink.yostra = yostra;
   sink.arena = &arena;
-  sink.room = most;
   sink.nrecords = 0;
   sink.first = arena.next;
   sink.seen.count = 0;
