@@ -47,7 +47,7 @@ struct qentry {
 // An individual's Q row where it is stored, read without a copy: size() nonzero fractions
 // in base-population order. The base populations are stored as 16-bit numbers (narrow)
 // when the table has fewer than 65,536 base populations, else as 32-bit ones (wide). A
-// reader takes the entries one by one (pop(k), frac(k), row[k] or a range loop giving
+// reader takes the entries one by one (pop(k), row[k] or a range loop giving
 // qentry values), or the fractions as a span and the populations as a span of the stored
 // type (popspan, for loops made for one width; the matrix says which, typeqmatrix::wide).
 struct qrowview {
@@ -62,7 +62,6 @@ struct qrowview {
     return wide ? static_cast<std::int32_t>(static_cast<const std::uint32_t*>(pops)[k])
                 : static_cast<std::int32_t>(static_cast<const std::uint16_t*>(pops)[k]);
   }
-  float frac(std::size_t k) const { return fracdata[k]; }
   qentry operator[](std::size_t k) const { return {pop(k), fracdata[k]}; }
   std::span<const float> fracs() const { return {fracdata, len}; }
   // The populations as stored; Pop must be the stored type (std::uint32_t when wide, else
