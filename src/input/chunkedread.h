@@ -113,16 +113,13 @@ void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, s
     part& c = parts[j];
     if (c.failure) std::rethrow_exception(c.failure);
     if (c.form == part::shape::blank) continue;
+    // A short first line: the whole chunk; else only its first record, up to the body.
+    const bool shortfirst = c.form == part::shape::shortfirst;
     walk.startcarry(static_cast<std::size_t>(c.end - c.begin));
-    if (c.form == part::shape::shortfirst) {
-      readrecords(c.begin, c.end, walk.nvalues, state, walk.carry, false);
-      walk.carry.finish();
-      walk.absorb(walk.carry);
-      continue;
-    }
-    const char* const stop = readrecords(c.begin, c.end, walk.nvalues, state, walk.carry, true);
+    const char* const stop = readrecords(c.begin, c.end, walk.nvalues, state, walk.carry, !shortfirst);
     walk.carry.finish();
     walk.absorb(walk.carry);
+    if (shortfirst) continue;
     if (stop != c.bodybegin || state != freestate{})
       internalerror("a record under way did not end on the first line of a chunk of the " + role);
     walk.absorb(c.body);
