@@ -47,11 +47,10 @@ double autosimbytes(std::int32_t npop, std::int32_t nefftr, const autosimoptions
 // populations and nefftr effect-trait codes would not fit in this machine's physical
 // memory beside what the run holds already. A machine that does not tell its memory size
 // is not checked.
-void checkreportmemory(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options = {});
+void checkreportmemory(std::int32_t npop, std::int32_t nefftr);
 
 // The same check against room bytes.
-void checkautosimroom(std::int32_t npop, std::int32_t nefftr, double room,
-                      const autosimoptions& options = {});
+void checkautosimroom(std::int32_t npop, std::int32_t nefftr, double room);
 
 // Base individuals per base population and record type: three lines and Table 1 on the run
 // log, Table 1.1 in "TVX_DescriptiveStats.log". Reads the parent codes.
