@@ -37,10 +37,10 @@ struct autosimoptions {
 };
 
 // Bytes that computeautosimilarity holds at its peak for npop base populations and nefftr
-// effect-trait codes: the matrix, the pair sums of one pass and the per-population work
-// arrays (the tables that grow with npop squared, and those beside them). A double, as the
-// count can exceed 64 bits.
-double autosimbytes(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options = {});
+// effect-trait codes with the run's options (the defaults): the matrix, the pair sums of one
+// pass and the per-population work arrays (the tables that grow with npop squared, and those
+// beside them). A double, as the count can exceed 64 bits.
+double autosimbytes(std::int32_t npop, std::int32_t nefftr);
 
 // Ends the run with the memory failure "cannot allocate memory for auto-similarity of
 // <npop> base populations (<size> GB)" when the auto-similarity tables of npop base
