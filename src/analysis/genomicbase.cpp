@@ -50,6 +50,8 @@ void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
     outofmemory("the genomic base walk");
   }
   float* share = sharestore.get();
+  // Every share starts at 1.0: the share of generation 1, and what an individual that no
+  // generation reached passes on.
 #pragma omp parallel for num_threads(teamsize(nshares, perthread)) schedule(static)
   for (std::size_t i = 0; i < nshares; ++i) share[i] = 1.0f;
   const generationorder order = bygeneration(individuals, nindiv);
@@ -78,10 +80,7 @@ void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
   const std::int32_t* list = codes.data();
   const std::size_t nfirst = codes.size();
 #pragma omp parallel for num_threads(teamsize(nfirst, perthread)) schedule(static) reduction(+ : ngenomicbase)
-  for (std::size_t k = 0; k < nfirst; ++k) {
-    share[list[k]] = 1.0f;
-    ngenomicbase += genotypedrule(list[k]);
-  }
+  for (std::size_t k = 0; k < nfirst; ++k) ngenomicbase += genotypedrule(list[k]);
   generationline(1, static_cast<std::int32_t>(codes.size()));
 
   for (std::int32_t g = 2;; ++g) {

@@ -46,9 +46,8 @@ namespace tvx {
 
 namespace {
 
-// The entries a parent passes on, with the stored population type Pop: a known parent's
-// row, or for an unknown parent the single entry 1.0 of its base population (half of it is
-// 0.5, the dense value).
+// The len entries of a parent, with the stored population type Pop: base populations in
+// pops, their fractions in fracs.
 template <class Pop>
 struct parententries {
   const Pop* pops;
@@ -58,6 +57,8 @@ struct parententries {
 
 constexpr float wholeshare = 1.0f;
 
+// The entries a parent passes on: a known parent's row, or for an unknown parent the single
+// entry 1.0 of its base population (half of it is 0.5, the dense value), kept in unknownpop.
 template <class Pop>
 parententries<Pop> parentrow(const typeindividuals& individuals, std::int32_t nindiv, std::int32_t code,
                              Pop& unknownpop) {

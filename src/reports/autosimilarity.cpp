@@ -219,11 +219,11 @@ std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr, const auto
                               static_cast<std::size_t>(1 + 2 * std::max(nefftr, 0))));
 }
 
-double autosimbytes(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options) {
+double autosimbytes(std::int32_t npop, std::int32_t nefftr) {
   const double n = std::max(npop, 0);
   const double matrix = n * n * sizeof(float);
   const double pairsums = static_cast<double>(autosimpairs(npop)) * sizeof(double) *
-                          autosimgroupsize(npop, nefftr, options);
+                          autosimgroupsize(npop, nefftr, autosimoptions{});
   const double perpop = (n + 1) * (sizeof(std::ptrdiff_t) + 3 * (sizeof(double) + sizeof(float)) +
                                    2 * sizeof(pairentry));
   return matrix + pairsums + perpop;

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <span>
 #include <string>
 #include <vector>
 

@@ -18,16 +18,15 @@
 
 namespace tvx {
 
-void checkautosimroom(std::int32_t npop, std::int32_t nefftr, double room,
-                      const autosimoptions& options) {
-  const double bytes = autosimbytes(npop, nefftr, options);
+void checkautosimroom(std::int32_t npop, std::int32_t nefftr, double room) {
+  const double bytes = autosimbytes(npop, nefftr);
   if (bytes <= room) return;
   char size[64];
   std::snprintf(size, sizeof size, "%.1f GB", bytes / 1.0e9);
   outofmemory("auto-similarity of " + std::to_string(npop) + " base populations (" + size + ")");
 }
 
-void checkreportmemory(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options) {
+void checkreportmemory(std::int32_t npop, std::int32_t nefftr) {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long pagesize = ::sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || pagesize <= 0) return;
@@ -35,7 +34,7 @@ void checkreportmemory(std::int32_t npop, std::int32_t nefftr, const autosimopti
   // What the run holds already: its largest resident size so far (kilobytes).
   struct rusage usage {};
   const double held = ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss * 1024.0 : 0.0;
-  checkautosimroom(npop, nefftr, physical - held, options);
+  checkautosimroom(npop, nefftr, physical - held);
 }
 
 }  // namespace tvx

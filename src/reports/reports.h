@@ -37,21 +37,20 @@ struct autosimoptions {
 };
 
 // Bytes that computeautosimilarity holds at its peak for npop base populations and nefftr
-// effect-trait codes: the matrix, the pair sums of one pass and the per-population work
-// arrays (the tables that grow with npop squared, and those beside them). A double, as the
-// count can exceed 64 bits.
-double autosimbytes(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options = {});
+// effect-trait codes with the run's options (the defaults): the matrix, the pair sums of one
+// pass and the per-population work arrays (the tables that grow with npop squared, and those
+// beside them). A double, as the count can exceed 64 bits.
+double autosimbytes(std::int32_t npop, std::int32_t nefftr);
 
 // Ends the run with the memory failure "cannot allocate memory for auto-similarity of
 // <npop> base populations (<size> GB)" when the auto-similarity tables of npop base
 // populations and nefftr effect-trait codes would not fit in this machine's physical
 // memory beside what the run holds already. A machine that does not tell its memory size
 // is not checked.
-void checkreportmemory(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options = {});
+void checkreportmemory(std::int32_t npop, std::int32_t nefftr);
 
 // The same check against room bytes.
-void checkautosimroom(std::int32_t npop, std::int32_t nefftr, double room,
-                      const autosimoptions& options = {});
+void checkautosimroom(std::int32_t npop, std::int32_t nefftr, double room);
 
 // Base individuals per base population and record type: three lines and Table 1 on the run
 // log, Table 1.1 in "TVX_DescriptiveStats.log". Reads the parent codes.

@@ -3,8 +3,9 @@
 // The auto-similarity walks the individuals on one thread (its sums add every individual's
 // terms in code order); the equivalent-number sums are a second such walk that reads the same
 // tables and writes only its own sums, so with a second thread it runs at the same time. The
-// reports are still written one after the other, in the order of the steps, by the thread
-// that writes every output.
+// reports are still written one after the other, in the order of the steps: the
+// auto-similarity report by whichever thread takes its section, the equivalent-numbers
+// report later, at its own step.
 #include <exception>
 
 #include "platform/threads.h"
