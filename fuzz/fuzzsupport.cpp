@@ -56,6 +56,23 @@ int opendescriptors() {
   return n;
 }
 
+// An internal error is a stop no input may cause: aborts with its line on standard error.
+void abortoninternal(const tvx::runstop& stop) {
+  if (stop.kind != tvx::stopkind::internal) return;
+  std::fprintf(stderr, "tvxfuzz: the input caused an internal error: %s\n", stop.line.c_str());
+  std::abort();
+}
+
+// Closes every channel after a read and aborts when the process then has more descriptors
+// open than the openbefore it had before the read: the reader left a file open.
+void closeafterread(int openbefore) {
+  tvx::io::closeall();
+  if (opendescriptors() != openbefore) {
+    std::fprintf(stderr, "tvxfuzz: the reader left a file open\n");
+    std::abort();
+  }
+}
+
 }  // namespace
 
 void fuzzstart() {
@@ -90,16 +107,9 @@ void runreader(const std::function<void()>& reader) {
   try {
     reader();
   } catch (const tvx::runstop& stop) {
-    if (stop.kind == tvx::stopkind::internal) {
-      std::fprintf(stderr, "tvxfuzz: the input caused an internal error: %s\n", stop.line.c_str());
-      std::abort();
-    }
+    abortoninternal(stop);
   }
-  tvx::io::closeall();
-  if (opendescriptors() != openbefore) {
-    std::fprintf(stderr, "tvxfuzz: the reader left a file open\n");
-    std::abort();
-  }
+  closeafterread(openbefore);
 }
 
 std::string readoutcome(const std::function<void()>& reader, const std::function<std::string()>& describe) {
@@ -112,18 +122,11 @@ std::string readoutcome(const std::function<void()>& reader, const std::function
     reader();
     outcome = "normal end\n" + describe();
   } catch (const tvx::runstop& stop) {
-    if (stop.kind == tvx::stopkind::internal) {
-      std::fprintf(stderr, "tvxfuzz: the input caused an internal error: %s\n", stop.line.c_str());
-      std::abort();
-    }
+    abortoninternal(stop);
     outcome = "stop of kind " + std::to_string(static_cast<int>(stop.kind)) + ", status " +
               std::to_string(stop.status) + ": " + stop.line + "\n";
   }
-  tvx::io::closeall();
-  if (opendescriptors() != openbefore) {
-    std::fprintf(stderr, "tvxfuzz: the reader left a file open\n");
-    std::abort();
-  }
+  closeafterread(openbefore);
   std::fflush(stdout);
   if (::dup2(quietout, 1) < 0) startfailed("tvxfuzz: cannot send standard output to /dev/null");
   std::string written;

@@ -28,7 +28,6 @@ struct modelline {
   std::string_view line;          // the line as the walk holds it
   std::int32_t iline = 0;
   std::vector<wordkind> kinds;    // 1..n: word kinds; field kinds of classified words
-  std::vector<std::int32_t> values;  // 1..n: word values, never changed
   bool hastrait = false;          // the line's trait word has been stored
   std::int32_t traitreal = 0;     // when hastrait: the trait's number among the real fields
 };

@@ -76,13 +76,9 @@ void modelbranch(instructionreader& r, std::string_view line, std::int32_t iline
   const wordtable& words = r.words;
   const std::int32_t nargline = wordcount(words, iline);
   if (nargline >= 2) traitnamecheck(line, iline, words);
-  modelline m{r, line, iline, {}, {}};
+  modelline m{r, line, iline, {}};
   m.kinds.assign(static_cast<std::size_t>(nargline) + 1, wordkind::integer);
-  m.values.assign(static_cast<std::size_t>(nargline) + 1, 0);
-  for (std::int32_t k = 1; k <= nargline; ++k) {
-    m.kinds[k] = wordat(words, k, iline).kind;
-    m.values[k] = wordat(words, k, iline).value;
-  }
+  for (std::int32_t k = 1; k <= nargline; ++k) m.kinds[k] = wordat(words, k, iline).kind;
 
   // Head: room for the line's trait and for one weight field per keyword "weight".
   if (r.pass == readerpass::counting) {

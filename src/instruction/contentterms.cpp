@@ -81,11 +81,10 @@ wordkind classifyterm(modelline& m, std::int32_t k, std::string_view unknownmsg)
 }
 
 void registerterm(modelline& m, namelist& list, std::int32_t k, pairplace place, std::string_view threewaymsg) {
-  const std::int32_t nwords = static_cast<std::int32_t>(m.kinds.size()) - 1;
   std::int32_t lastword = k;
   if (place == pairplace::second) return;  // the pair was handled at its first word
   if (place == pairplace::first) {
-    if (k + 3 <= nwords && m.kinds[k + 3] == wordkind::delimiter && m.values[k + 3] == delimitervalue(delimiter::star))
+    if (isdelimiterword(m.r.words, k + 3, m.iline, delimiter::star))
       reportinputerror(threewaymsg, m.line, "", 0);
     const std::string first(wordin(m.line, m.r.words, k, m.iline));
     const std::string second(wordin(m.line, m.r.words, k + 2, m.iline));

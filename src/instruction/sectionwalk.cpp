@@ -105,7 +105,7 @@ void walksections(instructionreader& r) {
     const wordentry& first = wordat(r.words, 1, iline);
     const bool keywordfirst = first.kind == wordkind::keyword;
     if (keywordfirst) {
-      const std::int32_t last = nextword(line, 1).last;
+      const std::int32_t last = first.lastpos;
       line.replace(0, last, lowerascii(std::string_view(line).substr(0, last)));
       if (issectionname(std::string_view(line).substr(0, last))) multiline = false;
     }
