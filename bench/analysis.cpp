@@ -26,6 +26,8 @@
 
 #include "analysis/analysis.h"
 #include "platform/channels.h"
+#include "platform/threadplan.h"
+#include "platform/workteam.h"
 #include "records/records.h"
 
 namespace {
@@ -141,11 +143,15 @@ int main(int argc, char** argv) {
   double made = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   double base = residentmb();
 
+  // The threads a run would have (OMP_NUM_THREADS sets them).
+  const tvx::threadplan plan = tvx::planthreads(tvx::readthreadsettings(), tvx::readmachinecores());
+  tvx::workteam team;
+  tvx::startteam(team, plan.threads, plan.wait);
   stepfigures steps[] = {
-      timestep("calcgenerationnumber", [&] { tvx::calcgenerationnumber(individuals, nindiv); }),
-      timestep("makeqmatrix", [&] { tvx::makeqmatrix(individuals, nindiv); }),
+      timestep("calcgenerationnumber", [&] { tvx::calcgenerationnumber(individuals, nindiv, team); }),
+      timestep("makeqmatrix", [&] { tvx::makeqmatrix(individuals, nindiv, team); }),
       timestep("calcgenomicreference", [&] { tvx::calcgenomicreference(individuals, nindiv, individuals.nefftr); }),
-      timestep("findgenomicbase", [&] { tvx::findgenomicbase(individuals, nindiv); }),
+      timestep("findgenomicbase", [&] { tvx::findgenomicbase(individuals, nindiv, team); }),
   };
 
   std::int64_t entries = 0, maxrow = 0, genotyped = 0;

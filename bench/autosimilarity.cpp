@@ -5,14 +5,14 @@
 // 100,000 genotyped (evenly spread), 2 effect-trait codes. Effect-trait code e is present
 // for about 60%, 30%, 50%, 20%, 60%, ... of the individuals. The national shape is
 //   bench_autosimilarity 10000000 200 13 500000 4
-// The report file and the run log go to a new directory below /tmp. Runs
-// computeautosimilarity runs times (default 3) with each number of threads of the
-// comma-separated list threads (default: 1 and every processor the process may use) and
-// prints, per number of threads, the fastest and the slowest time (other work on the machine
-// only ever slows a run down); then the peak resident memory before and after, the number of
+// The report file and the run log go to a new directory below /tmp. Runs the auto-similarity
+// step of a run runs times (default 3) on a team of each number of threads of the
+// comma-separated list threads (default: 1 and every processor the process may use; with two
+// or more the sums of the equivalent numbers are made beside it, as in a run) and prints,
+// per number of threads, the fastest and the slowest time (other work on the machine only
+// ever slows a run down); then the peak resident memory before and after, the number of
 // processors and the load average. The report files of the first and the last number of
 // threads are compared byte for byte (exit status 1 when they differ).
-#include <omp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -29,7 +29,8 @@
 #include "platform/channels.h"
 #include "records/records.h"
 #include "platform/textfmt.h"
-#include "platform/threads.h"
+#include "platform/threadplan.h"
+#include "platform/workteam.h"
 #include "reports/reports.h"
 
 namespace {
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
   const std::int32_t ngenotyped = argc > 4 ? std::atoi(argv[4]) : 100000;
   const std::int32_t nefftr = std::max(argc > 5 ? std::atoi(argv[5]) : 2, 0);
   const int runs = std::max(argc > 6 ? std::atoi(argv[6]) : 3, 1);
-  const int allthreads = tvx::threadcount();
+  const int allthreads = tvx::readmachinecores().usable;
   std::vector<int> threads = threadlist(argc > 7 ? argv[7] : "1," + std::to_string(allthreads));
   if (threads.empty()) threads.push_back(1);
   const float presence[] = {0.6f, 0.3f, 0.5f, 0.2f};
@@ -146,13 +147,15 @@ int main(int argc, char** argv) {
   std::string firstreport;
   bool same = true;
   for (std::size_t k = 0; k < threads.size(); ++k) {
-    omp_set_num_threads(threads[k]);
+    workteam team;
+    startteam(team, threads[k]);
     std::vector<double> times, cpu;
     for (int run = 0; run < runs; ++run) {
       io::openoutput(io::unit_log, "Tessivondra.log", io::reclen_log, "run log");
       start = std::chrono::steady_clock::now();
       const double cpustart = cpuseconds();
-      computeautosimilarity(individuals, nindiv, efftrait, basepop);
+      equivalentsumsahead ahead;
+      computeautosimilarity(individuals, nindiv, efftrait, basepop, ahead, team);
       cpu.push_back(cpuseconds() - cpustart);
       times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       io::closeunit(io::unit_log);

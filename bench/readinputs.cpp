@@ -24,7 +24,8 @@
 #include "input/input.h"
 #include "instruction/instruction.h"
 #include "platform/infiles.h"
-#include "platform/threads.h"
+#include "platform/threadplan.h"
+#include "platform/workteam.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     else
       threadcounts.push_back(std::max(1, std::atoi(argv[i])));
   }
-  if (threadcounts.empty()) threadcounts = {1, threadcount()};
+  if (threadcounts.empty()) threadcounts = {1, readmachinecores().usable};
   if (::chdir(argv[1]) != 0) {
     std::perror(argv[1]);
     return 1;
@@ -93,22 +94,23 @@ int main(int argc, char** argv) {
   std::printf("\nreaders on %s: pedigree %.1f MB, genotypes %.1f MB, data %.1f MB; %ld cores online\n", argv[1],
               pedmb, genomb, datamb, sysconf(_SC_NPROCESSORS_ONLN));
   for (int threads : threadcounts) {
-    chunking sizes;
-    sizes.threads = threads;
+    workteam team;
+    startteam(team, threads);
+    const chunking sizes;
     std::vector<double> first, second, geno, data;
     for (int run = 0; run < runs; ++run) {
       auto start = std::chrono::steady_clock::now();
-      pedigreescan scan = initialisebasepop(instr.pedigreefile, instr.yostra, sizes);
+      pedigreescan scan = initialisebasepop(instr.pedigreefile, instr.yostra, team, sizes);
       first.push_back(seconds(start));
       start = std::chrono::steady_clock::now();
-      pedigreetables tables = readpedigreefile(std::move(scan), model.efftrait.nefftr);
+      pedigreetables tables = readpedigreefile(std::move(scan), model.efftrait.nefftr, team);
       second.push_back(seconds(start));
       start = std::chrono::steady_clock::now();
-      readgenofile(instr.genotypefile, instr.plinkgenotypes, tables.idtocode, tables.individuals, sizes);
+      readgenofile(instr.genotypefile, instr.plinkgenotypes, tables.idtocode, tables.individuals, team, sizes);
       geno.push_back(seconds(start));
       start = std::chrono::steady_clock::now();
       readdatafile(instr.datafile, model.columns, missingvalue, model.efftrait, tables.idtocode, tables.individuals,
-                   sizes);
+                   team, sizes);
       data.push_back(seconds(start));
     }
     const double f = median(first), s = median(second), g = median(geno), d = median(data);

@@ -18,6 +18,8 @@
 
 #include "records/records.h"
 #include "input/input.h"
+#include "platform/threadplan.h"
+#include "platform/workteam.h"
 
 namespace {
 
@@ -94,11 +96,15 @@ int main(int argc, char** argv) {
               static_cast<long long>(nrec), static_cast<long long>(window), mb);
 
   auto start = std::chrono::steady_clock::now();
-  pedigreescan scan = initialisebasepop(path, false);
+  // The threads a run would have (OMP_NUM_THREADS sets them).
+  const threadplan plan = planthreads(readthreadsettings(), readmachinecores());
+  workteam team;
+  startteam(team, plan.threads, plan.wait);
+  pedigreescan scan = initialisebasepop(path, false, team);
   const double first = seconds(start);
 
   start = std::chrono::steady_clock::now();
-  const pedigreetables tables = readpedigreefile(std::move(scan), 1);
+  const pedigreetables tables = readpedigreefile(std::move(scan), 1, team);
   const double second = seconds(start);
 
   std::printf("first pass:  %6.3f s  %7.1f MB/s\n", first, mb / first);

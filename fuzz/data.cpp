@@ -55,13 +55,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tvxfuzz::writeinput("data.txt", data, size);
   datafixtures& f = *fixtures;
-  tvxfuzz::comparechunked(data, size, [&f](const tvx::chunking& sizes) {
+  tvxfuzz::comparechunked(data, size, [&f](tvx::workteam& team, const tvx::chunking& sizes) {
     std::vector<std::uint8_t>& flags = f.pedigree.individuals.effecttrait;
     std::fill(flags.begin(), flags.end(), 0);
     return tvxfuzz::readoutcome(
         [&] {
           tvx::readdatafile(tvxfuzz::namefield("data.txt"), f.columns, -99.0f, f.efftrait, f.pedigree.idtocode,
-                            f.pedigree.individuals, sizes);
+                            f.pedigree.individuals, team, sizes);
         },
         [&] {
           std::string out = "presence flags ";

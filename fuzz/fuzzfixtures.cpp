@@ -15,8 +15,9 @@ fixedpedigree readfixedpedigree(const std::string& text, bool yostra, std::int32
   writetext("fixed_ped.txt", text);
   fixedpedigree fixed;
   try {
-    tvx::pedigreescan scan = tvx::initialisebasepop(namefield("fixed_ped.txt"), yostra);
-    tvx::pedigreetables tables = tvx::readpedigreefile(std::move(scan), nefftr);
+    tvx::workteam solo;
+    tvx::pedigreescan scan = tvx::initialisebasepop(namefield("fixed_ped.txt"), yostra, solo);
+    tvx::pedigreetables tables = tvx::readpedigreefile(std::move(scan), nefftr, solo);
     fixed.individuals = std::move(tables.individuals);
     fixed.basepop = std::move(tables.basepop);
     fixed.idtocode = std::move(tables.idtocode);
@@ -36,10 +37,10 @@ void fuzzgenotypes(const std::uint8_t* data, std::size_t size, const std::string
   if (plinkform && written.size() >= 4 && written.compare(written.size() - 4, 4, ".bed") == 0)
     written.replace(written.size() - 4, 4, ".fam");
   writeinput(written, data, size);
-  comparechunked(data, size, [&](const tvx::chunking& sizes) {
+  comparechunked(data, size, [&](tvx::workteam& team, const tvx::chunking& sizes) {
     for (std::int32_t i = 1; i <= fixed.individuals.n; ++i) fixed.individuals.genotyped[i] = 0;
     return readoutcome(
-        [&] { tvx::readgenofile(namefield(filename), plinkform, fixed.idtocode, fixed.individuals, sizes); },
+        [&] { tvx::readgenofile(namefield(filename), plinkform, fixed.idtocode, fixed.individuals, team, sizes); },
         [&] {
           std::string marked = "genotyped";
           for (std::int32_t i = 1; i <= fixed.individuals.n; ++i)

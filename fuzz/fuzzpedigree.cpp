@@ -43,16 +43,16 @@ std::string describetables(const tvx::pedigreetables& t) {
 
 void fuzzpedigree(const std::uint8_t* data, std::size_t size, bool yostra) {
   writeinput("ped.txt", data, size);
-  comparechunked(data, size, [yostra](const tvx::chunking& sizes) {
+  comparechunked(data, size, [yostra](tvx::workteam& team, const tvx::chunking& sizes) {
     std::string scanned;
     tvx::pedigreetables tables;
     return readoutcome(
         [&] {
-          tvx::pedigreescan scan = tvx::initialisebasepop(namefield("ped.txt"), yostra, sizes);
+          tvx::pedigreescan scan = tvx::initialisebasepop(namefield("ped.txt"), yostra, team, sizes);
           scanned = describescan(scan);
           // As in a run: the number of base populations is checked before their tables are made.
           tvx::checkreportmemory(scan.npop, 2);
-          tables = tvx::readpedigreefile(std::move(scan), 2);
+          tables = tvx::readpedigreefile(std::move(scan), 2, team);
         },
         [&] { return scanned + describetables(tables); });
   });

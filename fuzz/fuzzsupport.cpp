@@ -139,19 +139,26 @@ std::string readoutcome(const std::function<void()>& reader, const std::function
 }
 
 void comparechunked(const std::uint8_t* data, std::size_t size,
-                    const std::function<std::string(const tvx::chunking&)>& outcome) {
+                    const std::function<std::string(tvx::workteam&, const tvx::chunking&)>& outcome) {
   // FNV-1a over the input: the same input is always cut the same way.
   std::uint64_t hash = 14695981039346656037ull;
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
-  const tvx::chunking whole{std::size_t{1} << 30, std::size_t{1} << 30, 1};
+  const tvx::chunking whole{std::size_t{1} << 30, std::size_t{1} << 30};
   // A block shorter than a line grows to hold it; the largest blocks leave one block.
-  const tvx::chunking cut{1 + (hash >> 16) % 256, 1 + hash % 64, 2 + static_cast<int>((hash >> 8) % 3)};
-  const std::string once = outcome(whole);
-  const std::string cutup = outcome(cut);
+  const tvx::chunking cut{1 + (hash >> 16) % 256, 1 + hash % 64};
+  const int threads = 2 + static_cast<int>((hash >> 8) % 3);
+  // The teams live as long as the fuzzer: starting threads for every input would be most of
+  // its time.
+  static tvx::workteam solo;
+  static tvx::workteam teams[3];
+  tvx::workteam& team = teams[threads - 2];
+  if (team.size != threads) tvx::startteam(team, threads);
+  const std::string once = outcome(solo, whole);
+  const std::string cutup = outcome(team, cut);
   if (once != cutup) {
     // Written with fwrite: a message may quote the input's bytes, a zero byte among them.
     std::fprintf(stderr, "tvxfuzz: read in blocks of %zu, chunks of %zu on %d threads, the outcome differs from one read\n",
-                 cut.blockbytes, cut.chunkbytes, cut.threads);
+                 cut.blockbytes, cut.chunkbytes, team.size);
     std::fputs("--- one read:\n", stderr);
     std::fwrite(once.data(), 1, once.size(), stderr);
     std::fputs("--- cut up:\n", stderr);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "input/chunkedread.h"
+#include "platform/workteam.h"
 
 namespace tvxfuzz {
 
@@ -42,12 +43,12 @@ void runreader(const std::function<void()>& reader);
 // reader wrote to standard output (where a stop's message goes). Runs as runreader does.
 std::string readoutcome(const std::function<void()>& reader, const std::function<std::string()>& describe);
 
-// The differential check of the chunked readers: outcome(sizes) reads the input once with the
-// given chunking and returns readoutcome's text. Reads once in one chunk on one thread, and
-// again in tiny blocks and chunks on 2..4 threads chosen from a hash of the input; different
-// outcomes abort with both on standard error.
+// The differential check of the chunked readers: outcome(team, sizes) reads the input once
+// on the team with the given chunking and returns readoutcome's text. Reads once in one chunk
+// on one thread, and again in tiny blocks and chunks on a team of 2..4 threads chosen from a
+// hash of the input; different outcomes abort with both on standard error.
 void comparechunked(const std::uint8_t* data, std::size_t size,
-                    const std::function<std::string(const tvx::chunking&)>& outcome);
+                    const std::function<std::string(tvx::workteam&, const tvx::chunking&)>& outcome);
 
 // A file-name field as the readers take it: name blank-padded to width characters.
 std::string namefield(const std::string& name, std::size_t width = 200);

@@ -24,6 +24,7 @@
 //   pass has raised so far. A parent holds the pass number at its offspring's visit exactly
 //   when it is in the first and not in the second.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cstdint>
@@ -100,10 +101,11 @@ inline std::uint32_t knowncode(std::int32_t p, std::int32_t nindiv) {
 // Writes generation of individuals 1..nindiv and the count of every pass to counts (which
 // ends with the first count 0) and returns true. Returns false, writing nothing, when a known
 // parent does not precede its offspring or a pass after pass 63 would be needed.
-bool passesincodeorder(typeindividuals& individuals, std::int32_t nindiv, std::vector<std::int32_t>& counts) {
+bool passesincodeorder(typeindividuals& individuals, std::int32_t nindiv, std::vector<std::int32_t>& counts,
+                       workteam& team) {
   const std::int32_t* sire = individuals.sire.data();
   const std::int32_t* dam = individuals.dam.data();
-  if (!parentsprecede(individuals, nindiv)) return false;
+  if (!parentsprecede(individuals, nindiv, team)) return false;
 
   // raises[i]: bit p is set when pass p raises individual i; raises[0] stays 0. Each entry
   // is written in the visit below before any offspring reads it.
@@ -132,16 +134,22 @@ bool passesincodeorder(typeindividuals& individuals, std::int32_t nindiv, std::v
   }
   if (all >> 63 != 0) return false;  // pass 63 raised some: pass 64 is not in the bits
 
-  // The counts are sums of integers, the same however the individuals are shared out.
-  std::int32_t passcounts[64] = {};
+  // The counts are sums of integers, the same however the individuals are shared out: each
+  // piece counts on its own and adds its counts to the whole.
+  std::atomic<std::int32_t> passcounts[64] = {};
   std::int32_t* generation = individuals.generation.data();
-#pragma omp parallel for num_threads(teamsize(static_cast<std::size_t>(nindiv), countperthread)) schedule(static) \
-    reduction(+ : passcounts[:64])
-  for (std::int32_t i = 1; i <= nindiv; ++i) {
-    for (std::uint64_t bits = raises[i]; bits != 0; bits &= bits - 1) ++passcounts[std::countr_zero(bits)];
-    generation[i] = static_cast<std::int32_t>(std::bit_width(raises[i]));
-  }
-  counts.assign(passcounts, passcounts + 64);
+  const std::size_t count = static_cast<std::size_t>(nindiv);
+  forpieces(team, team.size, count, piecesize(team, count, countperthread), [&](std::size_t b, std::size_t e, int) {
+    std::int32_t piececounts[64] = {};
+    for (std::int32_t i = static_cast<std::int32_t>(b) + 1; i <= static_cast<std::int32_t>(e); ++i) {
+      for (std::uint64_t bits = raises[i]; bits != 0; bits &= bits - 1) ++piececounts[std::countr_zero(bits)];
+      generation[i] = static_cast<std::int32_t>(std::bit_width(raises[i]));
+    }
+    for (int p = 0; p < 64; ++p)
+      if (piececounts[p] != 0) passcounts[p].fetch_add(piececounts[p], std::memory_order_relaxed);
+  });
+  counts.assign(64, 0);
+  for (int p = 0; p < 64; ++p) counts[static_cast<std::size_t>(p)] = passcounts[p].load();
   counts.resize(static_cast<std::size_t>(std::find(counts.begin(), counts.end(), 0) - counts.begin()) + 1);
   return true;
 }
@@ -215,10 +223,10 @@ void passesonebyone(typeindividuals& individuals, std::int32_t nindiv) {
 // 0 on entry). Writes one line per pass to standard output. Stops the run with the
 // own-ancestor report as described above; working memory that cannot be had is an
 // input/output failure, before any line is written.
-void calcgenerationnumber(typeindividuals& individuals, std::int32_t nindiv) {
+void calcgenerationnumber(typeindividuals& individuals, std::int32_t nindiv, workteam& team) {
   assert(parentcodesvalid(individuals, nindiv));
   std::vector<std::int32_t> counts;
-  if (passesincodeorder(individuals, nindiv, counts)) {
+  if (passesincodeorder(individuals, nindiv, counts, team)) {
     for (std::size_t p = 0; p < counts.size(); ++p) passline(static_cast<std::int32_t>(p), counts[p]);
   } else {
     passesonebyone(individuals, nindiv);

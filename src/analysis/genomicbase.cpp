@@ -9,9 +9,11 @@
 // The individuals are visited generation by generation (each generation in internal-code
 // order, from buckets made once), so every parent's share is final when its offspring reads
 // it. An individual's share depends only on its parents' shares, so the individuals of one
-// generation are shared out among the threads; the count of contributions is a sum of
+// generation are shared out among the team's workers; the count of contributions is a sum of
 // integers, the same in any order. One line per generation goes to standard output, the
 // number of individuals that received a contribution to the run log.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -41,7 +43,7 @@ void generationline(std::int32_t generation, std::int32_t count) {
 // one line per generation to standard output, from generation 1 up to the last generation
 // before the first empty one, and the count line to the run log, which must be open. Memory
 // that cannot be had is an input/output failure, before any line is written.
-void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
+void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv, workteam& team) {
   const std::size_t nshares = static_cast<std::size_t>(individuals.n > 0 ? individuals.n : 0) + 1;
   std::unique_ptr<float[]> sharestore;  // per individual the share that passes through it
   try {
@@ -52,9 +54,10 @@ void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
   float* share = sharestore.get();
   // Every share starts at 1.0: the share of generation 1, and what an individual that no
   // generation reached passes on.
-#pragma omp parallel for num_threads(teamsize(nshares, perthread)) schedule(static)
-  for (std::size_t i = 0; i < nshares; ++i) share[i] = 1.0f;
-  const generationorder order = bygeneration(individuals, nindiv);
+  forpieces(team, team.size, nshares, piecesize(team, nshares, perthread), [&](std::size_t b, std::size_t e, int) {
+    std::fill(share + b, share + e, 1.0f);
+  });
+  const generationorder order = bygeneration(individuals, nindiv, team);
   const std::int32_t* sire = individuals.sire.data();
   const std::int32_t* dam = individuals.dam.data();
   const std::uint8_t* genotyped = individuals.genotyped.data();
@@ -75,12 +78,16 @@ void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
     return 0;
   };
 
-  std::int32_t ngenomicbase = 0;
+  // The count of contributions is a sum of integers: each piece adds its own to it.
+  std::atomic<std::int32_t> ngenomicbase{0};
   std::span<const std::int32_t> codes = generationcodes(order, 1);
   const std::int32_t* list = codes.data();
   const std::size_t nfirst = codes.size();
-#pragma omp parallel for num_threads(teamsize(nfirst, perthread)) schedule(static) reduction(+ : ngenomicbase)
-  for (std::size_t k = 0; k < nfirst; ++k) ngenomicbase += genotypedrule(list[k]);
+  forpieces(team, team.size, nfirst, piecesize(team, nfirst, perthread), [&](std::size_t b, std::size_t e, int) {
+    std::int32_t n = 0;
+    for (std::size_t k = b; k < e; ++k) n += genotypedrule(list[k]);
+    ngenomicbase.fetch_add(n, std::memory_order_relaxed);
+  });
   generationline(1, static_cast<std::int32_t>(codes.size()));
 
   for (std::int32_t g = 2;; ++g) {
@@ -88,23 +95,26 @@ void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv) {
     if (codes.empty()) break;
     list = codes.data();
     const std::size_t count = codes.size();
-#pragma omp parallel for num_threads(teamsize(count, perthread)) schedule(static) reduction(+ : ngenomicbase)
-    for (std::size_t k = 0; k < count; ++k) {
-      if (k + lookahead < count) {  // the parents' shares lie anywhere in memory
-        std::int32_t ahead = list[k + lookahead];
-        if (!isunknownparent(sire[ahead], nindiv)) prefetch(&share[sire[ahead]]);
-        if (!isunknownparent(dam[ahead], nindiv)) prefetch(&share[dam[ahead]]);
+    forpieces(team, team.size, count, piecesize(team, count, perthread), [&](std::size_t b, std::size_t e, int) {
+      std::int32_t n = 0;
+      for (std::size_t k = b; k < e; ++k) {
+        if (k + lookahead < count) {  // the parents' shares lie anywhere in memory
+          std::int32_t ahead = list[k + lookahead];
+          if (!isunknownparent(sire[ahead], nindiv)) prefetch(&share[sire[ahead]]);
+          if (!isunknownparent(dam[ahead], nindiv)) prefetch(&share[dam[ahead]]);
+        }
+        std::int32_t i = list[k];
+        share[i] = 0.5f * (passedon(sire[i]) + passedon(dam[i]));
+        n += genotypedrule(i);
       }
-      std::int32_t i = list[k];
-      share[i] = 0.5f * (passedon(sire[i]) + passedon(dam[i]));
-      ngenomicbase += genotypedrule(i);
-    }
+      ngenomicbase.fetch_add(n, std::memory_order_relaxed);
+    });
     generationline(g, static_cast<std::int32_t>(codes.size()));
   }
 
   io::writefreespaced(io::unit_log,
                       {" Number of genotyped individuals providing (some) genomic information to base populations is: ",
-                       ngenomicbase});
+                       ngenomicbase.load()});
 }
 
 }  // namespace tvx

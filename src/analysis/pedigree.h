@@ -13,14 +13,16 @@
 #include <span>
 #include <vector>
 
+#include "platform/workteam.h"
 #include "records/records.h"
 
 namespace tvx {
 
-// The threads a parallel loop over items individuals runs on: every thread when each gets
-// at least perthread of them, fewer for a smaller loop, one for a small one (starting and
-// joining threads costs more than such a loop).
-int teamsize(std::size_t items, std::size_t perthread);
+// The piece of a loop over items individuals that a worker takes at a time (forpieces): some
+// pieces per worker, so that a worker that loses its processor holds up little, and at least
+// least individuals, so that a piece is worth handing out (a small loop is one piece, run by
+// the calling thread alone).
+std::size_t piecesize(const workteam& team, std::size_t items, std::size_t least);
 
 // True when the parent code is an unknown parent (a base-population parent code) in a table
 // of nindiv individuals.
@@ -28,7 +30,7 @@ inline bool isunknownparent(std::int32_t parent, std::int32_t nindiv) { return p
 
 // True when every known parent of individuals 1..nindiv has a lower internal code than its
 // offspring (the usual pedigree; in yostra mode a parent may stand after its offspring).
-bool parentsprecede(const typeindividuals& individuals, std::int32_t nindiv);
+bool parentsprecede(const typeindividuals& individuals, std::int32_t nindiv, workteam& team);
 
 // True when nindiv fits the table and every parent code of individuals 1..nindiv is 0 or
 // lies in 1..nindiv + npop. Used in assertions only.
@@ -43,9 +45,9 @@ struct generationorder {
   std::unique_ptr<std::int32_t[]> codes;  // nindiv internal codes
 };
 
-// Buckets individuals 1..nindiv by their generation, on every thread (the buckets do not
-// depend on their number). Memory that cannot be had is an input/output failure.
-generationorder bygeneration(const typeindividuals& individuals, std::int32_t nindiv);
+// Buckets individuals 1..nindiv by their generation, on the team's workers (the buckets do
+// not depend on their number). Memory that cannot be had is the memory failure.
+generationorder bygeneration(const typeindividuals& individuals, std::int32_t nindiv, workteam& team);
 
 // The codes of bucket g, empty when g lies outside 0..maxgen.
 std::span<const std::int32_t> generationcodes(const generationorder& order, std::int32_t g);

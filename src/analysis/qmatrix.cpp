@@ -12,9 +12,10 @@
 // parent has a lower code than its offspring (the usual pedigree), the rows are built in
 // code order. Otherwise: a row depends only on its parents' rows, and a known parent has a
 // lower generation number than its offspring, so the rows are built generation by
-// generation (1, 2, ...), and the rows of one generation at the same time on several
-// threads (as many as it has work for), each thread taking runs of the generation's
-// individuals (in internal-code order) and appending their rows to blocks of its own. The
+// generation (1, 2, ...), and the rows of one generation at the same time on several of
+// the team's workers (as many as it has work for), each worker taking runs of the
+// generation's individuals (in internal-code order) and appending their rows to blocks of
+// its own. The
 // values do not depend on the order or the thread, only where a row lies in memory does.
 // Individuals without a generation number come last, in code order, on one thread; a
 // complete run never has any (they stop the run first), and for them the result depends on
@@ -33,14 +34,11 @@
 #include <span>
 #include <vector>
 
-#include <omp.h>
-
 #include "analysis/analysis.h"
 #include "analysis/pedigree.h"
 #include "platform/channels.h"
 #include "platform/prefetch.h"
 #include "platform/stops.h"
-#include "platform/threads.h"
 
 namespace tvx {
 
@@ -181,52 +179,40 @@ void buildincodeorder(typeindividuals& individuals, std::int32_t nindiv) {
   individuals.qmatrix.tail = builder.writer;
 }
 
-// Individuals of a generation worth a thread of their own.
-constexpr std::size_t perthread = 1024;
+// Individuals of a generation worth a worker of their own.
+constexpr std::size_t perworker = 1024;
 
-// Individuals a thread takes from a generation of count at a time: runs long enough that a
-// thread's rows lie together and the prefetches ahead pay, short enough that each of the
-// team's threads gets several runs.
-std::size_t runlength(std::size_t count, int team) {
-  return std::clamp<std::size_t>(count / (4 * static_cast<std::size_t>(team)), 64, 2048);
+// Individuals a worker takes from a generation of count at a time: runs long enough that a
+// worker's rows lie together and the prefetches ahead pay, short enough that each of the
+// workers gets several runs.
+std::size_t runlength(std::size_t count, int workers) {
+  return std::clamp<std::size_t>(count / (4 * static_cast<std::size_t>(workers)), 64, 2048);
 }
 
-// Builds every row, generation after generation, each generation on as many threads as it
-// has work for; then the individuals without a generation number, on this thread. Thread t
-// of every team appends to the blocks of builder t, so that a thread's blocks fill up
-// across generations. A failure on any thread (the first one caught) is raised again here
-// once every thread of the team has stopped.
+// Builds every row, generation after generation, each generation on as many of the team's
+// workers as it has work for; then the individuals without a generation number, on this
+// thread. Worker w appends to the blocks of builder w, so that a worker's blocks fill up
+// across generations. A failure on any worker is raised here once the generation's workers
+// have stopped.
 template <class Pop>
-void buildbygeneration(typeindividuals& individuals, std::int32_t nindiv, const generationorder& order) {
+void buildbygeneration(typeindividuals& individuals, std::int32_t nindiv, const generationorder& order,
+                       workteam& team) {
   std::vector<rowbuilder<Pop>> builders;
   try {
-    builders.resize(static_cast<std::size_t>(threadcount()));
+    builders.resize(static_cast<std::size_t>(team.size));
   } catch (const std::bad_alloc&) {
     outofmemory("the Q matrix");
   }
   builders[0].writer = individuals.qmatrix.tail;
-  std::exception_ptr failure;
-  std::atomic<bool> failed{false};
-  for (std::int32_t g = 1; g <= order.maxgen && !failure; ++g) {
+  for (std::int32_t g = 1; g <= order.maxgen; ++g) {
     const std::span<const std::int32_t> codes = generationcodes(order, g);
-    const int team = std::min(teamsize(codes.size(), perthread), static_cast<int>(builders.size()));
-    const std::size_t run = runlength(codes.size(), team);
-    const std::int64_t nruns = static_cast<std::int64_t>((codes.size() + run - 1) / run);
-#pragma omp parallel for num_threads(team) schedule(dynamic, 1)
-    for (std::int64_t r = 0; r < nruns; ++r) {
-      if (failed.load(std::memory_order_relaxed)) continue;
-      const std::size_t first = static_cast<std::size_t>(r) * run;
-      try {
-        buildlisted(individuals, nindiv, codes.subspan(first, std::min(run, codes.size() - first)),
-                    builders[static_cast<std::size_t>(omp_get_thread_num())]);
-      } catch (...) {
-#pragma omp critical(qmatrixfailure)
-        if (!failure) failure = std::current_exception();
-        failed.store(true, std::memory_order_relaxed);
-      }
-    }
+    const int workers = static_cast<int>(std::clamp<std::size_t>(codes.size() / perworker, 1, builders.size()));
+    forpieces(team, workers, codes.size(), runlength(codes.size(), workers),
+              [&](std::size_t first, std::size_t end, int worker) {
+                buildlisted(individuals, nindiv, codes.subspan(first, end - first),
+                            builders[static_cast<std::size_t>(worker)]);
+              });
   }
-  if (failure) std::rethrow_exception(failure);
   buildlisted(individuals, nindiv, generationcodes(order, 0), builders[0]);
   individuals.qmatrix.tail = builders[0].writer;
 }
@@ -236,7 +222,7 @@ void buildbygeneration(typeindividuals& individuals, std::int32_t nindiv, const 
 // Reads sire, dam and generation of individuals 1..nindiv and stores their Q rows (each
 // once). Writes the highest parent code and the number of base populations it implies to
 // standard output. Memory that cannot be had is an input/output failure.
-void makeqmatrix(typeindividuals& individuals, std::int32_t nindiv) {
+void makeqmatrix(typeindividuals& individuals, std::int32_t nindiv, workteam& team) {
   // The number of base populations the highest code implies is taken in 32-bit arithmetic
   // that wraps around: with no individuals it stays the smallest 32-bit integer.
   std::int32_t highestcode = std::numeric_limits<std::int32_t>::min();
@@ -248,18 +234,18 @@ void makeqmatrix(typeindividuals& individuals, std::int32_t nindiv) {
   io::writefreespaced(io::unit_screen, {"MakeQmatrix: number of base populations    : ", npopimplied});
 
   assert(parentcodesvalid(individuals, nindiv));
-  if (threadcount() == 1 && parentsprecede(individuals, nindiv)) {
+  if (team.size == 1 && parentsprecede(individuals, nindiv, team)) {
     if (individuals.qmatrix.wide)
       buildincodeorder<std::uint32_t>(individuals, nindiv);
     else
       buildincodeorder<std::uint16_t>(individuals, nindiv);
     return;
   }
-  const generationorder order = bygeneration(individuals, nindiv);
+  const generationorder order = bygeneration(individuals, nindiv, team);
   if (individuals.qmatrix.wide)
-    buildbygeneration<std::uint32_t>(individuals, nindiv, order);
+    buildbygeneration<std::uint32_t>(individuals, nindiv, order, team);
   else
-    buildbygeneration<std::uint16_t>(individuals, nindiv, order);
+    buildbygeneration<std::uint16_t>(individuals, nindiv, order, team);
 }
 
 }  // namespace tvx

@@ -17,8 +17,6 @@
 // The readers give a walk, which holds what the pass in file order knows (see readchunked).
 #pragma once
 
-#include <omp.h>
-
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -27,7 +25,7 @@
 #include <vector>
 
 #include "platform/stops.h"
-#include "platform/threads.h"
+#include "platform/workteam.h"
 #include "input/freeformat.h"
 #include "input/inreader.h"
 
@@ -38,11 +36,7 @@ namespace tvx {
 struct chunking {
   std::size_t blockbytes = std::size_t{32} << 20;  // bytes read at a time (a longer line makes a longer block)
   std::size_t chunkbytes = std::size_t{1} << 20;   // bytes one thread parses at a time (whole lines)
-  int threads = 0;                                  // threads to parse on; 0 for threadcount()
 };
-
-// The number of threads a chunking parses on.
-inline int chunkthreads(const chunking& sizes) { return sizes.threads > 0 ? sizes.threads : threadcount(); }
 
 // One chunk of a block and what the threads made of it.
 template <class Sink>
@@ -128,14 +122,15 @@ void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, s
   }
 }
 
-// Reads the file of r from where it stands to its end and hands every record to the walk, in
-// file order, as one front-to-back read would. The walk holds:
+// Reads the file of r from where it stands to its end, parsing the chunks of each block on
+// the workers of team, and hands every record to the walk, in file order, as one
+// front-to-back read would. The walk holds:
 //   using sink = ...;           the sink (freeformat.h) that takes values and records;
 //   std::int32_t nvalues;       the values of one record;
 //   sink carry;                 the sink of the pass in file order, which keeps the values of
 //                               a record under way from one chunk to the next;
 //   void startbody(sink& s, int worker, std::size_t bytes): readies s to parse a body of
-//     bytes bytes on thread worker (0..threads-1), with no results and no record under way
+//     bytes bytes on worker worker of the team (0..team.size-1), with no results and no record under way
 //     (called on several threads at once, each with its own s and worker);
 //   void startcarry(std::size_t bytes): readies carry to parse up to bytes bytes, with no
 //     results but its record under way;
@@ -145,17 +140,17 @@ void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, s
 //   void atend(const freestate& st): the file ends in state st.
 // Memory that cannot be had is the memory failure; the walk raises every other fault.
 template <class Walk>
-void readchunked(inreader& r, const chunking& sizes, Walk& walk) {
+void readchunked(inreader& r, workteam& team, const chunking& sizes, Walk& walk) {
   using part = chunkpart<typename Walk::sink>;
-  const int nthreads = chunkthreads(sizes);
   std::vector<part> parts;
   freestate state;  // where the read in file order stands
   std::string_view block;
   while (nextblock(r, sizes.blockbytes, block)) {
     try {
       const std::size_t n = cutchunks(block, sizes.chunkbytes, parts);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(nthreads) if (n > 1 && nthreads > 1)
-      for (std::size_t j = 0; j < n; ++j) parsebody(walk, parts[j], omp_get_thread_num());
+      forpieces(team, team.size, n, 1, [&](std::size_t first, std::size_t end, int worker) {
+        for (std::size_t j = first; j < end; ++j) parsebody(walk, parts[j], worker);
+      });
       walkblock(walk, parts, n, state, r.role);
     } catch (const std::bad_alloc&) {
       outofmemory("the " + r.role);

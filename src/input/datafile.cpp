@@ -229,7 +229,7 @@ struct datawalk {
 
 void readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
                   const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals,
-                  const chunking& sizes) {
+                  workteam& team, const chunking& sizes) {
   inreader r;
   inopen(r, "data file", filename);
   skipbyteordermark(r);
@@ -258,7 +258,7 @@ void readdatafile(std::string_view filename, const datacolumns& columns, float m
         context.codes[static_cast<std::size_t>(e)].emplace_back(t, icode);
 
   datawalk walk(r, context);
-  readchunked(r, sizes, walk);
+  readchunked(r, team, sizes, walk);
   inclose(r);
 }
 

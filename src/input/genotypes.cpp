@@ -115,9 +115,9 @@ struct idwalk {
 };
 
 // The forms with one ID first in each record: read to the end of the file.
-void readidlines(inreader& r, const marking& m, const chunking& sizes) {
+void readidlines(inreader& r, const marking& m, workteam& team, const chunking& sizes) {
   idwalk walk(r, m);
-  readchunked(r, sizes, walk);
+  readchunked(r, team, sizes, walk);
 }
 
 // The counted text form: a record of two counts, then from the next line one record of
@@ -155,7 +155,7 @@ void readcountedstream(inreader& r, const marking& m) {
 }  // namespace
 
 void readgenofile(std::string_view filename, bool plinkform, const typeidmap& idtocode,
-                  typeindividuals& individuals, const chunking& sizes) {
+                  typeindividuals& individuals, workteam& team, const chunking& sizes) {
   std::string name = filenameof(filename);
   const std::string lcname = lowerascii(name);
   genoform form = genoform::plaintext;
@@ -177,7 +177,7 @@ void readgenofile(std::string_view filename, bool plinkform, const typeidmap& id
   switch (form) {
     case genoform::plink:
     case genoform::plaintext:
-      readidlines(r, m, sizes);
+      readidlines(r, m, team, sizes);
       break;
     case genoform::countedtext:
       readcountedtext(r, m);

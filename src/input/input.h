@@ -5,8 +5,9 @@
 // data file (readdatafile), which mark the individuals of that table; in yostra mode the
 // labels of the base populations from the solver code file (readbasepoplabels). Each reader
 // takes the file name and the settings it needs as parameters, and the records it reads or
-// fills. The pedigree, genotype and data files are parsed on threadcount() threads, cut as
-// a chunking (chunkedread.h) says; every outcome is that of one read from front to back.
+// fills. The pedigree, genotype and data files are parsed on the workers of the run's team
+// (platform/workteam.h), cut as a chunking (chunkedread.h) says, and the pedigree is coded on
+// them; every outcome is that of one read from front to back, whatever the team's size.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +60,6 @@ struct pedrecordrun {
 struct pedigreescan {
   std::string name;                      // the file name, for messages
   bool yostra = false;                   // the run mode it is read in
-  int threads = 1;                       // threads the records are coded on
   std::int32_t nrec = 0;                 // number of records
   std::int32_t maxanimalid = 0;          // largest animal ID
   std::int32_t npop = 0;                 // number of base populations
@@ -85,14 +85,15 @@ struct pedigreetables {
 // or holds a value that is no 32-bit integer, is an input/output failure; a broken record
 // stops the run with its message; base-population tables larger than the machine's memory
 // are the memory failure. The first fault in file order is the one raised.
-pedigreescan initialisebasepop(std::string_view filename, bool yostra, const chunking& sizes = chunking{});
+pedigreescan initialisebasepop(std::string_view filename, bool yostra, workteam& team,
+                               const chunking& sizes = chunking{});
 
 // Second pedigree step: makes the tables of the base populations, codes the records of the
 // scan and returns the tables, the table of individuals with nefftr presence flags per
 // individual. A record that breaks the rules of parents and repeated animals stops the run
 // with its message (the first in file order); tables that cannot be had are the memory
 // failure.
-pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr);
+pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr, workteam& team);
 
 // Marks as genotyped every individual of the table whose original ID (looked up in
 // idtocode) the genotype file lists. filename is a file-name field; plinkform asks for the
@@ -101,7 +102,7 @@ pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr);
 // integer and a counted file that ends before its count are input/output failures. IDs
 // without a pedigree record are passed over.
 void readgenofile(std::string_view filename, bool plinkform, const typeidmap& idtocode,
-                  typeindividuals& individuals, const chunking& sizes = chunking{});
+                  typeindividuals& individuals, workteam& team, const chunking& sizes = chunking{});
 
 // Sets the presence flags of the table's individuals from the data file named in filename
 // (a file-name field): a record of columns.nfields values names, per genetic effect e, an
@@ -111,7 +112,7 @@ void readgenofile(std::string_view filename, bool plinkform, const typeidmap& id
 // trait value that is no number, are input/output failures.
 void readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
                   const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals,
-                  const chunking& sizes = chunking{});
+                  workteam& team, const chunking& sizes = chunking{});
 
 // Yostra mode: gives the base populations the labels of the solver code file "ysCodes.bin"
 // in the working directory, taken from the block of the effect named pedfieldname (the

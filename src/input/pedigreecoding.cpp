@@ -1,7 +1,5 @@
 // The pedigree file, step two: the records that step one read, coded (see pedigreeread.cpp
 // for the rules of both modes and what each step does).
-#include <omp.h>
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -13,6 +11,7 @@
 #include "platform/prefetch.h"
 #include "platform/stops.h"
 #include "platform/textfmt.h"
+#include "platform/workteam.h"
 #include "input/input.h"
 #include "input/pedigreefaults.h"
 
@@ -133,19 +132,17 @@ void codeinorder(const pedigreescan& scan, pedigreetables& tables) {
 // code that is not the record's own or not below it. Returns false when some record has a
 // fault, with the map and the table left half filled; the coding in file order then finds
 // the first one.
-bool codedefaultinparallel(const pedigreescan& scan, pedigreetables& tables) {
+bool codedefaultinparallel(const pedigreescan& scan, pedigreetables& tables, workteam& team) {
   constexpr std::int64_t lookahead = 16;
   std::int32_t* const code = tables.idtocode.values.data();
   const std::int64_t maxkey = tables.idtocode.maxkey;
   typeindividuals& individuals = tables.individuals;
   const typeidmap& groupcode = tables.basepop.idtocode;
-  const std::int64_t nruns = static_cast<std::int64_t>(scan.runs.size());
-  bool faulty = false;
-#pragma omp parallel num_threads(scan.threads) reduction(|| : faulty) if (scan.threads > 1 && nruns > 1)
-  {
-#pragma omp for schedule(dynamic, 1)
-    for (std::int64_t j = 0; j < nruns; ++j) {
-      const pedrecordrun& run = scan.runs[static_cast<std::size_t>(j)];
+  const std::size_t nruns = scan.runs.size();
+  std::atomic<bool> faulty{false};
+  forpieces(team, team.size, nruns, 1, [&](std::size_t first, std::size_t end, int) {
+    for (std::size_t j = first; j < end; ++j) {
+      const pedrecordrun& run = scan.runs[j];
       for (std::int64_t i = 0; i < run.count; ++i) {
         const std::int32_t r = static_cast<std::int32_t>(run.firstrecord + i);
         const std::int32_t a = run.first[i].animal;
@@ -153,9 +150,11 @@ bool codedefaultinparallel(const pedigreescan& scan, pedigreetables& tables) {
         individuals.orig[r] = a;
       }
     }
-#pragma omp for schedule(dynamic, 1)
-    for (std::int64_t j = 0; j < nruns; ++j) {
-      const pedrecordrun& run = scan.runs[static_cast<std::size_t>(j)];
+  });
+  forpieces(team, team.size, nruns, 1, [&](std::size_t first, std::size_t end, int) {
+    bool seenfault = false;
+    for (std::size_t j = first; j < end; ++j) {
+      const pedrecordrun& run = scan.runs[j];
       for (std::int64_t i = 0; i < run.count; ++i) {
         const std::int32_t r = static_cast<std::int32_t>(run.firstrecord + i);
         const pedrecord& rec = run.first[i];
@@ -165,26 +164,27 @@ bool codedefaultinparallel(const pedigreescan& scan, pedigreetables& tables) {
           if (ahead.sire > 0 && ahead.sire <= maxkey) prefetch(code + ahead.sire);
           if (ahead.dam > 0 && ahead.dam <= maxkey) prefetch(code + ahead.dam);
         }
-        if (std::atomic_ref<std::int32_t>(code[rec.animal]).load(std::memory_order_relaxed) != r) faulty = true;
+        if (std::atomic_ref<std::int32_t>(code[rec.animal]).load(std::memory_order_relaxed) != r) seenfault = true;
         std::int32_t parentcode[2];
-        for (int j2 = 0; j2 < 2; ++j2) {
-          const std::int32_t p = j2 == 0 ? rec.sire : rec.dam;
+        for (int k = 0; k < 2; ++k) {
+          const std::int32_t p = k == 0 ? rec.sire : rec.dam;
           std::int32_t c = 0;
           if (p > 0) {
             if (p <= maxkey) c = std::atomic_ref<std::int32_t>(code[p]).load(std::memory_order_relaxed);
-            if (c == 0 || c >= r) faulty = true;
+            if (c == 0 || c >= r) seenfault = true;
           } else {
             c = idmapget(groupcode, -p);
-            if (c == 0) faulty = true;
+            if (c == 0) seenfault = true;
           }
-          parentcode[j2] = c;
+          parentcode[k] = c;
         }
         individuals.sire[r] = parentcode[0];
         individuals.dam[r] = parentcode[1];
       }
     }
-  }
-  return !faulty;
+    if (seenfault) faulty.store(true, std::memory_order_relaxed);
+  });
+  return !faulty.load(std::memory_order_relaxed);
 }
 
 // Yostra mode on several threads, when the animals are exactly the IDs 1..nrec (no animal
@@ -196,112 +196,114 @@ bool codedefaultinparallel(const pedigreescan& scan, pedigreetables& tables) {
 // an ID's code is the count of marks up to its own; then the parents' codes are read.
 // Returns false, with nothing written, when the animals are not 1..nrec once each (the
 // coding in file order then finds the first fault) or the positions do not fit 32 bits.
-bool codeyostrainparallel(const pedigreescan& scan, pedigreetables& tables) {
+bool codeyostrainparallel(const pedigreescan& scan, pedigreetables& tables, workteam& team) {
   const std::int64_t nrec = scan.nrec;
   if (scan.maxanimalid != nrec || 3 * nrec >= (std::int64_t{1} << 32) || !tables.idtocode.dense) return false;
-  const std::int64_t nruns = static_cast<std::int64_t>(scan.runs.size());
+  const std::size_t nruns = scan.runs.size();
   std::unique_ptr<std::uint32_t[]> first;  // per ID 1..nrec, the position of its first appearance
   std::vector<std::uint64_t> marks;        // bit per position: the first appearance of some ID
   std::vector<std::int64_t> before;        // per word of marks, the marks in the words before it
   const std::size_t nwords = static_cast<std::size_t>((3 * nrec + 63) / 64);
+  // Words of marks counted in one piece; the counts of the pieces are added up in order.
+  constexpr std::size_t wordsperpiece = std::size_t{1} << 14;
+  const std::size_t nwordpieces = (nwords + wordsperpiece - 1) / wordsperpiece;
+  std::vector<std::int64_t> piecemarks;    // per piece of words, the marks before it
   try {
     first.reset(new std::uint32_t[static_cast<std::size_t>(nrec) + 1]);
     marks.assign(nwords, 0);
     before.resize(nwords);
+    piecemarks.assign(nwordpieces + 1, 0);
   } catch (const std::bad_alloc&) {
     outofmemory("the pedigree records");
   }
   auto position = [](std::int64_t record, int j) { return static_cast<std::uint32_t>(3 * (record - 1) + j); };
-  bool repeated = false;
-  std::vector<std::int64_t> threadmarks(static_cast<std::size_t>(scan.threads) + 1, 0);
-#pragma omp parallel num_threads(scan.threads) reduction(|| : repeated)
-  {
-#pragma omp for schedule(dynamic, 1)
-    for (std::int64_t j = 0; j < nruns; ++j) {
-      const pedrecordrun& run = scan.runs[static_cast<std::size_t>(j)];
-      for (std::int64_t i = 0; i < run.count; ++i)
-        std::atomic_ref<std::uint32_t>(first[run.first[i].animal]).store(position(run.firstrecord + i, 0), std::memory_order_relaxed);
-    }
-#pragma omp for schedule(dynamic, 1)
-    for (std::int64_t j = 0; j < nruns; ++j) {
-      const pedrecordrun& run = scan.runs[static_cast<std::size_t>(j)];
-      for (std::int64_t i = 0; i < run.count; ++i)
-        if (std::atomic_ref<std::uint32_t>(first[run.first[i].animal]).load(std::memory_order_relaxed) !=
-            position(run.firstrecord + i, 0))
-          repeated = true;
-    }
-  }
-  if (repeated) return false;
+  // A pass over the records, run by run, on every worker.
+  auto eachrun = [&](auto&& perrun) {
+    forpieces(team, team.size, nruns, 1, [&](std::size_t firstrun, std::size_t end, int) {
+      for (std::size_t j = firstrun; j < end; ++j) perrun(scan.runs[j]);
+    });
+  };
+  // A pass over items 0..count-1 in pieces, on every worker.
+  constexpr std::size_t itemsperpiece = std::size_t{1} << 16;
+  auto eachitem = [&](std::size_t count, auto&& peritem) {
+    forpieces(team, team.size, count, itemsperpiece, [&](std::size_t b, std::size_t e, int) {
+      for (std::size_t k = b; k < e; ++k) peritem(k);
+    });
+  };
+
+  eachrun([&](const pedrecordrun& run) {
+    for (std::int64_t i = 0; i < run.count; ++i)
+      std::atomic_ref<std::uint32_t>(first[run.first[i].animal]).store(position(run.firstrecord + i, 0), std::memory_order_relaxed);
+  });
+  std::atomic<bool> repeated{false};
+  eachrun([&](const pedrecordrun& run) {
+    for (std::int64_t i = 0; i < run.count; ++i)
+      if (std::atomic_ref<std::uint32_t>(first[run.first[i].animal]).load(std::memory_order_relaxed) !=
+          position(run.firstrecord + i, 0))
+        repeated.store(true, std::memory_order_relaxed);
+  });
+  if (repeated.load()) return false;
 
   typeindividuals& individuals = tables.individuals;
   std::int32_t* const code = tables.idtocode.values.data();
   typebasepop& basepop = tables.basepop;
   const bool densepops = basepop.idtocode.dense;
-#pragma omp parallel num_threads(scan.threads)
-  {
-    // The earliest parent position of each ID lowers its first appearance.
-#pragma omp for schedule(dynamic, 1)
-    for (std::int64_t j = 0; j < nruns; ++j) {
-      const pedrecordrun& run = scan.runs[static_cast<std::size_t>(j)];
-      for (std::int64_t i = 0; i < run.count; ++i)
-        for (int k = 1; k <= 2; ++k) {
-          const std::int32_t p = k == 1 ? run.first[i].sire : run.first[i].dam;
-          if (p > nrec) continue;
-          std::atomic_ref<std::uint32_t> at(first[p]);
-          const std::uint32_t here = position(run.firstrecord + i, k);
-          std::uint32_t held = at.load(std::memory_order_relaxed);
-          while (here < held && !at.compare_exchange_weak(held, here, std::memory_order_relaxed)) {
-          }
+  // The earliest parent position of each ID lowers its first appearance.
+  eachrun([&](const pedrecordrun& run) {
+    for (std::int64_t i = 0; i < run.count; ++i)
+      for (int k = 1; k <= 2; ++k) {
+        const std::int32_t p = k == 1 ? run.first[i].sire : run.first[i].dam;
+        if (p > nrec) continue;
+        std::atomic_ref<std::uint32_t> at(first[p]);
+        const std::uint32_t here = position(run.firstrecord + i, k);
+        std::uint32_t held = at.load(std::memory_order_relaxed);
+        while (here < held && !at.compare_exchange_weak(held, here, std::memory_order_relaxed)) {
         }
-    }
-#pragma omp for schedule(static)
-    for (std::int64_t id = 1; id <= nrec; ++id) {
-      const std::uint32_t at = first[id];
-      std::atomic_ref<std::uint64_t>(marks[at / 64]).fetch_or(std::uint64_t{1} << (at % 64), std::memory_order_relaxed);
-    }
-    // The marks before each word: per thread over its own words, then added up in thread order.
-    const int t = omp_get_thread_num();
+      }
+  });
+  eachitem(static_cast<std::size_t>(nrec), [&](std::size_t k) {
+    const std::uint32_t at = first[k + 1];
+    std::atomic_ref<std::uint64_t>(marks[at / 64]).fetch_or(std::uint64_t{1} << (at % 64), std::memory_order_relaxed);
+  });
+  // The marks before each word: per piece of words, then added up in order.
+  forpieces(team, team.size, nwords, wordsperpiece, [&](std::size_t b, std::size_t e, int) {
     std::int64_t count = 0;
-#pragma omp for schedule(static)
-    for (std::size_t w = 0; w < nwords; ++w) count += std::popcount(marks[w]);
-    threadmarks[static_cast<std::size_t>(t) + 1] = count;
-#pragma omp barrier
-#pragma omp single
-    for (std::size_t k = 1; k < threadmarks.size(); ++k) threadmarks[k] += threadmarks[k - 1];
-    count = threadmarks[static_cast<std::size_t>(t)];
-#pragma omp for schedule(static)
-    for (std::size_t w = 0; w < nwords; ++w) {
+    for (std::size_t w = b; w < e; ++w) count += std::popcount(marks[w]);
+    piecemarks[b / wordsperpiece + 1] = count;
+  });
+  for (std::size_t k = 1; k <= nwordpieces; ++k) piecemarks[k] += piecemarks[k - 1];
+  forpieces(team, team.size, nwords, wordsperpiece, [&](std::size_t b, std::size_t e, int) {
+    std::int64_t count = piecemarks[b / wordsperpiece];
+    for (std::size_t w = b; w < e; ++w) {
       before[w] = count;
       count += std::popcount(marks[w]);
     }
-    // An ID's code counts the first appearances up to its own.
-#pragma omp for schedule(static)
-    for (std::int64_t id = 1; id <= nrec; ++id) {
-      const std::uint32_t at = first[id];
-      const std::uint64_t below = marks[at / 64] & ((std::uint64_t{1} << (at % 64)) - 1);
-      const std::int32_t c = static_cast<std::int32_t>(before[at / 64] + std::popcount(below) + 1);
-      code[id] = c;
-      individuals.orig[c] = static_cast<std::int32_t>(id);
-    }
-#pragma omp for schedule(dynamic, 1)
-    for (std::int64_t j = 0; j < nruns; ++j) {
-      const pedrecordrun& run = scan.runs[static_cast<std::size_t>(j)];
-      for (std::int64_t i = 0; i < run.count; ++i) {
-        const pedrecord& rec = run.first[i];
-        std::int32_t parentcode[2];
-        for (int k = 0; k < 2; ++k) {
-          const std::int32_t p = k == 0 ? rec.sire : rec.dam;
-          parentcode[k] = p <= nrec ? code[p] : p;
-          if (p > nrec && densepops) {
-            std::atomic_ref<std::int32_t>(basepop.idtocode.values[static_cast<std::size_t>(p - nrec)]).store(p, std::memory_order_relaxed);
-            std::atomic_ref<std::int32_t>(basepop.fileid[p - nrec]).store(p, std::memory_order_relaxed);
-          }
+  });
+  // An ID's code counts the first appearances up to its own.
+  eachitem(static_cast<std::size_t>(nrec), [&](std::size_t k) {
+    const std::int64_t id = static_cast<std::int64_t>(k) + 1;
+    const std::uint32_t at = first[id];
+    const std::uint64_t below = marks[at / 64] & ((std::uint64_t{1} << (at % 64)) - 1);
+    const std::int32_t c = static_cast<std::int32_t>(before[at / 64] + std::popcount(below) + 1);
+    code[id] = c;
+    individuals.orig[c] = static_cast<std::int32_t>(id);
+  });
+  eachrun([&](const pedrecordrun& run) {
+    for (std::int64_t i = 0; i < run.count; ++i) {
+      const pedrecord& rec = run.first[i];
+      std::int32_t parentcode[2];
+      for (int k = 0; k < 2; ++k) {
+        const std::int32_t p = k == 0 ? rec.sire : rec.dam;
+        parentcode[k] = p <= nrec ? code[p] : p;
+        if (p > nrec && densepops) {
+          std::atomic_ref<std::int32_t>(basepop.idtocode.values[static_cast<std::size_t>(p - nrec)]).store(p, std::memory_order_relaxed);
+          std::atomic_ref<std::int32_t>(basepop.fileid[p - nrec]).store(p, std::memory_order_relaxed);
         }
-        individuals.sire[code[rec.animal]] = parentcode[0];
-        individuals.dam[code[rec.animal]] = parentcode[1];
       }
+      individuals.sire[code[rec.animal]] = parentcode[0];
+      individuals.dam[code[rec.animal]] = parentcode[1];
     }
-  }
+  });
   // A map of base populations by hashing takes its entries one at a time.
   if (!densepops)
     for (const pedrecordrun& run : scan.runs)
@@ -316,7 +318,7 @@ bool codeyostrainparallel(const pedigreescan& scan, pedigreetables& tables) {
 
 }  // namespace
 
-pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr) {
+pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr, workteam& team) {
   pedigreetables tables;
   // The tables of the base populations are made here, not in the first pass, so that the
   // caller can refuse a count it cannot go on with before they take any memory.
@@ -345,8 +347,8 @@ pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr) {
       basepop.label[k] = codedlabel(-g);
     }
   }
-  if (!scan.yostra && tables.idtocode.dense && codedefaultinparallel(scan, tables)) return tables;
-  if (scan.yostra && scan.threads > 1 && scan.runs.size() > 1 && codeyostrainparallel(scan, tables)) return tables;
+  if (!scan.yostra && tables.idtocode.dense && codedefaultinparallel(scan, tables, team)) return tables;
+  if (scan.yostra && team.size > 1 && scan.runs.size() > 1 && codeyostrainparallel(scan, tables, team)) return tables;
   // The coding in file order: one thread in yostra mode, a sparse map of IDs, or a pedigree
   // with a fault.
   if (!scan.yostra && tables.idtocode.dense) idmapinit(tables.idtocode, scan.maxanimalid, scan.nrec);

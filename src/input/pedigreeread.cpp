@@ -288,17 +288,16 @@ void checkpopmemory(std::int64_t npop) {
 
 }  // namespace
 
-pedigreescan initialisebasepop(std::string_view filename, bool yostra, const chunking& sizes) {
+pedigreescan initialisebasepop(std::string_view filename, bool yostra, workteam& team, const chunking& sizes) {
   pedigreescan scan;
   scan.yostra = yostra;
-  scan.threads = chunkthreads(sizes);
   inreader file;
   inopen(file, "pedigree file", filename);
   skipbyteordermark(file);
   scan.name = file.name;
 
-  pedwalk walk(file, yostra, scan.threads);
-  readchunked(file, sizes, walk);
+  pedwalk walk(file, yostra, team.size);
+  readchunked(file, team, sizes, walk);
   inclose(file);
   const std::int64_t nrec = walk.nrec;
   const std::int32_t maxanimalid = walk.maxanimal;

@@ -24,6 +24,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/workteam.h"
 #include "records/records.h"
 
 namespace tvx {
@@ -86,12 +87,13 @@ struct equivalentsumsahead {
   std::exception_ptr stop;
 };
 
-// computeautosimilarity; with more than one thread, the sums of the equivalent numbers are
-// made into ahead at the same time on a second thread (they read only what the auto-similarity
-// reads). Their report is written later, by the overload of computeequivalentnumbers below.
+// computeautosimilarity; with a team of more than one worker, the sums of the equivalent
+// numbers are made into ahead at the same time on a second worker (they read only what the
+// auto-similarity reads). Their report is written later, by the overload of
+// computeequivalentnumbers below.
 void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
                            const typeefftrait& efftrait, const typebasepop& basepop,
-                           equivalentsumsahead& ahead);
+                           equivalentsumsahead& ahead, workteam& team);
 
 // computeequivalentnumbers from the sums made ahead, when they were; else as above.
 void computeequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,

@@ -3,7 +3,8 @@
 // The run's records live in tessivondra() and are handed to each step, which takes what it
 // reads and returns or fills what it makes: the instruction file in memory and its words,
 // the effect-trait codes, the table of individuals, the base populations and the map from
-// animal ID to internal code.
+// animal ID to internal code; and the run's team of worker threads, which the steps that run
+// in parallel share.
 //
 // What stays global in the program, and why:
 //  - the channel table (platform/channels.cpp): every step writes through the open output
@@ -23,6 +24,8 @@
 #include "run/startup.h"
 #include "platform/stops.h"
 #include "platform/textfmt.h"
+#include "platform/threadplan.h"
+#include "platform/workteam.h"
 #include "input/input.h"
 #include "instruction/instruction.h"
 #include "reports/reports.h"
@@ -78,6 +81,16 @@ int tessivondra(int argc, char** argv) {
   io::openoutput(io::unit_log, runlogname, io::reclen_log, "run log");
   io::removereports();
 
+  // The run's threads, decided once from the user's settings and what the machine gives,
+  // and handed to every step that runs in parallel. Threads the system refuses are no
+  // failure; a user who named the number is told how many the run has.
+  const threadplan plan = planthreads(readthreadsettings(), readmachinecores());
+  workteam team;
+  startteam(team, plan.threads, plan.wait);
+  if (plan.asked > team.size)
+    io::writefree(io::unit_screen, {" Running with " + inttextshort(team.size) + " threads (OMP_NUM_THREADS asks for " +
+                                    inttextshort(plan.asked) + ")"});
+
   // The instruction file, the missing-value code and the model.
   progressblock("* Reading Quorvel instruction file ...");
   const instructions instr = readinstructions(infile);
@@ -89,20 +102,20 @@ int tessivondra(int argc, char** argv) {
   const typeefftrait& efftrait = model.efftrait;
 
   progressblock("* Reading pedigree file ...");
-  pedigreescan scan = initialisebasepop(instr.pedigreefile, instr.yostra);
+  pedigreescan scan = initialisebasepop(instr.pedigreefile, instr.yostra, team);
   // The reports' tables are checked as soon as the number of base populations is known,
   // before the pedigree's own tables are made (a stray yostra ID can make millions), and
   // again once they are in memory.
   checkreportmemory(scan.npop, efftrait.nefftr);
-  auto [individuals, basepop, idtocode] = readpedigreefile(std::move(scan), efftrait.nefftr);
+  auto [individuals, basepop, idtocode] = readpedigreefile(std::move(scan), efftrait.nefftr, team);
   const std::int32_t nindiv = individuals.n;
   checkreportmemory(basepop.npop, efftrait.nefftr);
 
   progressblock("* Reading genotype file ...");
-  readgenofile(instr.genotypefile, instr.plinkgenotypes, idtocode, individuals);
+  readgenofile(instr.genotypefile, instr.plinkgenotypes, idtocode, individuals, team);
 
   progressblock("* Reading data file ...");
-  readdatafile(instr.datafile, model.columns, missingvalue, efftrait, idtocode, individuals);
+  readdatafile(instr.datafile, model.columns, missingvalue, efftrait, idtocode, individuals, team);
 
   if (instr.yostra) {
     progressblock("* Reading original labels of base populations ...");
@@ -110,19 +123,19 @@ int tessivondra(int argc, char** argv) {
   }
 
   progressblock("* Calculating generation numbers ...");
-  calcgenerationnumber(individuals, nindiv);
+  calcgenerationnumber(individuals, nindiv, team);
   progressblock("* Computing Q matrix ...");
-  makeqmatrix(individuals, nindiv);
+  makeqmatrix(individuals, nindiv, team);
   progressblock("* Identifying genomic reference population by trait ...");
   calcgenomicreference(individuals, nindiv, efftrait.nefftr);
   progressblock("* Identifying genomic base population ...");
-  findgenomicbase(individuals, nindiv);
+  findgenomicbase(individuals, nindiv, team);
 
   progressblock("* Computing descriptive statistics ...");
   computedescriptivestatistics(individuals, nindiv, basepop);
   progressblock("* Computing auto-similarity ...");
-  equivalentsumsahead equivalentsums;  // made beside the auto-similarity when there are threads
-  computeautosimilarity(individuals, nindiv, efftrait, basepop, equivalentsums);
+  equivalentsumsahead equivalentsums;  // made beside the auto-similarity when there are workers
+  computeautosimilarity(individuals, nindiv, efftrait, basepop, equivalentsums, team);
   progressblock("* Computing average generation number of genomic base population ...");
   computeweightedgenerations(individuals, nindiv, basepop);
   progressblock("* Computing effective numbers of base individuals ...");

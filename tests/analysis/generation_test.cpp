@@ -25,7 +25,8 @@ std::string passlines(const std::vector<int>& counts) {
 // Runs the generation step alone and returns its screen output.
 std::string generations() {
   testing::internal::CaptureStdout();
-  tvx::calcgenerationnumber(individuals, individuals.n);
+  tvx::workteam solo;
+  tvx::calcgenerationnumber(individuals, individuals.n, solo);
   std::fflush(stdout);
   return testing::internal::GetCapturedStdout();
 }
@@ -111,7 +112,10 @@ TEST(GenerationNumbers, OwnAncestorStops) {
     SCOPED_TRACE(c.name);
     settable(c.records, 2);
     setids();
-    stageresult r = runinprocess([] { tvx::calcgenerationnumber(individuals, individuals.n); });
+    stageresult r = runinprocess([] {
+        tvx::workteam solo;
+        tvx::calcgenerationnumber(individuals, individuals.n, solo);
+      });
     EXPECT_EQ(r.status, tvx::exit_stop);
     EXPECT_EQ(r.kind, tvx::stopkind::programstop);
     EXPECT_EQ(r.out, passlines(c.counts) + ownancestorreport + c.found);
@@ -254,7 +258,10 @@ TEST(GenerationNumbers, RandomPedigreesGiveThePassesOfThePlainWay) {
     if (want.stopped) {
       ++stops;
       setids();
-      stageresult r = runinprocess([] { tvx::calcgenerationnumber(individuals, individuals.n); });
+      stageresult r = runinprocess([] {
+        tvx::workteam solo;
+        tvx::calcgenerationnumber(individuals, individuals.n, solo);
+      });
       ASSERT_EQ(r.status, tvx::exit_stop);
       ASSERT_EQ(r.out.substr(0, want.out.size()), want.out);
       ASSERT_TRUE(namesaloop(r.out.substr(want.out.size()), pedigrees[c])) << r.out.substr(want.out.size());

@@ -55,17 +55,20 @@ struct stepoutput {
 };
 
 // Runs the whole pedigree analysis on the table (or only the generation numbers and the Q
-// matrix) in this process and returns what it wrote. The steps must not stop the run.
-inline stepoutput runanalysis(bool all = true) {
+// matrix) in this process on a team of the given threads and returns what it wrote. The
+// steps must not stop the run.
+inline stepoutput runanalysis(bool all = true, int threads = 1) {
+  tvx::workteam team;
+  tvx::startteam(team, threads);
   std::string dir = scratchdir("analysis");
   tvx::io::openoutput(tvx::io::unit_log, dir + "/Tessivondra.log", tvx::io::reclen_log, "run log");
   const std::int32_t nindiv = individuals.n;
   testing::internal::CaptureStdout();
-  tvx::calcgenerationnumber(individuals, nindiv);
-  tvx::makeqmatrix(individuals, nindiv);
+  tvx::calcgenerationnumber(individuals, nindiv, team);
+  tvx::makeqmatrix(individuals, nindiv, team);
   if (all) {
     tvx::calcgenomicreference(individuals, nindiv, individuals.nefftr);
-    tvx::findgenomicbase(individuals, nindiv);
+    tvx::findgenomicbase(individuals, nindiv, team);
   }
   std::fflush(stdout);
   stepoutput result;

@@ -1,7 +1,6 @@
 // Q rows: complete rows when parents stand after their offspring, and bit-identical values
 // to the dense computation on a random pedigree, built on one thread and on several.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <bit>
 #include <algorithm>
@@ -97,13 +96,10 @@ TEST(QMatrix, SparseRowsEqualTheDenseRows) {
   for (std::int32_t i = 1; i <= nindiv; ++i)
     shuffled[newcode[i] - 1] = {renamed(records[i - 1].first), renamed(records[i - 1].second)};
 
-  const int threadsbefore = omp_get_max_threads();
   for (auto [shuffle, threads] : {std::pair{false, 1}, {true, 1}, {false, 3}, {true, 3}}) {
     SCOPED_TRACE((shuffle ? "shuffled codes, " : "parents first, ") + std::to_string(threads) + " threads");
     settable(shuffle ? shuffled : records, npop);
-    omp_set_num_threads(threads);
-    runanalysis(false);
-    omp_set_num_threads(threadsbefore);
+    runanalysis(false, threads);
     for (std::int32_t i = 1; i <= nindiv; ++i) {
       std::vector<tvx::qentry> want;
       for (std::int32_t k = 1; k <= npop; ++k) {

@@ -26,13 +26,13 @@ using tvxtest::scratchdir;
 using tvxtest::writefile;
 
 // One front-to-back read: the whole file in one chunk on one thread.
-const chunking whole{std::size_t{1} << 30, std::size_t{1} << 30, 1};
+const tvxtest::readcut whole{std::size_t{1} << 30, std::size_t{1} << 30, 1};
 
 // Tiny blocks and chunks on several threads, so that a small file is cut at many line ends
 // (a chunk of 1 byte is one line; a block shorter than a line grows to hold it).
-const chunking cuts[] = {{16, 1, 3}, {7, 3, 2}, {64, 5, 2}, {std::size_t{1} << 20, 9, 8}, {40, 40, 4}};
+const tvxtest::readcut cuts[] = {{16, 1, 3}, {7, 3, 2}, {64, 5, 2}, {std::size_t{1} << 20, 9, 8}, {40, 40, 4}};
 
-std::string describe(const chunking& c) {
+std::string describe(const tvxtest::readcut& c) {
   return "blocks of " + std::to_string(c.blockbytes) + ", chunks of " + std::to_string(c.chunkbytes) + ", " +
          std::to_string(c.threads) + " threads";
 }
@@ -161,7 +161,7 @@ TEST(ChunkedRead, PedigreeCutAnywhereGivesTheRecordsOfOneRead) {
     writefile(path, messytext(c.records, c.how));
     const std::string expected = pedigreeoutcome(tvxtest::readpedigreeat(path, c.yostra, 0, whole));
     ASSERT_EQ(expected.substr(0, expected.find(',')), "records " + std::to_string(c.records.size())) << c.what;
-    for (const chunking& cut : cuts)
+    for (const tvxtest::readcut& cut : cuts)
       EXPECT_EQ(pedigreeoutcome(tvxtest::readpedigreeat(path, c.yostra, 0, cut)), expected) << c.what << "; " << describe(cut);
   }
 }
@@ -216,13 +216,13 @@ TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
     if (c.cutlast) records.back() = {{}, records.back().values[0] + " " + records.back().values[1]};
     const std::string dir = scratchdir("chunkedpedfault");
     writefile(dir + "/ped.txt", messytext(records, {11, false, false, c.cutlast}));
-    auto readwith = [&](const chunking& sizes) {
+    auto readwith = [&](const tvxtest::readcut& sizes) {
       return stopoutcome(runinprocess([&] { tvxtest::readpedigreeat("ped.txt", c.yostra, 0, sizes); }, dir));
     };
     const std::string expected = readwith(whole);
     EXPECT_NE(expected.find("status 0"), 0u) << c.what;
     EXPECT_NE(joinedscreen(expected).find(c.message), std::string::npos) << c.what << ": " << expected;
-    for (const chunking& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
+    for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
   }
 }
 
@@ -254,10 +254,13 @@ std::vector<textrecord> datarecords(int n, int nanimals, unsigned seed) {
 
 // Reads the pedigree in dir and then its data file data.txt cut as sizes says; gives the
 // presence flags set, as "ID:code".
-std::set<std::string> dataflags(const std::string& dir, const chunking& sizes) {
+std::set<std::string> dataflags(const std::string& dir, const tvxtest::readcut& sizes) {
   const datamodel m = makedatamodel();
   tvxtest::pedresult ped = tvxtest::readpedigreeat(dir + "/ped.txt", false, m.efftrait.nefftr);
-  readdatafile(dir + "/data.txt", m.columns, -99.0f, m.efftrait, ped.idtocode, ped.individuals, sizes);
+  workteam team;
+  startteam(team, sizes.threads);
+  readdatafile(dir + "/data.txt", m.columns, -99.0f, m.efftrait, ped.idtocode, ped.individuals, team,
+               tvxtest::sizesof(sizes));
   std::set<std::string> flags;
   for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
     for (std::int32_t code = 1; code <= m.efftrait.nefftr; ++code)
@@ -274,7 +277,7 @@ TEST(ChunkedRead, DataFileCutAnywhereSetsTheFlagsOfOneRead) {
     writefile(dir + "/data.txt", messytext(datarecords(200, 40, how.seed), how));
     const std::set<std::string> expected = dataflags(dir, whole);
     EXPECT_GT(expected.size(), 30u) << how.seed;
-    for (const chunking& cut : cuts) EXPECT_EQ(dataflags(dir, cut), expected) << how.seed << "; " << describe(cut);
+    for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(dataflags(dir, cut), expected) << how.seed << "; " << describe(cut);
   }
 }
 
@@ -301,20 +304,22 @@ TEST(ChunkedRead, FirstUnreadableDataValueInFileOrderWins) {
     const std::string dir = scratchdir("chunkeddatafault");
     writesimplepedigree(dir, 40);
     writefile(dir + "/data.txt", messytext(records, {32, false, false, false}));
-    auto readwith = [&](const chunking& sizes) { return stopoutcome(runinprocess([&] { dataflags(dir, sizes); })); };
+    auto readwith = [&](const tvxtest::readcut& sizes) { return stopoutcome(runinprocess([&] { dataflags(dir, sizes); })); };
     const std::string expected = readwith(whole);
     EXPECT_NE(expected.find("status 2"), std::string::npos) << c.what << ": " << expected;
     EXPECT_NE(expected.find("cannot read data file '" + dir + "/data.txt': " + c.err), std::string::npos)
         << c.what << ": " << expected;
-    for (const chunking& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
+    for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
   }
 }
 
 // Reads the pedigree in dir and then the genotype file geno.txt cut as sizes says; gives the
 // original IDs marked as genotyped.
-std::vector<std::int32_t> genotyped(const std::string& dir, const chunking& sizes) {
+std::vector<std::int32_t> genotyped(const std::string& dir, const tvxtest::readcut& sizes) {
   tvxtest::pedresult ped = tvxtest::readpedigreeat(dir + "/ped.txt", false);
-  readgenofile(dir + "/geno.txt", false, ped.idtocode, ped.individuals, sizes);
+  workteam team;
+  startteam(team, sizes.threads);
+  readgenofile(dir + "/geno.txt", false, ped.idtocode, ped.individuals, team, tvxtest::sizesof(sizes));
   std::vector<std::int32_t> ids;
   for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
     if (ped.individuals.genotyped[i] != 0) ids.push_back(ped.individuals.orig[i]);
@@ -331,16 +336,16 @@ TEST(ChunkedRead, GenotypeFileCutAnywhereMarksWhatOneReadMarks) {
     writefile(dir + "/geno.txt", messytext(records, how));
     const std::vector<std::int32_t> expected = genotyped(dir, whole);
     EXPECT_GT(expected.size(), 20u);
-    for (const chunking& cut : cuts) EXPECT_EQ(genotyped(dir, cut), expected) << how.seed << "; " << describe(cut);
+    for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(genotyped(dir, cut), expected) << how.seed << "; " << describe(cut);
   }
 
   records[40] = {{"1.5"}, ""};
   records[110] = {{"ID"}, ""};
   writefile(dir + "/geno.txt", messytext(records, {44, false, false, false}));
-  auto readwith = [&](const chunking& sizes) { return stopoutcome(runinprocess([&] { genotyped(dir, sizes); })); };
+  auto readwith = [&](const tvxtest::readcut& sizes) { return stopoutcome(runinprocess([&] { genotyped(dir, sizes); })); };
   const std::string expected = readwith(whole);
   EXPECT_NE(expected.find("geno.txt': record 41 holds the unreadable value '1.5'"), std::string::npos) << expected;
-  for (const chunking& cut : cuts) EXPECT_EQ(readwith(cut), expected) << describe(cut);
+  for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << describe(cut);
 }
 
 }  // namespace

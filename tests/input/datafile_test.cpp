@@ -23,7 +23,8 @@ using tvxtest::writefile;
 std::set<std::string> presenceflags(const std::string& name, float missing) {
   const datamodel m = makedatamodel();
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false, m.efftrait.nefftr);
-  readdatafile(name, m.columns, missing, m.efftrait, ped.idtocode, ped.individuals);
+  workteam solo;
+  readdatafile(name, m.columns, missing, m.efftrait, ped.idtocode, ped.individuals, solo);
   const typeindividuals& individuals = ped.individuals;
   std::set<std::string> flags;
   for (std::int32_t i = 1; i <= individuals.n; ++i)

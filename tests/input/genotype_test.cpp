@@ -32,7 +32,8 @@ const std::string streamfixture = stream({6, 0, 11, 13, 1001, 5000, 13, -4, 12, 
 // in the form its name gives; gives the original IDs marked as genotyped.
 std::vector<std::int32_t> genotypedids(const std::string& dir, const std::string& name, bool plinkform) {
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
-  readgenofile(dir + "/" + name, plinkform, ped.idtocode, ped.individuals);
+  workteam solo;
+  readgenofile(dir + "/" + name, plinkform, ped.idtocode, ped.individuals, solo);
   std::vector<std::int32_t> ids;
   for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
     if (ped.individuals.genotyped[i] != 0) ids.push_back(ped.individuals.orig[i]);
@@ -131,7 +132,7 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
   for (const auto& c : cases) {
     if (c.name != "absent.txt") writefile(dir + "/" + c.name, c.content);
-    auto r = runinprocess([&] { readgenofile(c.name, false, ped.idtocode, ped.individuals); }, dir);
+    auto r = runinprocess([&] { workteam solo; readgenofile(c.name, false, ped.idtocode, ped.individuals, solo); }, dir);
     EXPECT_EQ(r.status, 2) << c.name;
     EXPECT_EQ(r.kind, stopkind::iofailure) << c.name;
     EXPECT_EQ(r.err, "Tessivondra: " + c.err + "\n") << c.name;
@@ -144,7 +145,8 @@ TEST(Genotypes, NoFileNameIsAnInputOutputFailure) {
       auto r = runinprocess([&] {
         typeidmap none;
         typeindividuals individuals;
-        readgenofile(field, plinkform, none, individuals);
+        workteam solo;
+        readgenofile(field, plinkform, none, individuals, solo);
       });
       EXPECT_EQ(r.status, 2);
       EXPECT_EQ(r.err, "Tessivondra: no genotype file name given\n");

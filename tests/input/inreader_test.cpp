@@ -209,7 +209,8 @@ TEST(FreeRead, StopInTheMiddleOfAFileClosesIt) {
        [&] {
          typeidmap idtocode;
          typeindividuals individuals;
-         readgenofile(dir + "/in.txt", false, idtocode, individuals);
+         workteam solo;
+         readgenofile(dir + "/in.txt", false, idtocode, individuals, solo);
        }},
   };
   for (const auto& c : cases) {

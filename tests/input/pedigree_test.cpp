@@ -147,7 +147,7 @@ TEST(Pedigree, LongPedigreesAreCodedAcrossBatches) {
 TEST(Pedigree, FirstPassWritesTheTwoCountLines) {
   std::string dir = scratchdir("pedlines");
   writefile(dir + "/ped.txt", "1 -3 -1\n2 -1 -3\n3 -2 2\n");
-  auto r = runinprocess([] { initialisebasepop("ped.txt", false); }, dir);
+  auto r = runinprocess([] { workteam solo; initialisebasepop("ped.txt", false, solo); }, dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "  InitialiseBasePop: number of base populations            3\n"
@@ -250,7 +250,7 @@ TEST(Pedigree, YostraStrayIdTooManyBasePopulationsIsAMemoryFailure) {
   if (static_cast<double>(pages) * pagesize > 2147483647.0 * 40) GTEST_SKIP() << "machine memory holds the tables";
   std::string dir = scratchdir("stray");
   writefile(dir + "/ped.txt", "1 2147483647 4\n2 1 4\n3 1 2\n");
-  auto r = runinprocess([] { initialisebasepop("ped.txt", true); }, dir);
+  auto r = runinprocess([] { workteam solo; initialisebasepop("ped.txt", true, solo); }, dir);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.kind, stopkind::nomemory);
   EXPECT_EQ(r.err, "Tessivondra: cannot allocate memory for the tables of 2147483644 base populations\n");
@@ -261,7 +261,7 @@ TEST(Pedigree, MissingOrUnnamedFileIsAnInputOutputFailure) {
   for (const auto& [field, err] : std::vector<std::pair<std::string, std::string>>{
            {fixtext("none.txt", 200), "Tessivondra: cannot open pedigree file 'none.txt': No such file or directory\n"},
            {std::string(200, '\0'), "Tessivondra: no pedigree file name given\n"}}) {
-    auto r = runinprocess([&field = field] { initialisebasepop(field, false); }, dir);
+    auto r = runinprocess([&field = field] { workteam solo; initialisebasepop(field, false, solo); }, dir);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, err);
   }

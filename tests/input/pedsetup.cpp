@@ -8,12 +8,14 @@
 
 namespace tvxtest {
 
-pedresult readpedigreeat(const std::string& path, bool yostra, std::int32_t nefftr, const tvx::chunking& sizes) {
-  tvx::pedigreescan scan = tvx::initialisebasepop(path, yostra, sizes);
+pedresult readpedigreeat(const std::string& path, bool yostra, std::int32_t nefftr, const readcut& cut) {
+  tvx::workteam team;
+  tvx::startteam(team, cut.threads);
+  tvx::pedigreescan scan = tvx::initialisebasepop(path, yostra, team, sizesof(cut));
   pedresult res;
   res.maxanimalid = scan.maxanimalid;
   res.nrecfirst = scan.nrec;
-  tvx::pedigreetables tables = tvx::readpedigreefile(std::move(scan), nefftr);
+  tvx::pedigreetables tables = tvx::readpedigreefile(std::move(scan), nefftr, team);
   res.individuals = std::move(tables.individuals);
   res.basepop = std::move(tables.basepop);
   res.idtocode = std::move(tables.idtocode);

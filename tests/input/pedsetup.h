@@ -20,10 +20,20 @@ struct pedresult {
   tvx::typeidmap idtocode;
 };
 
+// How a test has a file read: the sizes it is cut in for parsing (those of a run unless
+// told) and the number of threads of the team that parses it.
+struct readcut {
+  std::size_t blockbytes = tvx::chunking{}.blockbytes;
+  std::size_t chunkbytes = tvx::chunking{}.chunkbytes;
+  int threads = 1;
+};
+
+// The chunking of a readcut.
+inline tvx::chunking sizesof(const readcut& cut) { return {cut.blockbytes, cut.chunkbytes}; }
+
 // Reads the pedigree file at path in default or yostra mode, with nefftr presence flags per
-// individual, cut for parsing as sizes says.
-pedresult readpedigreeat(const std::string& path, bool yostra, std::int32_t nefftr = 0,
-                         const tvx::chunking& sizes = tvx::chunking{});
+// individual, cut and parsed as cut says.
+pedresult readpedigreeat(const std::string& path, bool yostra, std::int32_t nefftr = 0, const readcut& cut = {});
 
 // Writes text to a new file and reads it as above.
 pedresult readpedigree(const std::string& text, bool yostra, std::int32_t nefftr = 0);

@@ -2,8 +2,6 @@
 // the reports written and the way the run ends are those of the steps one after the other.
 #include <gtest/gtest.h>
 
-#include <omp.h>
-
 #include <string>
 #include <vector>
 
@@ -32,7 +30,6 @@ TEST(SideBySide, ReportsAndStopsAsTheStepsInTurn) {
   };
   const typebasepop basepop = tvxtest::makebasepop(2);
   const typeefftrait efftrait = tvxtest::makeefftrait({"animal_bw"});
-  const int threadsbefore = omp_get_max_threads();
   for (const sidecase& c : cases) {
     SCOPED_TRACE(c.what);
     indiv first = tvxtest::genotypedin1(1, 0.5f);
@@ -50,14 +47,14 @@ TEST(SideBySide, ReportsAndStopsAsTheStepsInTurn) {
     EXPECT_EQ(inturn.run.status, *c.stop == 0 ? 0 : 2);
     for (int threads : {1, 3}) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
-      omp_set_num_threads(threads);
+      workteam team;
+      startteam(team, threads);
       tvxtest::reportfiles beside = tvxtest::runreports([&] {
         equivalentsumsahead ahead;
-        computeautosimilarity(ind, 2, efftrait, basepop, ahead);
+        computeautosimilarity(ind, 2, efftrait, basepop, ahead, team);
         computeweightedgenerations(ind, 2, basepop);
         computeequivalentnumbers(ind, 2, efftrait, basepop, ahead);
       });
-      omp_set_num_threads(threadsbefore);
       EXPECT_EQ(beside.run.status, inturn.run.status);
       EXPECT_EQ(beside.run.err, inturn.run.err);
       EXPECT_EQ(beside.files, inturn.files);
