@@ -1,14 +1,18 @@
 // Benchmark of whole runs of the program on generated national-size cases, with one thread
-// and with all the threads the machine gives.
+// and with the threads the program takes by default, on a quiet machine and on one kept busy.
 //
-// Usage: bench_fullrun [--cases 1m,10m] [--runs 3] [--threads 1,all] [--work DIR]
-//                      [--program PATH] [--generator PATH] [--stretch]
+// Usage: bench_fullrun [--cases 1m,10m] [--runs 3] [--threads 1,all] [--busy 0,half,cores]
+//                      [--work DIR] [--program PATH] [--generator PATH] [--stretch]
 //   1m   tvxgen --individuals 1000000 --basepops 100 --genotyped 100000 --effects 1
 //   10m  tvxgen --individuals 10000000 --basepops 200 --genotyped 500000   (2 effects x 2 traits)
 //   36m  tvxgen --individuals 36000000 --basepops 300 --genotyped 2000000  (only with --stretch
 //        or when named in --cases; about 1.6 GB of input files)
 //   --threads  the thread counts to run with: numbers, and "all" for OMP_NUM_THREADS unset
-//              (the program then uses every core it may run on)
+//              (the program's default: the cores it may run on that are free when it starts)
+//   --busy     the loads to measure under: for each K of the list, K processes that keep one
+//              core each busy for as long as the case's runs take, started before the runs
+//              and stopped after them by the benchmark ("half" and "cores" stand for half
+//              and all of the cores it may use); default 0, a quiet machine
 // Each case is generated once into WORK/<case>/ and reused while its tvxgen options stay the
 // same; the runs only read that folder (a shared one may be named with --work). The
 // defaults of the program, the generator and WORK (build/bench-work) come from the build.
@@ -32,10 +36,14 @@
 // Memory is in MiB and GiB (2^20, 2^30 bytes), file sizes and rates in MB (10^6 bytes).
 // The machine's usable cores, its load average (/proc/loadavg) at the start and end of
 // every case, and the targets of each case with their verdicts are printed with the
-// figures. Exit status 0 when every run ended normally, 1 for a bad option, 2 when the
+// figures. Under each load the tables are printed again; at the end of a case, a summary
+// gives per load the median whole run with one thread and with the default, their ratio
+// (the median of the ratios of the runs taken in pairs) and the targets of that load. Exit status 0 when every run ended normally, 1 for a bad option, 2 when the
 // generator or the program failed.
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,10 +75,14 @@ namespace fs = std::filesystem;
 #define TVX_BENCH_WORK "bench-work"
 #endif
 
-// The targets of a case with one thread and with eight (0: no target).
+// The targets of a case with one thread and with eight (0: no target), and of the default's
+// whole run as a multiple of the one-thread run's: on a quiet machine, with half the cores
+// busy and with every core busy.
 struct targets {
   double seconds1 = 0, mib1 = 0;
   double seconds8 = 0, mib8 = 0;
+  double defaultseconds = 0;  // the default's whole run on a quiet machine
+  double quietratio = 0, halfratio = 0, fullratio = 0;
 };
 
 // Parse rate of the three input files, MB/s, with one thread and with eight.
@@ -92,15 +104,15 @@ const std::vector<benchcase> allcases = {
     {"1m",
      "1,000,000 animals, 100 base populations, 100,000 genotyped, 2 effect-trait codes",
      {"--individuals", "1000000", "--basepops", "100", "--genotyped", "100000", "--effects", "1"},
-     {0.45, 0, 0.15, 0}},
+     {0.45, 0, 0.15, 0, 0, 0.5, 0.8, 1.1}},
     {"10m",
      "10,000,000 animals, 200 base populations, 500,000 genotyped, 4 effect-trait codes",
      {"--individuals", "10000000", "--basepops", "200", "--genotyped", "500000"},
-     {7.0, 1.5 * 1024, 2.5, 1.7 * 1024}},
+     {7.0, 1.5 * 1024, 2.5, 1.7 * 1024, 2.5, 0.4, 0.7, 1.1}},
     {"36m",
      "36,000,000 animals, 300 base populations, 2,000,000 genotyped, 4 effect-trait codes",
      {"--individuals", "36000000", "--basepops", "300", "--genotyped", "2000000"},
-     {30.0, 0, 10.0, 6.0 * 1024}},
+     {30.0, 0, 10.0, 6.0 * 1024, 10.0, 0, 0, 1.1}},
 };
 
 // The input files that the generator writes with its default prefix and genotype form.
@@ -118,6 +130,7 @@ constexpr int allthreads = 0;
 struct settings {
   std::vector<std::string> cases = {"1m", "10m"};
   std::vector<int> threads = {1, allthreads};
+  std::vector<std::string> busy = {"0"};  // the loads: counts of busy processes, "half", "cores"
   int runs = 3;
   std::string work = TVX_BENCH_WORK;
   std::string program = TVX_PROGRAM;
@@ -180,8 +193,8 @@ void removerunfolders() {
 [[noreturn]] void usage(const std::string& what) {
   if (!what.empty()) std::fprintf(stderr, "bench_fullrun: %s\n", what.c_str());
   std::fprintf(stderr,
-               "usage: bench_fullrun [--cases 1m,10m,36m] [--runs N] [--threads 1,all] [--work DIR]\n"
-               "                     [--program PATH] [--generator PATH] [--stretch]\n");
+               "usage: bench_fullrun [--cases 1m,10m,36m] [--runs N] [--threads 1,all] [--busy 0,half,cores]\n"
+               "                     [--work DIR] [--program PATH] [--generator PATH] [--stretch]\n");
   std::exit(what.empty() ? 0 : 1);
 }
 
@@ -219,6 +232,15 @@ void readoptions(int argc, char** argv, settings& s) {
         s.threads.push_back(n);
       }
       if (s.threads.empty()) usage("--threads needs a count");
+    } else if (a == "--busy") {
+      s.busy.clear();
+      for (const std::string& b : listof(v)) {
+        const int n = std::atoi(b.c_str());
+        if (b != "half" && b != "cores" && (n < 0 || std::to_string(n) != b))
+          usage("--busy takes counts from 0 on, 'half' and 'cores'");
+        s.busy.push_back(b);
+      }
+      if (s.busy.empty()) usage("--busy needs a load");
     } else if (a == "--runs") {
       s.runs = std::atoi(v.c_str());
       if (s.runs < 1) usage("--runs needs a positive count");
@@ -281,14 +303,59 @@ std::string machinetext() {
   return text;
 }
 
-// How a thread count is named in the tables: "1 thread", "3 threads", "all threads (8)".
+// How a thread count is named in the tables: "1 thread", "3 threads", "default (8 cores)".
 std::string threadsname(int threads, int cores) {
-  if (threads == allthreads) return "all threads (" + std::to_string(cores) + ")";
+  if (threads == allthreads) return "default (" + std::to_string(cores) + " cores)";
   return std::to_string(threads) + (threads == 1 ? " thread" : " threads");
 }
 
 // The number of threads a run with count threads uses.
 int threadsused(int threads, int cores) { return threads == allthreads ? cores : threads; }
+
+// The number of busy processes a load of the --busy list stands for.
+int busycount(const std::string& load, int cores) {
+  if (load == "half") return std::max(1, cores / 2);
+  if (load == "cores") return cores;
+  return std::atoi(load.c_str());
+}
+
+// How a load is named: "quiet", "4 busy processes (half the cores)".
+std::string loadname(const std::string& load, int cores) {
+  const int k = busycount(load, cores);
+  if (k == 0) return "quiet machine";
+  std::string name = std::to_string(k) + " busy process" + (k == 1 ? "" : "es");
+  if (load == "half") name += " (half the cores)";
+  if (load == "cores") name += " (every core)";
+  return name;
+}
+
+// Starts k processes that each keep one core busy until stopbusy ends them (or this
+// benchmark ends: they are killed with it).
+std::vector<pid_t> startbusy(int k) {
+  std::vector<pid_t> busy;
+  for (int i = 0; i < k; ++i) {
+    pid_t pid = ::fork();
+    if (pid < 0) {
+      for (pid_t p : busy) ::kill(p, SIGKILL);
+      fail("cannot fork a busy process");
+    }
+    if (pid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      volatile unsigned long spin = 0;
+      for (;;) spin = spin + 1;
+    }
+    busy.push_back(pid);
+  }
+  // The busy processes have their cores before the first run starts.
+  if (k > 0) ::usleep(500000);
+  return busy;
+}
+
+void stopbusy(std::vector<pid_t>& busy) {
+  for (pid_t p : busy) ::kill(p, SIGKILL);
+  for (pid_t p : busy) ::waitpid(p, nullptr, 0);
+  busy.clear();
+}
 
 // Runs argv[0] with argv in folder dir with standard output on /dev/null; returns its exit
 // status (128 + signal number when killed).
@@ -534,8 +601,9 @@ std::string verdict(double value, double target, bool atmost) {
 // One target line: the figure, the bound and the verdict, e.g. "0.62 s <= 0.45 s: missed by 38%".
 std::string targettext(double value, double target, bool atmost, const char* unit, int decimals) {
   char text[128];
-  std::snprintf(text, sizeof text, "%.*f %s %s %.*f %s: %s", decimals, value, unit, atmost ? "<=" : ">=", decimals,
-                target, unit, verdict(value, target, atmost).c_str());
+  const std::string after = *unit ? std::string(" ") + unit : std::string();
+  std::snprintf(text, sizeof text, "%.*f%s %s %.*f%s: %s", decimals, value, after.c_str(), atmost ? "<=" : ">=",
+                decimals, target, after.c_str(), verdict(value, target, atmost).c_str());
   return text;
 }
 
@@ -662,8 +730,45 @@ void printtargets(const benchcase& c, const std::vector<seriesfigures>& series, 
                 targetthreads, targetthreads);
 }
 
-// Runs case c s.runs times with each thread count, in turn, and prints the median figures
-// per step and for the whole run, the parse rate and the targets.
+// The one-thread and default runs of a case under one load.
+struct loadsummary {
+  std::string load;
+  int busy = 0;                    // busy processes
+  std::string loadaverage;         // at the end of its runs
+  double one = 0, fallback = 0;    // median whole runs: one thread, the default
+  double ratio = 0;                // median of the ratios default / one thread, run by run
+};
+
+// The target ratio of the default to one thread for a load (0: none).
+double ratiotarget(const benchcase& c, int busy, int cores) {
+  if (busy == 0) return c.target.quietratio;
+  if (busy >= cores) return c.target.fullratio;
+  if (busy == std::max(1, cores / 2)) return c.target.halfratio;
+  return 0;
+}
+
+// Prints the summary of a case: per load the one-thread and default whole runs, their ratio
+// and the targets of that load with their verdicts.
+void printsummary(const benchcase& c, const std::vector<loadsummary>& loads, const settings& s) {
+  if (loads.empty()) return;
+  std::printf("\n  case %s, one thread and the default side by side (medians of interleaved runs):\n", c.name.c_str());
+  std::printf("    %-40s %-22s %10s %10s %8s   %s\n", "load", "load average at the end", "1 thread", "default",
+              "ratio", "target");
+  for (const loadsummary& l : loads) {
+    std::string target = "-";
+    const double bound = ratiotarget(c, l.busy, s.cores);
+    if (bound > 0) target = "ratio " + targettext(l.ratio, bound, true, "", 2);
+    if (l.busy == 0 && c.target.defaultseconds > 0)
+      target = (bound > 0 ? target + "; " : std::string()) + "default " +
+               targettext(l.fallback, c.target.defaultseconds, true, "s", 2);
+    std::printf("    %-40s %-22s %8.2f s %8.2f s %8.2f   %s\n", loadname(l.load, s.cores).c_str(),
+                l.loadaverage.c_str(), l.one, l.fallback, l.ratio, target.c_str());
+  }
+}
+
+// Runs case c under each load of s.busy: s.runs times with each thread count, in turn, and
+// prints the median figures per step and for the whole run, the parse rate and the targets;
+// then the summary of the loads.
 void benchmark(const settings& s, const benchcase& c) {
   std::string casedir = preparecase(s, c);
   double pedmb = megabytes(casedir + "/" + pedigreename), genomb = megabytes(casedir + "/" + genotypename),
@@ -672,43 +777,73 @@ void benchmark(const settings& s, const benchcase& c) {
   std::string rundir = makerunfolder(casedir, c);
   for (const char* name : {instructionname, pedigreename, genotypename, dataname}) readthrough(rundir + "/" + name);
 
-  std::string loadbefore = loadaverage();
-  std::vector<std::vector<runfigures>> runs(s.threads.size());
-  for (int k = 0; k < s.runs; ++k) {
-    for (std::size_t t = 0; t < s.threads.size(); ++t) {
-      runs[t].push_back(runonce(s, rundir, s.threads[t]));
-      if (runs[t].back().headings.size() != runs.front().front().headings.size())
-        fail("the runs of case " + c.name + " show different progress headings");
-    }
-  }
-  std::string loadafter = loadaverage();
-  std::error_code ec;
-  fs::remove_all(rundir, ec);
-
-  std::vector<seriesfigures> series;
-  for (std::size_t t = 0; t < s.threads.size(); ++t) series.push_back(summarise(runs[t], s.threads[t]));
-  std::vector<std::string> headings;
-  std::vector<double> stepmb;
-  for (const sample& h : runs.front().front().headings) {
-    headings.push_back(h.heading);
-    stepmb.push_back(h.heading == parsesteps[0] ? pedmb : h.heading == parsesteps[1] ? genomb
-                     : h.heading == parsesteps[2] ? datamb : 0);
-  }
-
   std::printf("\ncase %s: %s\n", c.name.c_str(), c.description.c_str());
   std::printf("  made by: tvxgen%s (in %s)\n", optionstext(c).c_str(), casedir.c_str());
   std::printf("  input files: pedigree %.1f MB, genotypes %.1f MB, data %.1f MB; %.1f MB in all\n", pedmb, genomb,
               datamb, inputmb);
-  std::printf("  load average (1, 5, 15 min): %s before the runs, %s after them\n", loadbefore.c_str(),
-              loadafter.c_str());
-  for (const seriesfigures& f : series) {
-    std::string name = threadsname(f.threads, s.cores);
-    std::printf("  whole runs, %s:", name.c_str());
-    for (double seconds : f.runseconds) std::printf(" %.2f s", seconds);
-    std::printf("\n");
+  std::vector<loadsummary> summaries;
+  for (const std::string& load : s.busy) {
+    const int nbusy = busycount(load, s.cores);
+    std::vector<pid_t> busy = startbusy(nbusy);
+    std::string loadbefore = loadaverage();
+    std::vector<std::vector<runfigures>> runs(s.threads.size());
+    for (int k = 0; k < s.runs; ++k) {
+      for (std::size_t t = 0; t < s.threads.size(); ++t) {
+        runs[t].push_back(runonce(s, rundir, s.threads[t]));
+        if (runs[t].back().headings.size() != runs.front().front().headings.size()) {
+          stopbusy(busy);
+          fail("the runs of case " + c.name + " show different progress headings");
+        }
+      }
+    }
+    std::string loadafter = loadaverage();
+    stopbusy(busy);
+
+    std::vector<seriesfigures> series;
+    for (std::size_t t = 0; t < s.threads.size(); ++t) series.push_back(summarise(runs[t], s.threads[t]));
+    std::vector<std::string> headings;
+    std::vector<double> stepmb;
+    for (const sample& h : runs.front().front().headings) {
+      headings.push_back(h.heading);
+      stepmb.push_back(h.heading == parsesteps[0] ? pedmb : h.heading == parsesteps[1] ? genomb
+                       : h.heading == parsesteps[2] ? datamb : 0);
+    }
+
+    std::printf("\n  case %s on a %s\n", c.name.c_str(),
+                nbusy == 0 ? "quiet machine" : ("machine with " + loadname(load, s.cores)).c_str());
+    std::printf("  load average (1, 5, 15 min): %s before the runs, %s after them\n", loadbefore.c_str(),
+                loadafter.c_str());
+    for (const seriesfigures& f : series) {
+      std::string name = threadsname(f.threads, s.cores);
+      std::printf("  whole runs, %s:", name.c_str());
+      for (double seconds : f.runseconds) std::printf(" %.2f s", seconds);
+      std::printf("\n");
+    }
+    printsteps(headings, series, stepmb, inputmb, s);
+    if (nbusy == 0) printtargets(c, series, inputmb, s);
+
+    // The one-thread and default series side by side, when both were run.
+    const auto one = std::find_if(series.begin(), series.end(), [](const seriesfigures& f) { return f.threads == 1; });
+    const auto fallback =
+        std::find_if(series.begin(), series.end(), [](const seriesfigures& f) { return f.threads == allthreads; });
+    if (one != series.end() && fallback != series.end()) {
+      loadsummary l;
+      l.load = load;
+      l.busy = nbusy;
+      l.loadaverage = loadafter;
+      l.one = one->seconds;
+      l.fallback = fallback->seconds;
+      std::vector<double> ratios;
+      for (std::size_t k = 0; k < one->runseconds.size() && k < fallback->runseconds.size(); ++k)
+        ratios.push_back(fallback->runseconds[k] / one->runseconds[k]);
+      l.ratio = median(ratios);
+      summaries.push_back(l);
+    }
+    std::fflush(stdout);
   }
-  printsteps(headings, series, stepmb, inputmb, s);
-  printtargets(c, series, inputmb, s);
+  std::error_code ec;
+  fs::remove_all(rundir, ec);
+  printsummary(c, summaries, s);
   std::fflush(stdout);
 }
 
