@@ -23,8 +23,10 @@ constexpr std::size_t workerstackbytes = std::size_t{1} << 20;
 // Of an address-space limit per process, the share that the workers' stacks may take.
 constexpr std::size_t stackshareoflimit = 16;
 
-// Rounds of the short spin before sleeping: some tens of microseconds.
-constexpr int briefspins = 4000;
+// Rounds of the short spin before sleeping: some tens of microseconds, enough for the jobs
+// that follow one another closely (the generations of a small pedigree) and short beside
+// the time a busy machine's other work would lose to it.
+constexpr int briefspins = 1000;
 
 // Tells the processor that this thread is spinning.
 inline void cpurelax() {

@@ -1,8 +1,11 @@
 // The outputs of a run do not depend on the number of threads it uses. Generated cases of
 // both modes, every genotype form, records of parents after their offspring, loops of
-// ancestry and input files with unreadable values run with OMP_NUM_THREADS 1, 2, 3 and 8;
-// the exit status, standard output, standard error and every file a run writes must equal
-// those of the one-thread run, byte for byte. The cases hold thousands of animals, so that
+// ancestry and input files with unreadable values run with OMP_NUM_THREADS 1, 2, 3 and 8,
+// with the default on a machine kept busy by other processes, and with eight asked for under
+// an address-space limit that keeps threads from starting; the exit status, standard output
+// (but for the line that says how many threads a run has, when it has fewer than asked for),
+// standard error and every file a run writes must equal those of the one-thread run, byte
+// for byte. The cases hold thousands of animals, so that
 // every step that splits its work has several parts to split; a file with two faults shows
 // that the first in file order is the one reported, however the file was divided.
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/busy.h"
 #include "support/run.h"
 
 namespace {
@@ -101,16 +105,26 @@ struct runoutputs {
   std::map<std::string, std::string> files;
 };
 
-// Runs the program with OMP_NUM_THREADS=threads on a copy of the inputs in dir.
-runoutputs runwiththreads(const std::string& inputs, int threads) {
-  const std::string dir = tvxtest::scratchdir("threads" + std::to_string(threads));
+// How a run is started: its environment and its address-space limit.
+struct runvariant {
+  std::string name;
+  std::vector<std::string> environment;  // "NAME=value" sets, a bare "NAME" removes
+  long long addresslimit = -1;           // bytes; -1 none
+  int busy = 0;                          // processes that keep a processor busy meanwhile
+};
+
+// Runs the program as variant says on a copy of the inputs in dir.
+runoutputs runvariantof(const std::string& inputs, const runvariant& variant) {
+  const std::string dir = tvxtest::scratchdir("threads");
   std::set<std::string> given;
   for (const auto& e : fs::directory_iterator(inputs)) {
     given.insert(e.path().filename().string());
     fs::copy_file(e.path(), dir + "/" + e.path().filename().string());
   }
   tvxtest::runoptions options;
-  options.environment = {"OMP_NUM_THREADS=" + std::to_string(threads)};
+  options.environment = variant.environment;
+  options.addresslimit = variant.addresslimit;
+  const tvxtest::busymachine busy(variant.busy);
   tvxtest::runresult r = tvxtest::runprogramwith({"tvx.inp"}, dir, options);
   runoutputs o{r.status, r.out, r.err, {}};
   for (const auto& e : fs::directory_iterator(dir)) {
@@ -142,7 +156,7 @@ TEST_P(ThreadCount, OutputsMatchTheOneThreadRun) {
   ASSERT_EQ(made.status, 0) << made.err;
   for (const fault& f : c.faults) spoil(inputs, f);
 
-  const runoutputs one = runwiththreads(inputs, 1);
+  const runoutputs one = runvariantof(inputs, {"1 thread", {"OMP_NUM_THREADS=1"}});
   ASSERT_EQ(one.status, c.status) << one.out << one.err;
   EXPECT_NE((one.out + one.err).find(c.shows), std::string::npos) << one.out << one.err;
   EXPECT_TRUE(one.files.count("Tessivondra.log"));
@@ -150,10 +164,24 @@ TEST_P(ThreadCount, OutputsMatchTheOneThreadRun) {
     EXPECT_EQ(one.files.size(), 5u);
   }
 
-  for (int threads : {2, 3, 8}) {
-    SCOPED_TRACE(std::to_string(threads) + " threads");
-    const runoutputs many = runwiththreads(inputs, threads);
+  std::vector<runvariant> variants;
+  for (int threads : {2, 3, 8})
+    variants.push_back({std::to_string(threads) + " threads", {"OMP_NUM_THREADS=" + std::to_string(threads)}});
+  // Half the processors and one more busy: the default takes those left, and other work
+  // takes the processors of some of its threads now and then.
+  variants.push_back({"the default on a busy machine", {"OMP_NUM_THREADS"}, -1, tvxtest::usableprocessors() / 2 + 1});
+  // The sanitizers reserve more address space than the limit leaves.
+  if (!tvxtest::sanitizedbuild)
+    variants.push_back({"8 threads asked for under a 64 MB address limit", {"OMP_NUM_THREADS=8"}, 64 << 20});
+  for (const runvariant& variant : variants) {
+    SCOPED_TRACE(variant.name);
+    runoutputs many = runvariantof(inputs, variant);
     EXPECT_EQ(many.status, one.status);
+    const std::string fewer = "  Running with ";
+    if (variant.addresslimit >= 0 && many.out.rfind(fewer, 0) == 0) {
+      EXPECT_NE(many.out.find(" threads (OMP_NUM_THREADS asks for 8)\n"), std::string::npos) << many.out;
+      many.out.erase(0, many.out.find('\n') + 1);
+    }
     EXPECT_EQ(firstdifference(many.out, one.out), "") << "standard output";
     EXPECT_EQ(firstdifference(many.err, one.err), "") << "standard error";
     std::set<std::string> names, onenames;
@@ -161,7 +189,9 @@ TEST_P(ThreadCount, OutputsMatchTheOneThreadRun) {
     for (const auto& [name, text] : one.files) onenames.insert(name);
     EXPECT_EQ(names, onenames);
     for (const auto& [name, text] : one.files) {
-      if (many.files.count(name)) EXPECT_EQ(firstdifference(many.files.at(name), text), "") << name;
+      if (many.files.count(name)) {
+        EXPECT_EQ(firstdifference(many.files.at(name), text), "") << name;
+      }
     }
   }
 }

@@ -1,0 +1,79 @@
+// The thread settings of the environment never make a run fail or change what it writes:
+// an invalid OMP_NUM_THREADS counts as not set (and nothing is written to standard error
+// about it), threads that cannot be had are done without, and a user who asked for a number
+// the run could not start is told in one line how many it runs with. The seven-animal case
+// runs as it runs on one thread, every output byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+
+namespace {
+
+using tvxtest::fixture;
+using tvxtest::readfile;
+
+const char* const outputs[] = {"Tessivondra.log", "TVX_DescriptiveStats.log", "TVX_AutoSimilarity.log",
+                               "TVX_WeightedNrGenerations.log", "TVX_EquivalentNrBaseIndiv"};
+
+struct settingscase {
+  const char* what;
+  std::vector<std::string> environment;
+  long long addresslimit;   // -1: none
+  std::string firstline;    // the line before the one-thread run's output; its start when it ends in "..."
+};
+
+TEST(ThreadSettings, RunsAsOnOneThreadWhateverTheEnvironmentGives) {
+  namespace fs = std::filesystem;
+  const std::vector<settingscase> cases = {
+      {"empty", {"OMP_NUM_THREADS="}, -1, ""},
+      {"zero", {"OMP_NUM_THREADS=0"}, -1, ""},
+      {"a word", {"OMP_NUM_THREADS=abc"}, -1, ""},
+      {"negative", {"OMP_NUM_THREADS=-1"}, -1, ""},
+      {"a list with a word", {"OMP_NUM_THREADS=4,x"}, -1, ""},
+      {"invalid dynamic and wait policy", {"OMP_DYNAMIC=maybe", "OMP_WAIT_POLICY=spin"}, -1, ""},
+      {"active waiting", {"OMP_NUM_THREADS=3", "OMP_WAIT_POLICY=active"}, -1, ""},
+      {"passive waiting, dynamic", {"OMP_WAIT_POLICY=passive", "OMP_DYNAMIC=true"}, -1, ""},
+      {"dynamic off", {"OMP_DYNAMIC=false", "OMP_NUM_THREADS"}, -1, ""},
+      {"far more than any machine", {"OMP_NUM_THREADS=2147483647"}, -1,
+       "  Running with 256 threads (OMP_NUM_THREADS asks for 2147483647)"},
+      {"eight under a 32 MB address limit", {"OMP_NUM_THREADS=8"}, 32 << 20, "  Running with ..."},
+      {"the default under a 32 MB address limit", {"OMP_NUM_THREADS"}, 32 << 20, ""},
+  };
+  const std::string expectedout = readfile(fixture("e2e/seven/expected/stdout.txt"));
+  for (const settingscase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The sanitizers reserve more address space than any such limit leaves.
+    if (c.addresslimit >= 0 && tvxtest::sanitizedbuild) continue;
+    const std::string dir = tvxtest::scratchdir("threadsettings");
+    for (const char* input : {"seven.inp", "ped.txt", "geno.txt", "data.txt"})
+      fs::copy_file(fixture(std::string("e2e/seven/") + input), dir + "/" + input);
+    tvxtest::runoptions options;
+    options.environment = c.environment;
+    options.addresslimit = c.addresslimit;
+    const tvxtest::runresult r = tvxtest::runprogramwith({"seven.inp"}, dir, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::string out = r.out;
+    if (!c.firstline.empty()) {
+      const std::size_t end = out.find('\n');
+      ASSERT_NE(end, std::string::npos) << out;
+      const std::string line = out.substr(0, end);
+      const bool prefix = c.firstline.size() > 3 && c.firstline.compare(c.firstline.size() - 3, 3, "...") == 0;
+      if (prefix)
+        EXPECT_EQ(line.rfind(c.firstline.substr(0, c.firstline.size() - 3), 0), 0u) << line;
+      else
+        EXPECT_EQ(line, c.firstline);
+      EXPECT_NE(line.find("asks for"), std::string::npos) << line;
+      out.erase(0, end + 1);
+    }
+    EXPECT_EQ(out, expectedout);
+    for (const char* output : outputs)
+      EXPECT_EQ(readfile(dir + "/" + output), readfile(fixture(std::string("e2e/seven/expected/") + output))) << output;
+  }
+}
+
+}  // namespace

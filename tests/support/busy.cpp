@@ -1,0 +1,39 @@
+// Busy processes for tests; see busy.h.
+#include "support/busy.h"
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tvxtest {
+
+busymachine::busymachine(int count) {
+  for (int i = 0; i < count; ++i) {
+    const pid_t pid = ::fork();
+    if (pid < 0) break;
+    if (pid == 0) {
+      // Ends with the test process, should the test end without ending it.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      volatile unsigned long spin = 0;
+      for (;;) spin = spin + 1;
+    }
+    processes.push_back(pid);
+  }
+}
+
+busymachine::~busymachine() {
+  for (pid_t p : processes) ::kill(p, SIGKILL);
+  for (pid_t p : processes) ::waitpid(p, nullptr, 0);
+}
+
+int usableprocessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
+}  // namespace tvxtest
