@@ -94,8 +94,9 @@ inline void addmaskedpairs(double* sums, const pairentry* e, std::size_t n,
 
 // Where the processor offers wider vector instructions, the pair loop is compiled a second
 // time for them and the version the processor can run is chosen when the program starts.
-// Both versions do the same 64-bit adds.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
+// Both versions do the same 64-bit adds. (Not under ThreadSanitizer, whose instrumented
+// chooser would run before the sanitizer is ready.)
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 #define TVX_WIDEVECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define TVX_WIDEVECTORS

@@ -13,15 +13,17 @@
 
 namespace tvxtest {
 
-// True in a build with AddressSanitizer (gcc announces it with __SANITIZE_ADDRESS__, clang
-// through __has_feature): its allocator takes the place of the program's operator new,
-// reserves a large address space and ends the process on a request it cannot serve.
+// True in a build with AddressSanitizer or ThreadSanitizer (gcc announces them with
+// __SANITIZE_ADDRESS__ and __SANITIZE_THREAD__, clang through __has_feature): its allocator
+// takes the place of the program's operator new, reserves a large address space and ends
+// the process on a request it cannot serve.
 #if defined(__has_feature)
 #define TVXTEST_HAS_FEATURE(x) __has_feature(x)
 #else
 #define TVXTEST_HAS_FEATURE(x) 0
 #endif
-#if defined(__SANITIZE_ADDRESS__) || TVXTEST_HAS_FEATURE(address_sanitizer)
+#if defined(__SANITIZE_ADDRESS__) || TVXTEST_HAS_FEATURE(address_sanitizer) || defined(__SANITIZE_THREAD__) || \
+    TVXTEST_HAS_FEATURE(thread_sanitizer)
 constexpr bool sanitizedbuild = true;
 #else
 constexpr bool sanitizedbuild = false;
