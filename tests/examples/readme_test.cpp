@@ -110,8 +110,8 @@ std::string firstword(const std::string& line) {
   return word;
 }
 
-// inp with its ERMFILE line (keep true: the content lines under it stay) or its whole ERMFILE
-// section replaced by replacement.
+// inp with its ERMFILE line replaced by replacement, or, with wholesection, that line and the
+// content lines under it.
 std::string withgenotypeline(const std::string& inp, const std::string& replacement, bool wholesection) {
   const std::set<std::string> sections = {"title", "datafile", "pedfile", "ermfile", "snpfile", "model", "end"};
   std::string out;
