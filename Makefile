@@ -1,6 +1,10 @@
 # The two commands of the README:
-#   make example   builds the program and runs it on the bundled example in out/example/
-#   make test      builds the program and runs every test
+#   make example   builds the program alone (no GoogleTest needed) and runs it on the bundled
+#                  example in out/example/
+#   make test      builds everything (program, tests, tools, benchmarks) and runs every test
+# Each first runs tools/ensure-deps.sh, which installs what is missing when run as root
+# (`make test` also GoogleTest). `make build` builds everything, the tests when GoogleTest is
+# found.
 # `make fuzz FUZZ_SECONDS=60` builds the fuzz targets of the readers with clang++ in build-fuzz/
 # and runs each for that many seconds (FUZZ_TARGETS=pedigree,data picks some, FUZZ_JOBS=3 runs
 # several at once); see fuzz/CMakeLists.txt. It is no part of `make test`.
@@ -16,24 +20,34 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= all
 FUZZ_JOBS ?= 1
 
-.PHONY: all build example test regen-examples deps clean fuzz
+# The tests are built when GoogleTest is found (TVX_TESTS=AUTO); `make test` asks for them (ON).
+CONFIGURE = cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: all build example test regen-examples deps deps-tests clean fuzz
 
 all: build
 
 deps:
 	@sh tools/ensure-deps.sh
 
+deps-tests:
+	@sh tools/ensure-deps.sh --tests
+
 build: deps
-	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(CONFIGURE) -DTVX_TESTS=AUTO >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-example: build
+example: deps
+	$(CONFIGURE) -DTVX_TESTS=AUTO >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target tessivondra
 	rm -rf out/example && mkdir -p out/example && cp -R $(EXAMPLE)/. out/example/
 	cd out/example && ../../$(BUILD)/tessivondra $(EXAMPLE_INPUT)
 	@echo
 	@echo "Outputs are in out/example/: Tessivondra.log and the TVX_* report files."
 
-test: build
+test: deps-tests
+	$(CONFIGURE) -DTVX_TESTS=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
 regen-examples: build
