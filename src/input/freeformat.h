@@ -10,9 +10,9 @@
 //
 // The numbers are read straight from the text: the common forms (an optional minus sign and
 // digits; for reals also a decimal point and an 'e' exponent) are read at once when the
-// number runs up to a separator; every other value is cut out whole and read by readinteger
-// or readreal, whose rules decide. The quick readers take only texts that those rules read
-// to the same value (keep in step with numbers.cpp).
+// number runs up to a separator; every other value is cut out whole and read by
+// readvalueinteger or readvaluereal, whose rules decide. The quick readers take only texts
+// that those rules read to the same value (keep in step with numbers.cpp).
 #pragma once
 
 #include <array>
@@ -96,8 +96,19 @@ inline std::int32_t valuesonline(const char* p, const char* end, std::int32_t li
 // long exponent) by the rules of readreal.
 constexpr std::ptrdiff_t shortreal = 64;
 
-// Reads the integer value that starts at p (no blank, no comma) as readinteger reads the
-// value; returns the value's end. An optional minus sign and one to ten digits within 32 bits
+// A value of an input file read as an integer or a real by the rules of readinteger and
+// readreal, but whole: a slash, which may end a value in the instruction language, is no
+// part and no end of a number here, so a value that holds one ('2/9', '43.9/2', '/') is
+// unreadable, never read as the number before it.
+inline numread readvalueinteger(std::string_view value, std::int32_t& v) {
+  return value.find('/') == std::string_view::npos ? readinteger(value, v) : numread::bad;
+}
+inline numread readvaluereal(std::string_view value, float& v) {
+  return value.find('/') == std::string_view::npos ? readreal(value, v) : numread::bad;
+}
+
+// Reads the integer value that starts at p (no blank, no comma) as readvalueinteger reads
+// the value; returns the value's end. An optional minus sign and one to ten digits within 32 bits
 // are read here (a loop of its own: from_chars took three times the instructions).
 inline const char* readintegerat(const char* p, const char* end, std::int32_t& v, numread& got) {
   const bool negative = *p == '-';
@@ -112,7 +123,7 @@ inline const char* readintegerat(const char* p, const char* end, std::int32_t& v
     return q;
   }
   const char* const valueend = freevalueend(p, end);
-  got = readinteger(std::string_view(p, static_cast<std::size_t>(valueend - p)), v);
+  got = readvalueinteger(std::string_view(p, static_cast<std::size_t>(valueend - p)), v);
   return valueend;
 }
 
@@ -147,8 +158,8 @@ inline const char* readshortdecimal(const char* p, const char* end, float& v) {
   return q;
 }
 
-// Reads the real value that starts at p (no blank, no comma) as readreal reads the value;
-// returns the value's end. Only values shorter than shortreal are taken by from_chars.
+// Reads the real value that starts at p (no blank, no comma) as readvaluereal reads the
+// value; returns the value's end. Only values shorter than shortreal are taken by from_chars.
 inline const char* readrealat(const char* p, const char* end, float& v, numread& got) {
   if (const char* stop = readshortdecimal(p, end, v)) {
     got = numread::value;
@@ -163,7 +174,7 @@ inline const char* readrealat(const char* p, const char* end, float& v, numread&
     }
   }
   const char* const valueend = freevalueend(p, end);
-  got = readreal(std::string_view(p, static_cast<std::size_t>(valueend - p)), v);
+  got = readvaluereal(std::string_view(p, static_cast<std::size_t>(valueend - p)), v);
   return valueend;
 }
 

@@ -77,6 +77,8 @@ TEST(DataFile, UnreadableValuesAreInputOutputFailures) {
       {"11,0,h,,1\n", "record 1 holds the unreadable value '' in column 4"},
       {"5000 0 h 1 x\n", "record 1 holds the unreadable value 'x' in column 5"},
       {"11 0 h / 1\n", "record 1 holds the unreadable value '/' in column 4"},
+      {"11 0 h 43.9/2 1\n", "record 1 holds the unreadable value '43.9/2' in column 4"},
+      {"11/13 0 h 1 1\n", "record 1 holds the unreadable value '11/13' in column 1"},
       {"11 0 h 1 " + std::string(100000, '2') + "x\n",
        "record 1 holds the unreadable value '" + std::string(40, '2') + "... (100001 characters)' in column 5"},
       {std::string(41, '1') + " 0 h 1 1\n", "record 1 holds the unreadable value '" + std::string(40, '1') +
@@ -127,6 +129,8 @@ TEST(DataFile, WholeRunOnFaultyAndFortranRows) {
        cannotread + "record 1 holds the unreadable value '" + std::string(40, '9') + "... (46 characters)' in column 3\n"},
       {"unreadable ID", "1 10.5 -99\n2 11.0 -99\n3A 9.5 -99\n",
        cannotread + "record 3 holds the unreadable value '3A' in column 1\n"},
+      {"slash in a trait value", "1 10.5 -99\n2 43.9/2 -99\n",
+       cannotread + "record 2 holds the unreadable value '43.9/2' in column 2\n"},
       {"header line", "animal bw ww\n1 10.5 -99\n", cannotread + "record 1 holds the unreadable value 'animal' in column 1\n"},
       {"value of 100000 characters", "1 10.5 -99\n2 " + std::string(100000, 'x') + " -99\n",
        cannotread + "record 2 holds the unreadable value '" + std::string(40, 'x') +

@@ -112,6 +112,7 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
   const testcase cases[] = {
       {"head.txt", "ID\n11\n", "cannot read genotype file 'head.txt': record 1 holds the unreadable value 'ID'"},
       {"late.txt", "11\n13\n1001.0\n", "cannot read genotype file 'late.txt': record 3 holds the unreadable value '1001.0'"},
+      {"slash.txt", "11\n13/1001\n", "cannot read genotype file 'slash.txt': record 2 holds the unreadable value '13/1001'"},
       {"long.txt", "11\n" + std::string(100000, '7') + "x\n",
        "cannot read genotype file 'long.txt': record 2 holds the unreadable value '" + std::string(40, '7') +
            "... (100001 characters)'"},
@@ -121,6 +122,9 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
       {"lying_tri.txt", "5 0\n11 13\n1001\n", "cannot read genotype file 'lying_tri.txt': it ends after 3 of its 5 IDs"},
       {"badcount_tri.txt", "n 0\n11\n", "cannot read genotype file 'badcount_tri.txt': record 1 holds the unreadable value 'n'"},
       {"badid_tri.txt", "2 0\n11 x13\n", "cannot read genotype file 'badid_tri.txt': record 2 holds the unreadable value 'x13'"},
+      {"slashid_tri.txt", "2 0\n11 13/\n", "cannot read genotype file 'slashid_tri.txt': record 2 holds the unreadable value '13/'"},
+      {"slashcount_tri.txt", "2/1 0\n11 13\n",
+       "cannot read genotype file 'slashcount_tri.txt': record 1 holds the unreadable value '2/1'"},
       {"nocount_tri.txt", "4\n", "cannot read genotype file 'nocount_tri.txt': it ends before its count of IDs"},
       {"short.stream", stream({4, 0, 11, 13}) + "\x01\x02", "cannot read genotype file 'short.stream': it ends after 2 of its 4 IDs"},
       {"lying.stream", stream({2000000000, 0, 11}), "cannot read genotype file 'lying.stream': it ends after 1 of its 2000000000 IDs"},
