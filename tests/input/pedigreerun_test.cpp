@@ -4,6 +4,7 @@
 // of the regular file; an own-ancestor pedigree names its loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ void expectsevenoutputs(const tvxtest::runresult& r, const std::string& dir) {
     EXPECT_EQ(readfile(dir + "/" + output), readfile(fixture(std::string("e2e/seven/expected/") + output))) << output;
 }
 
+// text with a CR alone at the end of each line.
+std::string crlines(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  return text;
+}
+
 TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
   const std::string seven = readfile(fixture("e2e/seven/ped.txt"));
   auto replaced = [&](const std::string& from, const std::string& to) {
@@ -91,6 +98,7 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
        " ERROR in pedigree file ped.txt, record 8 (animal 4, sire 3, dam -3): "
        "animal 4 has an earlier record, record 4"},
       {"byte-order mark", "\xEF\xBB\xBF" + seven, 0, ""},
+      {"CR line ends", crlines(seven), 0, ""},
       {"blank lines around the records", "\n\n" + replaced("3 1 2\n", "3 1 2\n\n   \n") + "\n", 0, ""},
   };
   for (const testcase& c : cases) {
