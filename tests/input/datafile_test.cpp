@@ -133,6 +133,8 @@ TEST(DataFile, WholeRunOnFaultyAndFortranRows) {
        cannotread + "record 3 holds the unreadable value '3A' in column 1\n"},
       {"slash in a trait value", "1 10.5 -99\n2 43.9/2 -99\n",
        cannotread + "record 2 holds the unreadable value '43.9/2' in column 2\n"},
+      {"NUL in a trait value", "1 10.5 -99\n2 11.0" + std::string(1, '\0') + "5 -99\n",
+       cannotread + "record 2 holds the unreadable value '11.0\\x005' in column 2\n"},
       {"header line", "animal bw ww\n1 10.5 -99\n", cannotread + "record 1 holds the unreadable value 'animal' in column 1\n"},
       {"value of 100000 characters", "1 10.5 -99\n2 " + std::string(100000, 'x') + " -99\n",
        cannotread + "record 2 holds the unreadable value '" + std::string(40, 'x') +

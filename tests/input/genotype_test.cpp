@@ -113,6 +113,8 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
       {"head.txt", "ID\n11\n", "cannot read genotype file 'head.txt': record 1 holds the unreadable value 'ID'"},
       {"late.txt", "11\n13\n1001.0\n", "cannot read genotype file 'late.txt': record 3 holds the unreadable value '1001.0'"},
       {"slash.txt", "11\n13/1001\n", "cannot read genotype file 'slash.txt': record 2 holds the unreadable value '13/1001'"},
+      {"control.txt", "11\n\x1b]0;x\x07\n",
+       "cannot read genotype file 'control.txt': record 2 holds the unreadable value '\\x1b]0;x\\x07'"},
       {"long.txt", "11\n" + std::string(100000, '7') + "x\n",
        "cannot read genotype file 'long.txt': record 2 holds the unreadable value '" + std::string(40, '7') +
            "... (100001 characters)'"},

@@ -91,6 +91,8 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
       {"empty value", replaced("4 3 -3", "4,,-3"), 2, failed + "record 4 holds the unreadable value ''\n"},
       {"slash in an animal ID", replaced("2 -1 -1", "2/9 -1 -1"), 2, failed + "record 2 holds the unreadable value '2/9'\n"},
       {"slash in a dam code", replaced("5 1 -1", "5 1 -1/x"), 2, failed + "record 5 holds the unreadable value '-1/x'\n"},
+      {"control characters in an ID", replaced("4 3 -3", "4\x1b[2J\x07 3 -3"), 2,
+       failed + "record 4 holds the unreadable value '4\\x1b[2J\\x07'\n"},
       {"header line", "animal sire dam\n" + seven, 2, failed + "record 1 holds the unreadable value 'animal'\n"},
       {"last record cut short", replaced("7 2 4\n", "7 2\n"), 2,
        failed + "the file ends inside record 7, after 2 of its 3 values\n"},
