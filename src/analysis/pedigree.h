@@ -44,7 +44,7 @@ struct generationorder {
 };
 
 // Buckets individuals 1..nindiv by their generation, on every thread (the buckets do not
-// depend on their number). Memory that cannot be had is an input/output failure.
+// depend on their number). Memory that cannot be had is the memory failure.
 generationorder bygeneration(const typeindividuals& individuals, std::int32_t nindiv);
 
 // The codes of bucket g, empty when g lies outside 0..maxgen.

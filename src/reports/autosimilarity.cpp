@@ -317,7 +317,7 @@ void writehistogramtable(const cellrows& histogramrows) {
 // "TVX_AutoSimilarity.log" (created, or emptied) and appends the summary and histogram
 // tables to the run log (channel 21, open). A table of individuals that does not match the
 // counts, or a Q row out of base-population order, is an internal error; a failed
-// allocation or write ends the run as an input/output failure.
+// allocation is the memory failure, a failed write an input/output failure.
 void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
                            const typeefftrait& efftrait, const typebasepop& basepop,
                            const autosimoptions& options) {
