@@ -1,6 +1,7 @@
 // The genotype file in its four forms, the choice of form, and its failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "input/input.h"
@@ -49,6 +50,23 @@ TEST(Genotypes, FourFormsMarkTheSameIndividuals) {
   EXPECT_EQ(genotypedids(dir, "geno.txt", false), expected) << "plain text";
   EXPECT_EQ(genotypedids(dir, "geno_tri.txt", false), expected) << "counted text";
   EXPECT_EQ(genotypedids(dir, "geno.stream", false), expected) << "counted stream";
+  EXPECT_EQ(genotypedids(dir, "geno.BED", true), expected) << "PLINK family file";
+}
+
+// A CR alone ends a line in every text form, as LF and CR LF do; LF, CR LF and CR may be
+// mixed in one file.
+TEST(Genotypes, CarriageReturnLineEndsInEveryTextForm) {
+  const std::string dir = scratchdir("genocr");
+  for (const char* name : {"geno.txt", "geno_tri.txt", "geno.fam"}) {
+    std::string cr = readfile(fixture(std::string("input/") + name));
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    writefile(dir + "/" + name, cr);
+  }
+  writefile(dir + "/mixed_tri.txt", "6 0 9 9\r11 13\r\n1001 5000 13\n-4 999 999\r");
+  const std::vector<std::int32_t> expected = {11, 13, 1001};
+  EXPECT_EQ(genotypedids(dir, "geno.txt", false), expected) << "plain text";
+  EXPECT_EQ(genotypedids(dir, "geno_tri.txt", false), expected) << "counted text";
+  EXPECT_EQ(genotypedids(dir, "mixed_tri.txt", false), expected) << "counted text, mixed line ends";
   EXPECT_EQ(genotypedids(dir, "geno.BED", true), expected) << "PLINK family file";
 }
 
