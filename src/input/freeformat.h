@@ -114,8 +114,8 @@ inline numread readvaluereal(std::string_view value, float& v) {
 }
 
 // Reads the integer value that starts at p (no blank, no comma) as readvalueinteger reads
-// the value; returns the value's end. An optional minus sign and one to ten digits within 32 bits
-// are read here (a loop of its own: from_chars took three times the instructions).
+// the value; returns the value's end. An optional minus sign and one to ten digits within 32
+// bits are read here (a loop of its own: from_chars took three times the instructions).
 inline const char* readintegerat(const char* p, const char* end, std::int32_t& v, numread& got) {
   const bool negative = *p == '-';
   const char* const digits = negative ? p + 1 : p;
