@@ -26,7 +26,7 @@ struct ancestrysearch {
 };
 
 // Searches the known parents of individuals 1..nindiv for a loop; reads sire and dam only.
-// Memory that cannot be had is an input/output failure.
+// Memory that cannot be had is the memory failure.
 ancestrysearch searchancestry(const typeindividuals& individuals, std::int32_t nindiv);
 
 }  // namespace tvx

@@ -221,8 +221,8 @@ void passesonebyone(typeindividuals& individuals, std::int32_t nindiv) {
 
 // Reads sire and dam of individuals 1..nindiv and writes their generation (which must hold
 // 0 on entry). Writes one line per pass to standard output. Stops the run with the
-// own-ancestor report as described above; working memory that cannot be had is an
-// input/output failure, before any line is written.
+// own-ancestor report as described above; working memory that cannot be had is the memory
+// failure, before any line is written.
 void calcgenerationnumber(typeindividuals& individuals, std::int32_t nindiv, workteam& team) {
   assert(parentcodesvalid(individuals, nindiv));
   std::vector<std::int32_t> counts;

@@ -42,7 +42,7 @@ void generationline(std::int32_t generation, std::int32_t count) {
 // of the genotyped individuals that receive a contribution (all others keep theirs). Writes
 // one line per generation to standard output, from generation 1 up to the last generation
 // before the first empty one, and the count line to the run log, which must be open. Memory
-// that cannot be had is an input/output failure, before any line is written.
+// that cannot be had is the memory failure, before any line is written.
 void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv, workteam& team) {
   const std::size_t nshares = static_cast<std::size_t>(individuals.n > 0 ? individuals.n : 0) + 1;
   std::unique_ptr<float[]> sharestore;  // per individual the share that passes through it

@@ -221,7 +221,7 @@ void buildbygeneration(typeindividuals& individuals, std::int32_t nindiv, const 
 
 // Reads sire, dam and generation of individuals 1..nindiv and stores their Q rows (each
 // once). Writes the highest parent code and the number of base populations it implies to
-// standard output. Memory that cannot be had is an input/output failure.
+// standard output. Memory that cannot be had is the memory failure.
 void makeqmatrix(typeindividuals& individuals, std::int32_t nindiv, workteam& team) {
   // The number of base populations the highest code implies is taken in 32-bit arithmetic
   // that wraps around: with no individuals it stays the smallest 32-bit integer.

@@ -1,24 +1,24 @@
 // Free-format records read from text held in memory, for the readers that cut a file into
 // chunks and parse them on several threads (chunkedread.h).
 //
-// The rules are those of nextvalue and endrecord (inreader.h): blanks, tabs, carriage returns
-// and line ends separate values; a comma separates as well and, right after another comma or
-// at the start of a record, stands for an empty value; a record is a fixed number of values
-// that may go on over several lines, and it ends with the rest of the line of its last value.
-// So a value never spans a line end, and where a read stands at the start of a line is said
-// by a freestate.
+// The rules are those of nextvalue and endrecord (inreader.h): blanks, tabs and line ends
+// separate values; a comma separates as well and, right after another comma or at the start
+// of a record, stands for an empty value; a record is a fixed number of values that may go
+// on over several lines, and it ends with the rest of the line of its last value. A line
+// ends with LF, with the pair CR LF or with a CR alone (as some spreadsheet exports still
+// write). So a value never spans a line end, and where a read stands at the start of a line
+// is said by a freestate.
 //
 // The numbers are read straight from the text: the common forms (an optional minus sign and
 // digits; for reals also a decimal point and an 'e' exponent) are read at once when the
-// number runs up to a separator; every other value is cut out whole and read by readinteger
-// or readreal, whose rules decide. The quick readers take only texts that those rules read
-// to the same value (keep in step with numbers.cpp).
+// number runs up to a separator; every other value is cut out whole and read by
+// readvalueinteger or readvaluereal, whose rules decide. The quick readers take only texts
+// that those rules read to the same value (keep in step with numbers.cpp).
 #pragma once
 
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "instruction/instruction.h"
@@ -33,8 +33,8 @@ struct freestate {
   bool operator==(const freestate&) const = default;
 };
 
-// What each byte is to a free-format read: part of a value (0), a blank (1: blank, tab,
-// carriage return and line end, the bytes between values) or the comma (2).
+// What each byte is to a free-format read: part of a value (0), a blank (1: blank, tab and
+// the line-end bytes CR and LF, the bytes between values) or the comma (2).
 inline constexpr std::array<std::uint8_t, 256> freebytes = [] {
   std::array<std::uint8_t, 256> kinds{};
   for (unsigned char c : {' ', '\t', '\r', '\n'}) kinds[c] = 1;
@@ -42,7 +42,7 @@ inline constexpr std::array<std::uint8_t, 256> freebytes = [] {
   return kinds;
 }();
 
-// Blank, tab, carriage return and line end: the bytes between values.
+// Blank, tab, CR and LF: the bytes between values.
 inline bool isfreeblank(char c) { return freebytes[static_cast<unsigned char>(c)] == 1; }
 
 // The bytes that end a value: the blanks and the comma.
@@ -54,10 +54,16 @@ inline const char* freevalueend(const char* p, const char* end) {
   return p;
 }
 
-// The byte after the first line end at or after p, or end when there is none.
+// True for the bytes that end a line: LF and CR (a CR LF pair is one line end).
+inline bool islineend(char c) { return c == '\n' || c == '\r'; }
+
+// The byte after the first line end at or after p (after the LF of a CR LF pair), or end when
+// there is none. A CR that is the last byte before end ends its line on its own: the text
+// given is cut so that no CR LF pair is split (nextblock).
 inline const char* afterlineend(const char* p, const char* end) {
-  const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-  return nl == nullptr ? end : static_cast<const char*>(nl) + 1;
+  while (p != end && !islineend(*p)) ++p;
+  if (p == end) return end;
+  return *p == '\r' && p + 1 != end && p[1] == '\n' ? p + 2 : p + 1;
 }
 
 // The first byte at or after p that is no blank (so the start of the first line that holds a
@@ -73,9 +79,9 @@ inline const char* firstnonblank(const char* p, const char* end) {
 inline std::int32_t valuesonline(const char* p, const char* end, std::int32_t limit) {
   std::int32_t n = 0;
   bool aftercomma = true;
-  while (p != end && *p != '\n' && n < limit) {
+  while (p != end && !islineend(*p) && n < limit) {
     const char c = *p;
-    if (c == ' ' || c == '\t' || c == '\r') {
+    if (c == ' ' || c == '\t') {
       ++p;
     } else if (c == ',') {
       ++p;
@@ -96,9 +102,20 @@ inline std::int32_t valuesonline(const char* p, const char* end, std::int32_t li
 // long exponent) by the rules of readreal.
 constexpr std::ptrdiff_t shortreal = 64;
 
-// Reads the integer value that starts at p (no blank, no comma) as readinteger reads the
-// value; returns the value's end. An optional minus sign and one to ten digits within 32 bits
-// are read here (a loop of its own: from_chars took three times the instructions).
+// A value of an input file read as an integer or a real by the rules of readinteger and
+// readreal, but whole: a slash, which may end a value in the instruction language, is no
+// part and no end of a number here, so a value that holds one ('2/9', '43.9/2', '/') is
+// unreadable, never read as the number before it.
+inline numread readvalueinteger(std::string_view value, std::int32_t& v) {
+  return value.find('/') == std::string_view::npos ? readinteger(value, v) : numread::bad;
+}
+inline numread readvaluereal(std::string_view value, float& v) {
+  return value.find('/') == std::string_view::npos ? readreal(value, v) : numread::bad;
+}
+
+// Reads the integer value that starts at p (no blank, no comma) as readvalueinteger reads
+// the value; returns the value's end. An optional minus sign and one to ten digits within 32
+// bits are read here (a loop of its own: from_chars took three times the instructions).
 inline const char* readintegerat(const char* p, const char* end, std::int32_t& v, numread& got) {
   const bool negative = *p == '-';
   const char* const digits = negative ? p + 1 : p;
@@ -112,7 +129,7 @@ inline const char* readintegerat(const char* p, const char* end, std::int32_t& v
     return q;
   }
   const char* const valueend = freevalueend(p, end);
-  got = readinteger(std::string_view(p, static_cast<std::size_t>(valueend - p)), v);
+  got = readvalueinteger(std::string_view(p, static_cast<std::size_t>(valueend - p)), v);
   return valueend;
 }
 
@@ -147,8 +164,8 @@ inline const char* readshortdecimal(const char* p, const char* end, float& v) {
   return q;
 }
 
-// Reads the real value that starts at p (no blank, no comma) as readreal reads the value;
-// returns the value's end. Only values shorter than shortreal are taken by from_chars.
+// Reads the real value that starts at p (no blank, no comma) as readvaluereal reads the
+// value; returns the value's end. Only values shorter than shortreal are taken by from_chars.
 inline const char* readrealat(const char* p, const char* end, float& v, numread& got) {
   if (const char* stop = readshortdecimal(p, end, v)) {
     got = numread::value;
@@ -163,7 +180,7 @@ inline const char* readrealat(const char* p, const char* end, float& v, numread&
     }
   }
   const char* const valueend = freevalueend(p, end);
-  got = readreal(std::string_view(p, static_cast<std::size_t>(valueend - p)), v);
+  got = readvaluereal(std::string_view(p, static_cast<std::size_t>(valueend - p)), v);
   return valueend;
 }
 

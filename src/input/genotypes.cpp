@@ -127,7 +127,7 @@ void readcountedtext(inreader& r, const marking& m) {
   for (std::int32_t& c : counts) {
     std::string_view text;
     if (!nextvalue(r, text)) infail(r, "it ends before its count of IDs");
-    if (readinteger(text, c) != numread::value) unreadable(r, 1, quotedvalue(text));
+    if (readvalueinteger(text, c) != numread::value) unreadable(r, 1, quotedvalue(text));
   }
   endrecord(r);
   const std::int32_t ngeno = counts[0];
@@ -135,7 +135,7 @@ void readcountedtext(inreader& r, const marking& m) {
     std::string_view text;
     if (!nextvalue(r, text)) tooshort(r, i, ngeno);
     std::int32_t id = 0;
-    if (readinteger(text, id) != numread::value) unreadable(r, 2, quotedvalue(text));
+    if (readvalueinteger(text, id) != numread::value) unreadable(r, 2, quotedvalue(text));
     markgenotyped(m, id);
   }
 }

@@ -154,12 +154,12 @@ void endrecord(inreader& r) {
   r.aftercomma = true;
   for (;;) {
     if (r.pos == r.end && !refill(r, r.pos)) return;
-    const void* nl = std::memchr(r.buf.get() + r.pos, '\n', r.end - r.pos);
-    if (nl != nullptr) {
-      r.pos = static_cast<std::size_t>(static_cast<const char*>(nl) - r.buf.get()) + 1;
-      return;
-    }
-    r.pos = r.end;
+    while (r.pos < r.end && !islineend(r.buf[r.pos])) ++r.pos;
+    if (r.pos == r.end) continue;
+    const bool cr = r.buf[r.pos++] == '\r';
+    // The LF of a CR LF pair may stand in the next block.
+    if (cr && (r.pos < r.end || refill(r, r.pos)) && r.buf[r.pos] == '\n') ++r.pos;
+    return;
   }
 }
 
@@ -179,10 +179,13 @@ bool nextblock(inreader& r, std::size_t blockbytes, std::string_view& block) {
     growblock(r, want);
     readmore(r, want);
     if (r.end == 0) return false;
+    // The last line end, but not a CR in the last byte before more of the file: the LF of
+    // its pair may follow, and a block never ends between the two.
     const char* const first = r.buf.get();
+    const char* const filled = first + r.end;
     const char* last = nullptr;
-    for (const char* p = first + r.end; p > first + searched; --p)
-      if (p[-1] == '\n') {
+    for (const char* p = filled; p > first + searched; --p)
+      if (p[-1] == '\n' || (p[-1] == '\r' && (p != filled || r.ateof))) {
         last = p;
         break;
       }
@@ -191,8 +194,9 @@ bool nextblock(inreader& r, std::size_t blockbytes, std::string_view& block) {
       block = std::string_view(first, r.pos);
       return true;
     }
-    // A line longer than the block: read on into a larger one.
-    searched = r.end;
+    // A line longer than the block: read on into a larger one (a CR passed over at its end
+    // is looked at again).
+    searched = r.buf[r.end - 1] == '\r' ? r.end - 1 : r.end;
     want = 2 * std::max(want, r.end);
   }
 }

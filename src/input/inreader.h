@@ -7,12 +7,12 @@
 // themselves (chunkedread.h).
 //
 // Free-format values: values are separated by blanks, tabs or a comma (with blanks around
-// it); a line end separates like a blank, and a carriage return counts as a blank, so CR LF
-// lines read like LF lines. Two commas with only blanks between them, or a comma that opens
-// a record, stand around an empty value. A record is a run of values that may go on over
-// several lines; the caller takes its values one at a time with nextvalue and ends it with
-// endrecord, which drops the rest of the line on which the record ended. Lines without any
-// value are passed over.
+// it); a line end separates like a blank. A line ends with LF, with the pair CR LF or with a
+// CR alone, so CR LF lines and CR lines read like LF lines. Two commas with only blanks
+// between them, or a comma that opens a record, stand around an empty value. A record is a
+// run of values that may go on over several lines; the caller takes its values one at a time
+// with nextvalue and ends it with endrecord, which drops the rest of the line on which the
+// record ended. Lines without any value are passed over.
 #pragma once
 
 #include <cstdint>
@@ -66,10 +66,10 @@ void endrecord(inreader& r);
 
 // The next block of the file: its bytes from the first not yet taken up to and including the
 // last line end among the next blockbytes or so, or up to the end of the file when no line end
-// follows; a line longer than blockbytes makes a longer block. False when the file holds no
-// more bytes. block stays valid until the next call on r; the bytes after it are kept for the
-// next block. Memory that cannot be had is the memory failure; a read error an input/output
-// failure.
+// follows; a line longer than blockbytes makes a longer block. A block never ends between the
+// CR and the LF of a pair. False when the file holds no more bytes. block stays valid until
+// the next call on r; the bytes after it are kept for the next block. Memory that cannot be
+// had is the memory failure; a read error an input/output failure.
 bool nextblock(inreader& r, std::size_t blockbytes, std::string_view& block);
 
 // Copies the next n bytes of the file into out; false when the file ends first.

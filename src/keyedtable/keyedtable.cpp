@@ -22,7 +22,8 @@ constexpr std::array<int, maxkeylength> accumulatorat = {1, 4, 3, 3, 1, 5, 4, 2,
 // the table as full.
 constexpr float fullshare = 0.95f;
 
-const std::string nokey = std::string("@#$%&*()") + std::string(maxkeylength - 8, ' ');
+// The previous key after a blank key: a text no key equals (blank-padded to the key length).
+constexpr std::string_view nokey = "@#$%&*()";
 
 // True when a and b are equal once the shorter is padded with blanks.
 bool equalpadded(std::string_view a, std::string_view b) {
@@ -126,7 +127,7 @@ int findkeyslot(std::string_view key, std::vector<std::string>& slots, int nslot
   if (state.previousslot != 0 && equalpadded(key, state.previouskey)) return state.previousslot;
   state.previouskey = fixtext(key, maxkeylength);
   if (isblank(key)) {
-    state.previouskey = nokey;
+    state.previouskey = fixtext(nokey, maxkeylength);
     return 0;
   }
   const std::size_t len = key.size();

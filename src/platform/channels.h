@@ -31,11 +31,8 @@
 namespace tvx::io {
 
 constexpr int unit_error = 0;     // standard error
-constexpr int unit_instr = 1;     // instruction file
 constexpr int unit_screen = 6;    // standard output
 constexpr int unit_warn = 9;      // warning file "fort.9"
-constexpr int unit_input = 11;    // pedigree, genotype and data files, one after the other
-constexpr int unit_codes = 16;    // solver code file
 constexpr int unit_log = 21;      // run log "Tessivondra.log"
 constexpr int unit_descr = 22;    // "TVX_DescriptiveStats.log"
 constexpr int unit_equiv = 23;    // "TVX_EquivalentNrBaseIndiv"

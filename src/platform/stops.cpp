@@ -41,7 +41,11 @@ void stopwithstatus(int status) { throw runstop(stopkind::exitcode, status, "");
 int finishstop(const runstop& stop) {
   io::closeall();
   std::fflush(stdout);
-  if (!stop.line.empty()) std::fprintf(stderr, "Tessivondra: %s\n", stop.line.c_str());
+  if (!stop.line.empty()) {
+    // Written whole: a NUL in the line (a file name may hold one) does not cut it.
+    const std::string line = "Tessivondra: " + stop.line + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   std::fflush(stderr);
   return stop.status;
 }

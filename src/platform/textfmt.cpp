@@ -56,8 +56,20 @@ std::string inttextshort(std::int64_t v) { return std::to_string(v); }
 
 std::string quotedvalue(std::string_view value) {
   constexpr std::size_t shown = 40;
-  if (value.size() <= shown) return std::string(value);
-  return std::string(value.substr(0, shown)) + "... (" + std::to_string(value.size()) + " characters)";
+  static constexpr char hexdigits[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : value.substr(0, shown)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      out += "\\x";
+      out += hexdigits[byte >> 4];
+      out += hexdigits[byte & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  if (value.size() > shown) out += "... (" + std::to_string(value.size()) + " characters)";
+  return out;
 }
 
 std::string twodecimals(float v) {

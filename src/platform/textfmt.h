@@ -41,7 +41,9 @@ std::string lowerascii(std::string_view s);
 
 // A value from an input file as a message quotes it: whole up to 40 characters, else its
 // first 40 characters followed by "... (N characters)", so that no value makes a message
-// grow with it.
+// grow with it. A control character (a byte below 32, or 127) is shown as \x and two
+// lower-case hex digits ("\x1b", a NUL as "\x00"), so that none acts on the terminal or
+// cuts the message; the other bytes stand as they are.
 std::string quotedvalue(std::string_view value);
 
 // Integer right-aligned in width positions; a value that does not fit gives width asterisks.

@@ -303,8 +303,8 @@ void writesummarytable(const cellrows& summaryrows) {
 
 // The run log's histogram table: one row per analysis.
 void writehistogramtable(const cellrows& histogramrows) {
-  const char* bins[] = {"0-0.10",    "0.11-0.20", "0.21-0.30", "0.31-0.40", "0.41-0.50",
-                        "0.51-0.60", "0.61-0.70", "0.71-0.80", "0.81-0.90", "0.91-1.00"};
+  constexpr std::string_view bins[] = {"0-0.10",    "0.11-0.20", "0.21-0.30", "0.31-0.40", "0.41-0.50",
+                                       "0.51-0.60", "0.61-0.70", "0.71-0.80", "0.81-0.90", "0.91-1.00"};
   std::vector<std::string_view> row1(nhistocells, "auto-similarity"), row2(nhistocells, "");
   row1[0] = "";
   for (int k = 1; k < nhistocells; ++k) row2[static_cast<std::size_t>(k)] = bins[k - 1];
@@ -318,7 +318,7 @@ void writehistogramtable(const cellrows& histogramrows) {
 // "TVX_AutoSimilarity.log" (created, or emptied) and appends the summary and histogram
 // tables to the run log (channel 21, open). A table of individuals that does not match the
 // counts, or a Q row out of base-population order, is an internal error; a failed
-// allocation or write ends the run as an input/output failure.
+// allocation is the memory failure, a failed write an input/output failure.
 void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
                            const typeefftrait& efftrait, const typebasepop& basepop,
                            const autosimoptions& options) {

@@ -35,7 +35,8 @@ constexpr int nbins = 10;
 // Upper bounds of histogram bins 1 to 9; bin 10 has none.
 constexpr float binbound[nbins - 1] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f};
 
-const std::string blankcell(cellwidth, ' ');
+// A table cell of blanks.
+std::string blankcell() { return std::string(cellwidth, ' '); }
 
 // True when row i of m holds an element other than the no-information value.
 bool hasinformation(const typeautosim& m, std::int32_t i) {
@@ -75,7 +76,7 @@ popcounts writepoptable(const typeautosim& m, const typebasepop& basepop) {
 
   std::vector<std::string> tableline(ncolspop);
   for (std::int32_t i = 1; i <= npop; ++i) {
-    std::fill(tableline.begin(), tableline.end(), blankcell);
+    std::fill(tableline.begin(), tableline.end(), blankcell());
     tableline[0] = cellasis(poplabel(basepop, i));
     if (!hasinformation(m, i)) {
       ++counts.nnoinformation;
@@ -130,7 +131,7 @@ void writepartnertable(const typeautosim& m, const typebasepop& basepop) {
       if (j == i || !(autosimat(m, i, j) > nearunity)) continue;
       if (tableline.size() == static_cast<std::size_t>(ncolspartner)) {
         writetablebodyline(ncolspartner, tableline, io::unit_autosim);
-        tableline.assign(1, blankcell);
+        tableline.assign(1, blankcell());
       }
       tableline.push_back(cellright(fixtext(poplabel(basepop, j), 19)));
     }
@@ -172,7 +173,7 @@ void writeautosimtable(std::string_view label, const typeautosim& autosim,
   writepartnertable(autosim, basepop);
 
   std::vector<std::string>& stats = summaryrows[analysisrow];
-  stats.assign(nstatscells, blankcell);
+  stats.assign(nstatscells, blankcell());
   stats[0] = cellasis(name);
   stats[1] = cellright(inttextshort(npop));
   stats[2] = cellright(inttextshort(counts.nnoinformation));

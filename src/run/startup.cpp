@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/stops.h"
 
@@ -17,5 +18,7 @@ void guardstandardstreams() {
     if (::open("/dev/null", O_RDWR) < 0) iofailfile("open", "null device", "/dev/null", errno);
   }
 }
+
+void ignorefilesizesignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace tvx

@@ -1,4 +1,5 @@
-// What the process puts in place before the run begins: standard streams that are open.
+// What the process puts in place before the run begins: standard streams that are open, and
+// writes beyond a file-size limit that fail instead of ending the process.
 #pragma once
 
 namespace tvx {
@@ -8,5 +9,11 @@ namespace tvx {
 // run log would otherwise become standard output). A null device that cannot be opened is
 // an input/output failure.
 void guardstandardstreams();
+
+// Ignores the signal SIGXFSZ, so that a write beyond the file-size limit of the process
+// (ulimit -f) fails with "File too large" like any failed write, and the run ends through
+// its failure path (the file named, no report left under its own or its temporary name)
+// instead of being killed in the middle of a report.
+void ignorefilesizesignal();
 
 }  // namespace tvx

@@ -71,6 +71,7 @@ void progressblock(const std::string& heading) {
 
 int tessivondra(int argc, char** argv) {
   guardstandardstreams();
+  ignorefilesizesignal();
 
   std::string infile = instructionfilename(argc, argv);
   if (isblank(infile)) {

@@ -8,6 +8,7 @@
 // `make regen-examples`, never through a test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -87,6 +88,18 @@ TEST_P(BundledExample, ByteOrderMarksOnTheTextInputsChangeNothing) {
   expectexampleoutputs(GetParam(), [](const std::string& dir) {
     for (const char* f : {"example.inp", "example_ped.txt", "example_geno.txt", "example_data.txt"})
       tvxtest::writefile(dir + "/" + f, "\xEF\xBB\xBF" + readfile(dir + "/" + f));
+  });
+}
+
+// Lines ended by a carriage return alone, as some spreadsheet exports write them, in the
+// pedigree, genotype and data files.
+TEST_P(BundledExample, CarriageReturnLineEndsChangeNothing) {
+  expectexampleoutputs(GetParam(), [](const std::string& dir) {
+    for (const char* f : {"example_ped.txt", "example_geno.txt", "example_data.txt"}) {
+      std::string text = readfile(dir + "/" + f);
+      std::replace(text.begin(), text.end(), '\n', '\r');
+      tvxtest::writefile(dir + "/" + f, text);
+    }
   });
 }
 

@@ -1,8 +1,8 @@
 // Parsing the pedigree, genotype and data files in chunks on several threads: whatever the
 // sizes of the blocks and chunks and the number of threads, the outcome is that of one read
 // from front to back. The files are written with records that go on over lines, values
-// after a record's last one, blank lines, CR LF lines and a byte-order mark, so that tiny
-// chunks cut them everywhere; with several faults in different chunks, the first in file
+// after a record's last one, blank lines, CR LF, CR and mixed line ends and a byte-order
+// mark, so that tiny chunks cut them everywhere (also between the CR and the LF of a pair); with several faults in different chunks, the first in file
 // order is the one reported.
 #include <gtest/gtest.h>
 
@@ -51,12 +51,16 @@ struct textrecord {
   std::string raw;
 };
 
+// Line ends other than those crlf chooses: a CR alone, or LF, CR LF and CR by turns.
+enum class otherends { none, cr, mixed };
+
 // How a file of records is written.
 struct layout {
   unsigned seed = 1;
   bool crlf = false;     // CR LF line ends
   bool bom = false;      // a byte-order mark first
   bool openend = false;  // no line end after the last record
+  otherends ends = otherends::none;  // in place of LF line ends
 };
 
 // Writes records as free-format text: between two values of a record a blank, a tab, a comma
@@ -79,6 +83,12 @@ std::string messytext(const std::vector<textrecord>& records, const layout& how)
       text += c.from(rest);
     }
     text += nl + c.from(blanklines);
+  }
+  if (how.ends != otherends::none) {
+    const std::vector<std::string> mixed = {"\n", "\r\n", "\r"};
+    std::string rewritten;
+    for (char ch : text) rewritten += ch != '\n' ? std::string(1, ch) : how.ends == otherends::cr ? "\r" : c.from(mixed);
+    text = rewritten;
   }
   if (how.openend)
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
@@ -155,6 +165,9 @@ TEST(ChunkedRead, PedigreeCutAnywhereGivesTheRecordsOfOneRead) {
       {"yostra mode", true, yostrapedigree(120, 4), {4, false, true, false}},
       {"yostra mode, CR LF, no last line end", true, yostrapedigree(120, 5), {5, true, false, true}},
       {"yostra mode, a large base population ID", true, stray, {6, false, false, false}},
+      {"default mode, CR line ends", false, defaultpedigree(150, 7), {7, false, false, false, otherends::cr}},
+      {"yostra mode, mixed line ends, byte-order mark, no last line end", true, yostrapedigree(120, 8),
+       {8, false, true, true, otherends::mixed}},
   };
   for (const auto& c : cases) {
     const std::string path = scratchdir("chunkedped") + "/ped.txt";
@@ -214,15 +227,17 @@ TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
     std::vector<textrecord> records = c.yostra ? yostrapedigree(60, 8) : valid;
     for (const auto& [irec, changed] : c.changes) records[static_cast<std::size_t>(irec - 1)] = changed;
     if (c.cutlast) records.back() = {{}, records.back().values[0] + " " + records.back().values[1]};
-    const std::string dir = scratchdir("chunkedpedfault");
-    writefile(dir + "/ped.txt", messytext(records, {11, false, false, c.cutlast}));
-    auto readwith = [&](const tvxtest::readcut& sizes) {
-      return stopoutcome(runinprocess([&] { tvxtest::readpedigreeat("ped.txt", c.yostra, 0, sizes); }, dir));
-    };
-    const std::string expected = readwith(whole);
-    EXPECT_NE(expected.find("status 0"), 0u) << c.what;
-    EXPECT_NE(joinedscreen(expected).find(c.message), std::string::npos) << c.what << ": " << expected;
-    for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
+    for (otherends ends : {otherends::none, otherends::mixed}) {
+      const std::string dir = scratchdir("chunkedpedfault");
+      writefile(dir + "/ped.txt", messytext(records, {11, false, false, c.cutlast, ends}));
+      auto readwith = [&](const tvxtest::readcut& sizes) {
+        return stopoutcome(runinprocess([&] { tvxtest::readpedigreeat("ped.txt", c.yostra, 0, sizes); }, dir));
+      };
+      const std::string expected = readwith(whole);
+      EXPECT_NE(expected.find("status 0"), 0u) << c.what;
+      EXPECT_NE(joinedscreen(expected).find(c.message), std::string::npos) << c.what << ": " << expected;
+      for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
+    }
   }
 }
 
@@ -270,7 +285,8 @@ std::set<std::string> dataflags(const std::string& dir, const tvxtest::readcut& 
 }
 
 TEST(ChunkedRead, DataFileCutAnywhereSetsTheFlagsOfOneRead) {
-  const layout layouts[] = {{21, false, false, false}, {22, true, true, false}, {23, false, false, true}};
+  const layout layouts[] = {{21, false, false, false}, {22, true, true, false}, {23, false, false, true},
+                            {24, false, false, false, otherends::cr}, {25, false, true, true, otherends::mixed}};
   for (const layout& how : layouts) {
     const std::string dir = scratchdir("chunkeddata");
     writesimplepedigree(dir, 40);
@@ -301,15 +317,17 @@ TEST(ChunkedRead, FirstUnreadableDataValueInFileOrderWins) {
   for (const auto& c : cases) {
     std::vector<textrecord> records = datarecords(100, 40, 31);
     for (const auto& [irec, changed] : c.changes) records[static_cast<std::size_t>(irec - 1)] = changed;
-    const std::string dir = scratchdir("chunkeddatafault");
-    writesimplepedigree(dir, 40);
-    writefile(dir + "/data.txt", messytext(records, {32, false, false, false}));
-    auto readwith = [&](const tvxtest::readcut& sizes) { return stopoutcome(runinprocess([&] { dataflags(dir, sizes); })); };
-    const std::string expected = readwith(whole);
-    EXPECT_NE(expected.find("status 2"), std::string::npos) << c.what << ": " << expected;
-    EXPECT_NE(expected.find("cannot read data file '" + dir + "/data.txt': " + c.err), std::string::npos)
-        << c.what << ": " << expected;
-    for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
+    for (otherends ends : {otherends::none, otherends::mixed}) {
+      const std::string dir = scratchdir("chunkeddatafault");
+      writesimplepedigree(dir, 40);
+      writefile(dir + "/data.txt", messytext(records, {32, false, false, false, ends}));
+      auto readwith = [&](const tvxtest::readcut& sizes) { return stopoutcome(runinprocess([&] { dataflags(dir, sizes); })); };
+      const std::string expected = readwith(whole);
+      EXPECT_NE(expected.find("status 2"), std::string::npos) << c.what << ": " << expected;
+      EXPECT_NE(expected.find("cannot read data file '" + dir + "/data.txt': " + c.err), std::string::npos)
+          << c.what << ": " << expected;
+      for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
+    }
   }
 }
 
@@ -332,7 +350,8 @@ TEST(ChunkedRead, GenotypeFileCutAnywhereMarksWhatOneReadMarks) {
   for (int i = 0; i < 150; ++i) records.push_back({{std::to_string(c.pick(4) == 0 ? 5000 + i : 11 + static_cast<int>(c.pick(60)))}, ""});
   const std::string dir = scratchdir("chunkedgeno");
   writesimplepedigree(dir, 60);
-  for (const layout& how : {layout{42, true, true, false}, layout{43, false, false, true}}) {
+  for (const layout& how : {layout{42, true, true, false}, layout{43, false, false, true},
+                            layout{45, false, false, false, otherends::cr}, layout{46, false, true, true, otherends::mixed}}) {
     writefile(dir + "/geno.txt", messytext(records, how));
     const std::vector<std::int32_t> expected = genotyped(dir, whole);
     EXPECT_GT(expected.size(), 20u);

@@ -53,6 +53,7 @@ TEST(DataFile, PresenceFlags) {
       {"last record cut short by the end of the file", 0.0f, "11 0 h 1 1\n13 0 h", {"11:1", "11:3"}},
       {"IDs without a pedigree record or out of range pass", 0.0f, "5000 -3 h 1 1\n2147483647 0 h 1 1\n", {}},
       {"commas and CR LF", 0.0f, "11,12,h,1,0\r\n", {"11:1", "12:2"}},
+      {"a CR alone ends a line, rest of the line dropped", 0.0f, "11 0 h 1 0 99\r13 0 h 1 1\r", {"11:1", "13:1", "13:3"}},
       {"empty file", 0.0f, "", {}},
       {"Fortran exponents in the values, code -99", -99.0f,
        "11 12 h 1.05D+01 -99\n13 0 h -9.9d+1 0D0\n14 0 h 5d-1 -990d-1\n", {"11:1", "12:2", "13:3", "14:1"}},
@@ -78,6 +79,8 @@ TEST(DataFile, UnreadableValuesAreInputOutputFailures) {
       {"11,0,h,,1\n", "record 1 holds the unreadable value '' in column 4"},
       {"5000 0 h 1 x\n", "record 1 holds the unreadable value 'x' in column 5"},
       {"11 0 h / 1\n", "record 1 holds the unreadable value '/' in column 4"},
+      {"11 0 h 43.9/2 1\n", "record 1 holds the unreadable value '43.9/2' in column 4"},
+      {"11/13 0 h 1 1\n", "record 1 holds the unreadable value '11/13' in column 1"},
       {"11 0 h 1 " + std::string(100000, '2') + "x\n",
        "record 1 holds the unreadable value '" + std::string(40, '2') + "... (100001 characters)' in column 5"},
       {std::string(41, '1') + " 0 h 1 1\n", "record 1 holds the unreadable value '" + std::string(40, '1') +
@@ -122,12 +125,17 @@ TEST(DataFile, WholeRunOnFaultyAndFortranRows) {
   };
   const testcase cases[] = {
       {"Fortran exponents", fortran, ""},
+      {"CR line ends", "1 10.5 -99\r2 11.0 -99\r3 9.5 -99\r4 12.0 -99\r5 -99 -99\r6 10.0 -99\r7 -99 -99\r", ""},
       {"unreadable trait value", "1 10.5 -99\n2 NA -99\n",
        cannotread + "record 2 holds the unreadable value 'NA' in column 2\n"},
       {"long trait value", "1 10.5 " + std::string(45, '9') + "z\n",
        cannotread + "record 1 holds the unreadable value '" + std::string(40, '9') + "... (46 characters)' in column 3\n"},
       {"unreadable ID", "1 10.5 -99\n2 11.0 -99\n3A 9.5 -99\n",
        cannotread + "record 3 holds the unreadable value '3A' in column 1\n"},
+      {"slash in a trait value", "1 10.5 -99\n2 43.9/2 -99\n",
+       cannotread + "record 2 holds the unreadable value '43.9/2' in column 2\n"},
+      {"NUL in a trait value", "1 10.5 -99\n2 11.0" + std::string(1, '\0') + "5 -99\n",
+       cannotread + "record 2 holds the unreadable value '11.0\\x005' in column 2\n"},
       {"header line", "animal bw ww\n1 10.5 -99\n", cannotread + "record 1 holds the unreadable value 'animal' in column 1\n"},
       {"value of 100000 characters", "1 10.5 -99\n2 " + std::string(100000, 'x') + " -99\n",
        cannotread + "record 2 holds the unreadable value '" + std::string(40, 'x') +

@@ -1,6 +1,7 @@
 // The genotype file in its four forms, the choice of form, and its failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "input/input.h"
@@ -50,6 +51,23 @@ TEST(Genotypes, FourFormsMarkTheSameIndividuals) {
   EXPECT_EQ(genotypedids(dir, "geno.txt", false), expected) << "plain text";
   EXPECT_EQ(genotypedids(dir, "geno_tri.txt", false), expected) << "counted text";
   EXPECT_EQ(genotypedids(dir, "geno.stream", false), expected) << "counted stream";
+  EXPECT_EQ(genotypedids(dir, "geno.BED", true), expected) << "PLINK family file";
+}
+
+// A CR alone ends a line in every text form, as LF and CR LF do; LF, CR LF and CR may be
+// mixed in one file.
+TEST(Genotypes, CarriageReturnLineEndsInEveryTextForm) {
+  const std::string dir = scratchdir("genocr");
+  for (const char* name : {"geno.txt", "geno_tri.txt", "geno.fam"}) {
+    std::string cr = readfile(fixture(std::string("input/") + name));
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    writefile(dir + "/" + name, cr);
+  }
+  writefile(dir + "/mixed_tri.txt", "6 0 9 9\r11 13\r\n1001 5000 13\n-4 999 999\r");
+  const std::vector<std::int32_t> expected = {11, 13, 1001};
+  EXPECT_EQ(genotypedids(dir, "geno.txt", false), expected) << "plain text";
+  EXPECT_EQ(genotypedids(dir, "geno_tri.txt", false), expected) << "counted text";
+  EXPECT_EQ(genotypedids(dir, "mixed_tri.txt", false), expected) << "counted text, mixed line ends";
   EXPECT_EQ(genotypedids(dir, "geno.BED", true), expected) << "PLINK family file";
 }
 
@@ -113,6 +131,9 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
   const testcase cases[] = {
       {"head.txt", "ID\n11\n", "cannot read genotype file 'head.txt': record 1 holds the unreadable value 'ID'"},
       {"late.txt", "11\n13\n1001.0\n", "cannot read genotype file 'late.txt': record 3 holds the unreadable value '1001.0'"},
+      {"slash.txt", "11\n13/1001\n", "cannot read genotype file 'slash.txt': record 2 holds the unreadable value '13/1001'"},
+      {"control.txt", "11\n\x1b]0;x\x07\n",
+       "cannot read genotype file 'control.txt': record 2 holds the unreadable value '\\x1b]0;x\\x07'"},
       {"long.txt", "11\n" + std::string(100000, '7') + "x\n",
        "cannot read genotype file 'long.txt': record 2 holds the unreadable value '" + std::string(40, '7') +
            "... (100001 characters)'"},
@@ -122,6 +143,9 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
       {"lying_tri.txt", "5 0\n11 13\n1001\n", "cannot read genotype file 'lying_tri.txt': it ends after 3 of its 5 IDs"},
       {"badcount_tri.txt", "n 0\n11\n", "cannot read genotype file 'badcount_tri.txt': record 1 holds the unreadable value 'n'"},
       {"badid_tri.txt", "2 0\n11 x13\n", "cannot read genotype file 'badid_tri.txt': record 2 holds the unreadable value 'x13'"},
+      {"slashid_tri.txt", "2 0\n11 13/\n", "cannot read genotype file 'slashid_tri.txt': record 2 holds the unreadable value '13/'"},
+      {"slashcount_tri.txt", "2/1 0\n11 13\n",
+       "cannot read genotype file 'slashcount_tri.txt': record 1 holds the unreadable value '2/1'"},
       {"nocount_tri.txt", "4\n", "cannot read genotype file 'nocount_tri.txt': it ends before its count of IDs"},
       {"short.stream", stream({4, 0, 11, 13}) + "\x01\x02", "cannot read genotype file 'short.stream': it ends after 2 of its 4 IDs"},
       {"lying.stream", stream({2000000000, 0, 11}), "cannot read genotype file 'lying.stream': it ends after 1 of its 2000000000 IDs"},

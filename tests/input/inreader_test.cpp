@@ -49,6 +49,9 @@ TEST(FreeRead, SeparatorsLinesAndRecords) {
   const testcase cases[] = {
       {"blanks, tabs and commas", "1 2\t3\n4,5 , 6\n", 3, {{"1", "2", "3"}, {"4", "5", "6"}}},
       {"CR LF reads like LF", "1 2 3\r\n4 5 6\r\n", 3, {{"1", "2", "3"}, {"4", "5", "6"}}},
+      {"a CR alone ends a line", "1 2 3 x\r4 5\r6 y\r\r7 8 9", 3, {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}},
+      {"LF, CR LF and CR in one file", "1 2 3 x\r\n4 5 6 y\r7 8 9 z\n10 11 12\r", 3,
+       {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"10", "11", "12"}}},
       {"rest of the line dropped", "1 2 3 x y\n4 5 6 7\n", 3, {{"1", "2", "3"}, {"4", "5", "6"}}},
       {"record over two lines, rest of the second dropped", "1 2\n3 9 9\n4 5 6\n", 3,
        {{"1", "2", "3"}, {"4", "5", "6"}}},
@@ -150,6 +153,9 @@ TEST(FreeRead, BlocksEndAtLineEndsAndCarryTheRest) {
       {"a line longer than a block makes a longer block", "1 2\n345 6\n\n7", 4, {"1 2\n", "345 6\n\n", "7"}},
       {"the end of the file ends the last block", "12345678", 3, {"12345678"}},
       {"CR LF lines", "1\r\n2\r\n", 3, {"1\r\n", "2\r\n"}},
+      {"CR lines", "1\r2\r3", 2, {"1\r", "2\r", "3"}},
+      {"a block never ends between CR and LF", "1\r\n2\r\n", 2, {"1\r\n", "2\r\n"}},
+      {"a CR at the end of the file ends the last block", "12\r", 3, {"12\r"}},
       {"empty file", "", 4, {}},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 // of the regular file; an own-ancestor pedigree names its loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ void expectsevenoutputs(const tvxtest::runresult& r, const std::string& dir) {
     EXPECT_EQ(readfile(dir + "/" + output), readfile(fixture(std::string("e2e/seven/expected/") + output))) << output;
 }
 
+// text with a CR alone at the end of each line.
+std::string crlines(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  return text;
+}
+
 TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
   const std::string seven = readfile(fixture("e2e/seven/ped.txt"));
   auto replaced = [&](const std::string& from, const std::string& to) {
@@ -82,13 +89,22 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
       {"ID above 2^31-1", replaced("4 3 -3", "2147483648 3 -3"), 2,
        failed + "record 4 holds the unreadable value '2147483648'\n"},
       {"empty value", replaced("4 3 -3", "4,,-3"), 2, failed + "record 4 holds the unreadable value ''\n"},
+      {"slash in an animal ID", replaced("2 -1 -1", "2/9 -1 -1"), 2, failed + "record 2 holds the unreadable value '2/9'\n"},
+      {"slash in a dam code", replaced("5 1 -1", "5 1 -1/x"), 2, failed + "record 5 holds the unreadable value '-1/x'\n"},
+      {"control characters in an ID", replaced("4 3 -3", "4\x1b[2J\x07 3 -3"), 2,
+       failed + "record 4 holds the unreadable value '4\\x1b[2J\\x07'\n"},
       {"header line", "animal sire dam\n" + seven, 2, failed + "record 1 holds the unreadable value 'animal'\n"},
       {"last record cut short", replaced("7 2 4\n", "7 2\n"), 2,
        failed + "the file ends inside record 7, after 2 of its 3 values\n"},
       {"repeated animal", seven + "4 3 -3\n", 1,
        " ERROR in pedigree file ped.txt, record 8 (animal 4, sire 3, dam -3): "
        "animal 4 has an earlier record, record 4"},
+      // Records are checked on their own over the whole file before animals are looked up.
+      {"a repeated animal before a parent code 0", "1 -1 -1\n2 -1 -1\n1 -1 -1\n4 0 -1\n", 1,
+       " ERROR in pedigree file ped.txt, record 4 (animal 4, sire 0, dam -1): "
+       "sire 0 is neither an animal nor a base population"},
       {"byte-order mark", "\xEF\xBB\xBF" + seven, 0, ""},
+      {"CR line ends", crlines(seven), 0, ""},
       {"blank lines around the records", "\n\n" + replaced("3 1 2\n", "3 1 2\n\n   \n") + "\n", 0, ""},
   };
   for (const testcase& c : cases) {

@@ -126,13 +126,15 @@ TEST(SectionActions, LongNamesInPedigreeAndDataSectionsAreWarnedOf) {
   std::string dir = scratchdir("warnings");
   auto r = runinprocess(
       [] {
-        passtext("datafile d.txt\nAnimalCode I\nbw R\npedfile p.txt\nAbcdefghijKlmnopqrs I\n"
+        passtext("datafile d.txt\nAnimalCode I\nbw R\nHerdYear I\nHerdYears I\npedfile p.txt\nAbcdefghijKlmnopqrs I\n"
                  "model\nbw ~ AnimalCode\nend\n");
       },
       dir);
   EXPECT_EQ(r.status, 0);
+  // A name of 8 characters is used whole; one of 9 is warned of.
   const std::string expected =
       " WARNING: the name animalcode has more than 8 characters; only animalco is used\n"
+      " WARNING: the name herdyears has more than 8 characters; only herdyear is used\n"
       " WARNING: the name abcdefghijklmnopqrs has more than 8 characters; only abcdefgh\n"
       "  is used\n";  // a record of 88 characters goes on in a second line
   EXPECT_EQ(r.out, expected);

@@ -38,6 +38,20 @@ TEST(TextFmt, QuotedValuesAreCutAfterFortyCharacters) {
   EXPECT_EQ(quotedvalue(std::string(100 << 20, 'y')).size(), 40u + 26u);
 }
 
+TEST(TextFmt, QuotedValuesShowControlCharactersVisibly) {
+  struct row {
+    std::string value, shown;
+  };
+  const row rows[] = {
+      {"4\x1b[31m", "4\\x1b[31m"},
+      {std::string("12\0" "3", 4), "12\\x003"},
+      {"a\x7f\x01\x1f ~", "a\\x7f\\x01\\x1f ~"},
+      {"M\xc3\xbcller", "M\xc3\xbcller"},  // bytes above 127 stand as they are (UTF-8 letters)
+      {std::string(39, 'x') + "\x1b\x1b", std::string(39, 'x') + "\\x1b... (41 characters)"},
+  };
+  for (const row& r : rows) EXPECT_EQ(quotedvalue(r.value), r.shown) << r.shown;
+}
+
 TEST(TextFmt, TwoDecimalsInFifteenPositions) {
   struct row { float v; const char* want; };
   const row rows[] = {

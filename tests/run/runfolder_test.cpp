@@ -1,10 +1,9 @@
 // What a run leaves in its folder however it ends, and what it does with too little memory:
-// the seven-animal case run whole, with a standard stream closed, with a report write that
-// fails, after an earlier run; a yostra pedigree with a stray parent ID.
+// the seven-animal case run whole, with a standard stream closed, with a report write beyond
+// the file-size limit, after an earlier run; a yostra pedigree with a stray parent ID.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -55,32 +54,22 @@ TEST(RunFolder, ClosedStandardStreamChangesNoOutput) {
   }
 }
 
-TEST(RunFolder, FailedReportWriteLeavesNoFileUnderItsName) {
+TEST(RunFolder, ReportWriteBeyondTheFileSizeLimitFailsAndLeavesNoFile) {
   // The auto-similarity report (14 kB) is the first file to pass a limit of 12 kB; the run
-  // log, the screen and the descriptive statistics stay below it.
-  struct tcase {
-    bool signal;  // the signal of a write beyond the limit ends the program
-    int status;
-    std::string err;
-  };
-  const tcase cases[] = {
-      {false, 2, "Tessivondra: cannot write auto-similarity report 'TVX_AutoSimilarity.log': File too large\n"},
-      {true, 128 + SIGXFSZ, ""},
-  };
-  for (const tcase& c : cases) {
-    SCOPED_TRACE(c.signal ? "killed" : "failed");
+  // log, the screen and the descriptive statistics stay below it. Started with the signal of
+  // such a write at its default action (which ends a process) or ignored, the run ends the
+  // same way: the write fails and no file is left under the report's name or its ".tmp" name.
+  for (bool signal : {true, false}) {
+    SCOPED_TRACE(signal ? "signal at its default action" : "signal ignored");
     const std::string dir = sevenfolder("fsize");
     tvxtest::runoptions options;
     options.filesizelimit = 12000;
-    options.filesizesignal = c.signal;
+    options.filesizesignal = signal;
     auto r = tvxtest::runprogramwith({"seven.inp"}, dir, options);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Tessivondra: cannot write auto-similarity report 'TVX_AutoSimilarity.log': File too large\n");
     EXPECT_EQ(readfile(dir + "/TVX_DescriptiveStats.log"), expected("TVX_DescriptiveStats.log"));
-    std::set<std::string> want{"Tessivondra.log", "TVX_DescriptiveStats.log"};
-    // A killed run has no chance to remove what it was writing, but only under another name.
-    if (c.signal) want.insert("TVX_AutoSimilarity.log.tmp");
-    EXPECT_EQ(written(dir), want);
+    EXPECT_EQ(written(dir), (std::set<std::string>{"Tessivondra.log", "TVX_DescriptiveStats.log"}));
   }
 }
 

@@ -42,7 +42,7 @@ struct runoptions {
   std::string stdintext;           // fed to standard input
   std::vector<int> closed;         // descriptors among 0, 1 and 2 closed when it starts
   long long filesizelimit = -1;    // largest size of a file it writes, in bytes; -1 no limit
-  bool filesizesignal = true;      // false: a write beyond that size fails instead of killing it
+  bool filesizesignal = true;      // false: it starts with the signal of a write beyond that size ignored
   long long addresslimit = -1;     // largest address space in bytes; -1 no limit
   // Changes to the environment it inherits: "NAME=value" sets NAME, a bare "NAME" removes it.
   std::vector<std::string> environment;
