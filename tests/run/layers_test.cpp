@@ -50,8 +50,9 @@ TEST(Layers, EveryIncludeGoesDownOrStaysInItsFolder) {
       const std::string target = m[1];
       const std::string where = entry.path().filename().string() + ": " + line;
       EXPECT_TRUE(allowed.at(folder).count(target)) << folder << " includes " << target << " in " << where;
-      if (target != folder && stagemap.count(target))
+      if (target != folder && stagemap.count(target)) {
         EXPECT_EQ(target + "/" + std::string(m[2]), stagemap.at(target)) << "past the stage's map in " << where;
+      }
     }
   }
   EXPECT_EQ(folders.size(), allowed.size());
