@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/prefetch.h"
 #include "records/idmap.h"
 #include "records/sparsetable2.h"
 #include "records/table1.h"
@@ -178,6 +179,19 @@ inline qrowview qrow(const typeindividuals& ind, std::int64_t i) {
     at += 4;
   }
   return {at, reinterpret_cast<const float*>(at + qpopwords(len, q.wide) * 4), len, q.wide};
+}
+
+// Asks the processor to start loading individual i's Q row (its location is read now). The
+// walks of the reports over the individuals in code order call it some individuals ahead:
+// rows built on several threads lie anywhere in memory, and their loads then overlap.
+inline void prefetchqrow(const typeindividuals& ind, std::int64_t i) {
+  constexpr std::size_t line = 64;
+  const qrowview row = qrow(ind, i);
+  if (row.len == 0) return;
+  const char* first = static_cast<const char*>(row.pops);
+  const char* last = reinterpret_cast<const char*>(row.fracdata + row.len) - 1;
+  for (const char* at = first; at <= last; at += line) prefetch(at);
+  prefetch(last);
 }
 
 // Fraction of base population k in individual i's Q row (0.0 when absent).

@@ -116,6 +116,10 @@ TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size
   }
 }
 
+// Individuals between the request for a Q row and its use (prefetchqrow): the rows lie
+// anywhere in memory when the Q matrix was built on several threads.
+constexpr std::int32_t rowsahead = 16;
+
 // Ends the run: the Q row of individual i is not in base-population order within 1..npop.
 [[noreturn]] void rowoutoforder(std::int32_t i) {
   internalerror("Q row of individual " + std::to_string(i) + " out of base-population order");
@@ -165,6 +169,7 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   for (std::int32_t pop = 1; pop <= npop; ++pop)
     popentry[pop] = {pairbase[pop] * width, (pop - 2) * width, 0.0};
   for (std::int32_t i = 1; i <= nindiv; ++i) {
+    if (i + rowsahead <= nindiv) prefetchqrow(ind, i + rowsahead);
     const qrowview row = qrow(ind, i);
     const float c = ind.genomicbase[i];
     const std::uint8_t g = ind.genotyped[i];

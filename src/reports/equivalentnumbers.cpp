@@ -37,6 +37,8 @@ namespace tvx {
 namespace {
 
 constexpr int ncolsclasses = 9;  // Table 2
+// Individuals between the request for a Q row and its use (prefetchqrow).
+constexpr std::int32_t rowsahead = 16;
 
 // Adds the terms (c * q) * f of one individual's Q row to the genotype sums (1..npop).
 void addgenotypeterms(table1<double>& sums, float c, float f, const qrowview& row,
@@ -93,6 +95,7 @@ std::vector<float> sumequivalentnumbers(const typeindividuals& individuals, std:
   std::vector<std::uint64_t> mask(2 * ncodes);
   const generationfactors factor;
   for (std::int32_t i = 1; i <= nindiv; ++i) {
+    if (i + rowsahead <= nindiv) prefetchqrow(individuals, i + rowsahead);
     const qrowview row = qrow(individuals, i);
     if (row.empty()) continue;
     float f = factor(individuals.generation[i]);
