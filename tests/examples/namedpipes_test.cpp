@@ -28,15 +28,9 @@ filetexts exampleinputs(const std::string& name) {
   return inputs;
 }
 
-struct runoutputs {
-  int status = -1;
-  std::string out, err;
-  filetexts written;  // every file the run left beside its inputs
-};
-
 // Runs the program on example.inp in a new folder holding inputs; the files named in piped
 // are named pipes that a writer fills while the program reads them.
-runoutputs runwith(const filetexts& inputs, const std::set<std::string>& piped) {
+tvxtest::runoutputs runwith(const filetexts& inputs, const std::set<std::string>& piped) {
   const std::string dir = tvxtest::scratchdir("pipedrun");
   std::vector<tvxtest::pipewriter> writers;
   for (const auto& [name, text] : inputs) {
@@ -45,13 +39,10 @@ runoutputs runwith(const filetexts& inputs, const std::set<std::string>& piped) 
     else
       tvxtest::writefile(dir + "/" + name, text);
   }
-  auto r = tvxtest::runprogram({"example.inp"}, dir);
+  std::set<std::string> given;
+  for (const auto& [name, text] : inputs) given.insert(name);
+  tvxtest::runoutputs got = tvxtest::runandcollect({"example.inp"}, dir, given);
   for (const auto& w : writers) EXPECT_TRUE(tvxtest::endpipewriter(w)) << w.path << " was not read to its end";
-  runoutputs got{r.status, r.out, r.err, {}};
-  for (const auto& e : fs::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    if (!inputs.count(name)) got.written[name] = readfile(e.path().string());
-  }
   return got;
 }
 
@@ -82,7 +73,7 @@ TEST(NamedPipes, OnePassInputsGiveTheOutputsOfRegularFiles) {
        {"example_geno.txt", "example_data.txt", "ysCodes.bin"}},
       {"counted genotype stream", "default", withgenotypestream("default"), {"example_geno.stream"}},
   };
-  std::map<std::string, runoutputs> regular;
+  std::map<std::string, tvxtest::runoutputs> regular;
   for (const char* example : {"default", "yostra"}) {
     regular[example] = runwith(exampleinputs(example), {});
     ASSERT_EQ(regular[example].status, 0) << regular[example].err;
@@ -90,8 +81,8 @@ TEST(NamedPipes, OnePassInputsGiveTheOutputsOfRegularFiles) {
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const runoutputs& want = regular.at(c.example);
-    runoutputs got = runwith(c.inputs, c.piped);
+    const tvxtest::runoutputs& want = regular.at(c.example);
+    tvxtest::runoutputs got = runwith(c.inputs, c.piped);
     EXPECT_EQ(got.status, want.status) << got.err;
     EXPECT_EQ(got.err, want.err);
     EXPECT_EQ(got.out, want.out);

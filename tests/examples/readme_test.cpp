@@ -82,24 +82,18 @@ texts examplefiles(const texts& blocks) {
   return files;
 }
 
-struct runoutputs {
-  int status = -1;
-  std::string out, err;
-  texts written;  // every file the run left beside the example's files
-};
+using tvxtest::runoutputs;
 
 // Runs the program on the instruction file inp in a new folder that holds files.
 runoutputs runexample(const texts& files, const std::string& inp) {
   const std::string dir = tvxtest::scratchdir("readme");
-  for (const auto& [name, text] : files) tvxtest::writefile(dir + "/" + name, text);
-  tvxtest::writefile(dir + "/run.inp", inp);
-  tvxtest::runresult r = tvxtest::runprogram({"run.inp"}, dir);
-  runoutputs got{r.status, r.out, r.err, {}};
-  for (const auto& e : fs::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    if (!files.count(name)) got.written[name] = tvxtest::readfile(e.path().string());
+  std::set<std::string> given;
+  for (const auto& [name, text] : files) {
+    tvxtest::writefile(dir + "/" + name, text);
+    given.insert(name);
   }
-  return got;
+  tvxtest::writefile(dir + "/run.inp", inp);
+  return tvxtest::runandcollect({"run.inp"}, dir, given);
 }
 
 // The first word of line, lower-cased.

@@ -141,8 +141,16 @@ std::string pedigreeoutcome(const tvxtest::pedresult& p) {
   for (std::int32_t k = 1; k <= p.basepop.npop; ++k) {
     const std::int32_t fileid = p.basepop.fileid[k];
     const std::int32_t key = fileid < 0 ? -fileid : fileid - p.individuals.n;
+    // A large yostra-mode ID makes a million populations that no record names (file ID 0, the
+    // same label): a run of them is one line with its length, so that the text stays small.
+    std::int32_t last = k;
+    while (fileid == 0 && last < p.basepop.npop && p.basepop.fileid[last + 1] == 0 &&
+           p.basepop.label[last + 1] == p.basepop.label[k])
+      ++last;
     out += "population " + std::to_string(fileid) + " '" + p.basepop.label[k] + "' code " +
-           std::to_string(fileid == 0 ? 0 : idmapget(p.basepop.idtocode, key)) + "\n";
+           std::to_string(fileid == 0 ? 0 : idmapget(p.basepop.idtocode, key)) +
+           (last > k ? " (" + std::to_string(last - k + 1) + " alike)" : "") + "\n";
+    k = last;
   }
   return out;
 }

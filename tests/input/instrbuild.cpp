@@ -7,18 +7,17 @@ namespace tvxtest {
 
 namespace {
 
-using namespace tvx;
-
 // Appends word 1 of line iline to list.
-void append(namelist& list, const wordtable& words, std::int32_t iline) {
-  const wordentry& w = wordat(words, 1, iline);
+void append(tvx::namelist& list, const tvx::wordtable& words, std::int32_t iline) {
+  const tvx::wordentry& w = tvx::wordat(words, 1, iline);
   ++list.n;
   list.entries[list.n] = {iline, w.firstpos, w.lastpos};
 }
 
 }  // namespace
 
-instructions buildinstructions(const std::vector<std::string>& lines, const std::string& file) {
+tvx::instructions buildinstructions(const std::vector<std::string>& lines, const std::string& file) {
+  using namespace tvx;
   instructions instr;
   instr.file = fixtext(file, 100);
   const std::int32_t nlines = static_cast<std::int32_t>(lines.size());

@@ -7,17 +7,10 @@
 namespace tvx {
 namespace {
 
+using tvxtest::markedcolumns;
 using tvxtest::names;
 using tvxtest::runcontentpasses;
 using strings = std::vector<std::string>;
-
-// The datcoltrait row of trait t as the columns marked.
-std::vector<std::int32_t> markedcolumns(const instructionreader& r, std::int32_t t) {
-  std::vector<std::int32_t> out;
-  for (std::int32_t c = 1; c <= r.settings.datcoltrait.ncols; ++c)
-    if (r.settings.datcoltrait(t, c) != 0) out.push_back(c);
-  return out;
-}
 
 struct kindvalue {
   std::int32_t type, value;

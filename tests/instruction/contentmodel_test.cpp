@@ -8,6 +8,7 @@
 namespace tvx {
 namespace {
 
+using tvxtest::markedcolumns;
 using tvxtest::names;
 using tvxtest::reportlines;
 using tvxtest::errorcase;
@@ -23,13 +24,6 @@ const std::string datafields =
     "datafile d\nherd I\nyear I\nanimal I\nb A\ny R\nz R\nage R\nw R\nmodel\n";
 
 std::string modeltext(const std::string& modellines) { return datafields + modellines + "end\n"; }
-
-columns markedcolumns(const instructionreader& r, std::int32_t t) {
-  columns out;
-  for (std::int32_t c = 1; c <= r.settings.datcoltrait.ncols; ++c)
-    if (r.settings.datcoltrait(t, c) != 0) out.push_back(c);
-  return out;
-}
 
 TEST(ModelLines, AcceptedTerms) {
   struct termcase {

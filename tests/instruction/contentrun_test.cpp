@@ -7,7 +7,12 @@
 
 namespace {
 
-using namespace tvxtest;
+using tvxtest::isabortline;
+using tvxtest::lines;
+using tvxtest::readfile;
+using tvxtest::runprogram;
+using tvxtest::scratchdir;
+using tvxtest::writefile;
 using strings = std::vector<std::string>;
 
 const std::string datafile = "DATAFILE data.txt\nanimal I\nherd I\nbreed A\nmilk T\nage R\nwt R\n";

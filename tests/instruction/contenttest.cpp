@@ -35,6 +35,13 @@ std::vector<std::string> names(const tvx::instructionstore& store, const tvx::na
   return out;
 }
 
+std::vector<std::int32_t> markedcolumns(const tvx::instructionreader& r, std::int32_t t) {
+  std::vector<std::int32_t> out;
+  for (std::int32_t c = 1; c <= r.settings.datcoltrait.ncols; ++c)
+    if (r.settings.datcoltrait(t, c) != 0) out.push_back(c);
+  return out;
+}
+
 void expectreports(const std::vector<errorcase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -41,4 +41,7 @@ void expectreports(const std::vector<errorcase>& cases);
 // The texts of entries 1..n of a field-name list.
 std::vector<std::string> names(const tvx::instructionstore& store, const tvx::namelist& list);
 
+// The datcoltrait row of trait t as the columns marked.
+std::vector<std::int32_t> markedcolumns(const tvx::instructionreader& r, std::int32_t t);
+
 }  // namespace tvxtest

@@ -138,11 +138,10 @@ TEST(Words, NextWordAndLowerCase) {
   EXPECT_EQ(lowerascii("ERMFILE Äb@Z\xff"), "ermfile Äb@z\xff");
 }
 
-struct stopcase {
-  std::string line, given;
-};
-
 TEST(Words, UnknownQualifierStopsTheRun) {
+  struct stopcase {
+    std::string line, given;
+  };
   const std::vector<stopcase> cases = {{"x !foo", "foo"}, {"x !FOO", "foo"}, {"x ! = 3", "="},
                                        {"x !12", "12"},   {"x !!", "!"}};
   for (const auto& c : cases) {

@@ -34,7 +34,7 @@ using tvxtest::rightcell;
 using tvxtest::readfile;
 
 // One individual as the analyses see it.
-struct indiv {
+struct analysedindiv {
   std::vector<qentry> q;  // nonzero Q fractions in base-population order
   float c;                // genomic base contribution
   int g;                  // genotyped flag
@@ -49,10 +49,10 @@ struct runfiles {
 // Runs computeautosimilarity in this process on the given individuals, npop base
 // populations labelled by their negative group code and the effect-trait labels given.
 // passbytes, when not 0, bounds the pair sums of one pass over the individuals.
-runfiles runanalyses(const std::vector<indiv>& rows, int npop,
+runfiles runanalyses(const std::vector<analysedindiv>& rows, int npop,
                      const std::vector<std::string>& traits, std::size_t passbytes = 0) {
   std::vector<tvxtest::indiv> list;
-  for (const indiv& d : rows) {
+  for (const analysedindiv& d : rows) {
     tvxtest::indiv x;
     x.q = d.q;
     x.genomicbase = d.c;
@@ -84,7 +84,7 @@ std::string summaryrow(const std::string& name, const std::string& npop, const s
 // genotyped 1, 3, 5, 6; one genetic effect "animal" with traits bw (present for 1, 2, 3,
 // 4, 6) and ww (present for none).
 TEST(AutoSimilarity, SevenIndividualsGiveTheHandWrittenReportAndTables) {
-  const std::vector<indiv> seven = {
+  const std::vector<analysedindiv> seven = {
       {{{1, 0.5f}, {2, 0.5f}}, 1.0f, 1, {1, 0}},
       {{{1, 1.0f}}, 0.0f, 0, {1, 0}},
       {{{1, 0.75f}, {2, 0.25f}}, 0.5f, 1, {1, 0}},
@@ -151,7 +151,7 @@ TEST(AutoSimilarity, SumsOverIndividualsKeepSmallTermsAfterALargeOne) {
 // AS(2, 1) is just above 0.95 and counts as near-unity. Summed in 32-bit it stays 0.95.
 TEST(AutoSimilarity, OverlapSumsKeepSmallTermsAfterALargeOne) {
   const float tiny = std::ldexp(1.0f, -26);
-  const indiv small = {{{1, tiny}, {2, tiny}}, 1.0f, 1, {}};
+  const analysedindiv small = {{{1, tiny}, {2, tiny}}, 1.0f, 1, {}};
   runfiles got = runanalyses({{{{1, 0.95f}, {2, 1.0f}}, 1.0f, 1, {}}, small, small, small, small}, 2, {});
   EXPECT_EQ(lines(got.log)[5], summaryrow("Genotype", "2", "0", "2"));
 }

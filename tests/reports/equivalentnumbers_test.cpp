@@ -23,11 +23,6 @@ using row = std::vector<std::string>;
 
 std::vector<indiv> operator*(int n, const indiv& x) { return std::vector<indiv>(static_cast<std::size_t>(n), x); }
 
-std::vector<indiv> operator+(std::vector<indiv> a, const std::vector<indiv>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // One individual of the given generation with all its genes from base population 1.
 indiv member(int generation, int genotyped, float c, int flag) {
   indiv x = genotypedin1(generation, c);

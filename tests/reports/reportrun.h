@@ -42,6 +42,12 @@ inline indiv genotypedin1(int generation, float c, float q = 1.0f) {
   return x;
 }
 
+// The list a followed by the list b.
+inline std::vector<indiv> operator+(std::vector<indiv> a, const std::vector<indiv>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // The table of individuals 1..list.size() with npop base populations and nefftr codes, made
 // as the run makes it and then filled from the list.
 tvx::typeindividuals makeindividuals(const std::vector<indiv>& list, int npop, int nefftr);

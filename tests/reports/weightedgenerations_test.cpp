@@ -50,11 +50,6 @@ row onein(int nclasses, int k) {
 
 std::vector<indiv> founders(int n, float c) { return std::vector<indiv>(static_cast<std::size_t>(n), genotypedin1(1, c)); }
 
-std::vector<indiv> operator+(std::vector<indiv> a, const std::vector<indiv>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // Weighted sizes around the bounds of Table 4.1 ("0-2" .. "100+"), all from generation 1,
 // and a size built from terms too small for a 32-bit sum.
 TEST(WeightedGenerations, WeightedSizeClasses) {

@@ -18,16 +18,8 @@ using tvxtest::fileexists;
 using tvxtest::fixture;
 using tvxtest::readfile;
 
-const char* const inputs[] = {"seven.inp", "ped.txt", "geno.txt", "data.txt"};
-const char* const outputs[] = {"Tessivondra.log", "TVX_DescriptiveStats.log", "TVX_AutoSimilarity.log",
-                               "TVX_WeightedNrGenerations.log", "TVX_EquivalentNrBaseIndiv"};
-
-// A new folder holding the inputs of the seven-animal case.
-std::string sevenfolder(const std::string& name) {
-  const std::string dir = tvxtest::scratchdir(name);
-  for (const char* input : inputs) fs::copy_file(fixture(std::string("e2e/seven/") + input), dir + "/" + input);
-  return dir;
-}
+using tvxtest::runfiles;
+using tvxtest::sevenfolder;
 
 std::string expected(const std::string& output) { return readfile(fixture("e2e/seven/expected/" + output)); }
 
@@ -35,7 +27,7 @@ std::string expected(const std::string& output) { return readfile(fixture("e2e/s
 std::set<std::string> written(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  for (const char* input : inputs) names.erase(input);
+  for (const char* input : tvxtest::seveninputs) names.erase(input);
   return names;
 }
 
@@ -49,8 +41,8 @@ TEST(RunFolder, ClosedStandardStreamChangesNoOutput) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, fd == 1 ? "" : expected("stdout.txt"));
-    for (const char* output : outputs) EXPECT_EQ(readfile(dir + "/" + output), expected(output)) << output;
-    EXPECT_EQ(written(dir), std::set<std::string>(std::begin(outputs), std::end(outputs)));
+    for (const char* output : runfiles) EXPECT_EQ(readfile(dir + "/" + output), expected(output)) << output;
+    EXPECT_EQ(written(dir), std::set<std::string>(std::begin(runfiles), std::end(runfiles)));
   }
 }
 

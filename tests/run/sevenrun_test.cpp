@@ -14,15 +14,12 @@ using tvxtest::readfile;
 
 TEST(SevenAnimals, EveryOutputAsWorkedOutByHand) {
   namespace fs = std::filesystem;
-  const std::string dir = tvxtest::scratchdir("seven");
-  for (const char* input : {"seven.inp", "ped.txt", "geno.txt", "data.txt"})
-    fs::copy_file(fixture(std::string("e2e/seven/") + input), dir + "/" + input);
+  const std::string dir = tvxtest::sevenfolder("seven");
   auto r = tvxtest::runprogram({"seven.inp"}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, readfile(fixture("e2e/seven/expected/stdout.txt")));
-  for (const char* output : {"Tessivondra.log", "TVX_DescriptiveStats.log", "TVX_AutoSimilarity.log",
-                             "TVX_WeightedNrGenerations.log", "TVX_EquivalentNrBaseIndiv"})
+  for (const char* output : tvxtest::runfiles)
     EXPECT_EQ(readfile(dir + "/" + output), readfile(fixture(std::string("e2e/seven/expected/") + output)))
         << output;
   EXPECT_FALSE(fs::exists(dir + "/fort.9"));

@@ -98,13 +98,6 @@ void spoil(const std::string& dir, const fault& f) {
   tvxtest::writefile(dir + "/" + f.file, text);
 }
 
-// What one run left: its exit status, both streams and the files it wrote.
-struct runoutputs {
-  int status = -1;
-  std::string out, err;
-  std::map<std::string, std::string> files;
-};
-
 // How a run is started: its environment and its address-space limit.
 struct runvariant {
   std::string name;
@@ -114,7 +107,7 @@ struct runvariant {
 };
 
 // Runs the program as variant says on a copy of the inputs in dir.
-runoutputs runvariantof(const std::string& inputs, const runvariant& variant) {
+tvxtest::runoutputs runvariantof(const std::string& inputs, const runvariant& variant) {
   const std::string dir = tvxtest::scratchdir("threads");
   std::set<std::string> given;
   for (const auto& e : fs::directory_iterator(inputs)) {
@@ -125,12 +118,7 @@ runoutputs runvariantof(const std::string& inputs, const runvariant& variant) {
   options.environment = variant.environment;
   options.addresslimit = variant.addresslimit;
   const tvxtest::busymachine busy(variant.busy);
-  tvxtest::runresult r = tvxtest::runprogramwith({"tvx.inp"}, dir, options);
-  runoutputs o{r.status, r.out, r.err, {}};
-  for (const auto& e : fs::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    if (!given.count(name)) o.files[name] = readfile(e.path().string());
-  }
+  tvxtest::runoutputs o = tvxtest::runandcollect({"tvx.inp"}, dir, given, options);
   fs::remove_all(dir);
   return o;
 }
@@ -156,12 +144,12 @@ TEST_P(ThreadCount, OutputsMatchTheOneThreadRun) {
   ASSERT_EQ(made.status, 0) << made.err;
   for (const fault& f : c.faults) spoil(inputs, f);
 
-  const runoutputs one = runvariantof(inputs, {"1 thread", {"OMP_NUM_THREADS=1"}});
+  const tvxtest::runoutputs one = runvariantof(inputs, {"1 thread", {"OMP_NUM_THREADS=1"}});
   ASSERT_EQ(one.status, c.status) << one.out << one.err;
   EXPECT_NE((one.out + one.err).find(c.shows), std::string::npos) << one.out << one.err;
-  EXPECT_TRUE(one.files.count("Tessivondra.log"));
+  EXPECT_TRUE(one.written.count("Tessivondra.log"));
   if (c.status == 0) {
-    EXPECT_EQ(one.files.size(), 5u);
+    EXPECT_EQ(one.written.size(), 5u);
   }
 
   std::vector<runvariant> variants;
@@ -175,7 +163,7 @@ TEST_P(ThreadCount, OutputsMatchTheOneThreadRun) {
     variants.push_back({"8 threads asked for under a 64 MB address limit", {"OMP_NUM_THREADS=8"}, 64 << 20});
   for (const runvariant& variant : variants) {
     SCOPED_TRACE(variant.name);
-    runoutputs many = runvariantof(inputs, variant);
+    tvxtest::runoutputs many = runvariantof(inputs, variant);
     EXPECT_EQ(many.status, one.status);
     const std::string fewer = "  Running with ";
     if (variant.addresslimit >= 0 && many.out.rfind(fewer, 0) == 0) {
@@ -185,12 +173,12 @@ TEST_P(ThreadCount, OutputsMatchTheOneThreadRun) {
     EXPECT_EQ(firstdifference(many.out, one.out), "") << "standard output";
     EXPECT_EQ(firstdifference(many.err, one.err), "") << "standard error";
     std::set<std::string> names, onenames;
-    for (const auto& [name, text] : many.files) names.insert(name);
-    for (const auto& [name, text] : one.files) onenames.insert(name);
+    for (const auto& [name, text] : many.written) names.insert(name);
+    for (const auto& [name, text] : one.written) onenames.insert(name);
     EXPECT_EQ(names, onenames);
-    for (const auto& [name, text] : one.files) {
-      if (many.files.count(name)) {
-        EXPECT_EQ(firstdifference(many.files.at(name), text), "") << name;
+    for (const auto& [name, text] : one.written) {
+      if (many.written.count(name)) {
+        EXPECT_EQ(firstdifference(many.written.at(name), text), "") << name;
       }
     }
   }

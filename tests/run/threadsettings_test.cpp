@@ -16,9 +16,6 @@ namespace {
 using tvxtest::fixture;
 using tvxtest::readfile;
 
-const char* const outputs[] = {"Tessivondra.log", "TVX_DescriptiveStats.log", "TVX_AutoSimilarity.log",
-                               "TVX_WeightedNrGenerations.log", "TVX_EquivalentNrBaseIndiv"};
-
 struct settingscase {
   const char* what;
   std::vector<std::string> environment;
@@ -27,7 +24,6 @@ struct settingscase {
 };
 
 TEST(ThreadSettings, RunsAsOnOneThreadWhateverTheEnvironmentGives) {
-  namespace fs = std::filesystem;
   const std::vector<settingscase> cases = {
       {"empty", {"OMP_NUM_THREADS="}, -1, ""},
       {"zero", {"OMP_NUM_THREADS=0"}, -1, ""},
@@ -48,9 +44,7 @@ TEST(ThreadSettings, RunsAsOnOneThreadWhateverTheEnvironmentGives) {
     SCOPED_TRACE(c.what);
     // The sanitizers reserve more address space than any such limit leaves.
     if (c.addresslimit >= 0 && tvxtest::sanitizedbuild) continue;
-    const std::string dir = tvxtest::scratchdir("threadsettings");
-    for (const char* input : {"seven.inp", "ped.txt", "geno.txt", "data.txt"})
-      fs::copy_file(fixture(std::string("e2e/seven/") + input), dir + "/" + input);
+    const std::string dir = tvxtest::sevenfolder("threadsettings");
     tvxtest::runoptions options;
     options.environment = c.environment;
     options.addresslimit = c.addresslimit;
@@ -71,7 +65,7 @@ TEST(ThreadSettings, RunsAsOnOneThreadWhateverTheEnvironmentGives) {
       out.erase(0, end + 1);
     }
     EXPECT_EQ(out, expectedout);
-    for (const char* output : outputs)
+    for (const char* output : tvxtest::runfiles)
       EXPECT_EQ(readfile(dir + "/" + output), readfile(fixture(std::string("e2e/seven/expected/") + output))) << output;
   }
 }

@@ -175,6 +175,24 @@ runresult runexecutable(const std::string& program, const std::vector<std::strin
   return r;
 }
 
+runoutputs runandcollect(const std::vector<std::string>& args, const std::string& workdir,
+                         const std::set<std::string>& given, const runoptions& options) {
+  const runresult r = runprogramwith(args, workdir, options);
+  runoutputs got{r.status, r.out, r.err, {}};
+  for (const auto& e : std::filesystem::directory_iterator(workdir)) {
+    const std::string name = e.path().filename().string();
+    if (!given.count(name)) got.written[name] = readfile(e.path().string());
+  }
+  return got;
+}
+
+std::string sevenfolder(const std::string& name) {
+  const std::string dir = scratchdir(name);
+  for (const char* input : seveninputs)
+    std::filesystem::copy_file(fixture(std::string("e2e/seven/") + input), dir + "/" + input);
+  return dir;
+}
+
 std::string scratchdir(const std::string& name) {
   namespace fs = std::filesystem;
   static const fs::path root = [] {

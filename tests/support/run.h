@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,28 @@ runresult runprogramwith(const std::vector<std::string>& args, const std::string
 // options say, as a user would run it from a shell.
 runresult runexecutable(const std::string& program, const std::vector<std::string>& args,
                         const std::string& workdir, const runoptions& options = {});
+
+// What one run of the built program left: its exit status, both streams and every file it
+// wrote beside its inputs, by name.
+struct runoutputs {
+  int status = -1;
+  std::string out, err;
+  std::map<std::string, std::string> written;
+};
+
+// Runs the built program with args in workdir, started as options say, and gives what it
+// left; given names the files that were there before it ran (its inputs).
+runoutputs runandcollect(const std::vector<std::string>& args, const std::string& workdir,
+                         const std::set<std::string>& given, const runoptions& options = {});
+
+// The five files that a complete run writes: the run log and the four reports.
+inline constexpr const char* runfiles[] = {"Tessivondra.log", "TVX_DescriptiveStats.log", "TVX_AutoSimilarity.log",
+                                           "TVX_WeightedNrGenerations.log", "TVX_EquivalentNrBaseIndiv"};
+
+// The inputs of the seven-animal case of tests/fixtures/e2e/seven, and a new directory
+// (named after name) holding them.
+inline constexpr const char* seveninputs[] = {"seven.inp", "ped.txt", "geno.txt", "data.txt"};
+std::string sevenfolder(const std::string& name);
 
 // A new empty directory for one test, below the system's temporary directory.
 std::string scratchdir(const std::string& name);
