@@ -26,8 +26,9 @@ TEST(WorkTeam, EveryItemOnceWhateverTheTeamAndPieces) {
     workteam team;
     startteam(team, threads);
     ASSERT_EQ(team.size, threads);
-    for (const auto& [count, piece] : {std::pair<std::size_t, std::size_t>{0, 4}, {1, 4}, {1000, 1}, {1000, 7},
-                                      {1000, 1000}, {1000, 5000}, {100003, 64}}) {
+    for (const auto& size : {std::pair<std::size_t, std::size_t>{0, 4}, {1, 4}, {1000, 1}, {1000, 7},
+                             {1000, 1000}, {1000, 5000}, {100003, 64}}) {
+      const std::size_t count = size.first, piece = size.second;  // named, as a lambda below captures piece
       SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(count) + " items in pieces of " +
                    std::to_string(piece));
       std::vector<std::atomic<int>> seen(count);
