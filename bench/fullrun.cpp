@@ -38,8 +38,9 @@
 // every case, and the targets of each case with their verdicts are printed with the
 // figures. Under each load the tables are printed again; at the end of a case, a summary
 // gives per load the median whole run with one thread and with the default, their ratio
-// (the median of the ratios of the runs taken in pairs) and the targets of that load. Exit status 0 when every run ended normally, 1 for a bad option, 2 when the
-// generator or the program failed.
+// (the median of the ratios of the runs taken in pairs) and the targets of that load.
+// Exit status 0 when every run ended normally, 1 for a bad option, 2 when the generator or
+// the program failed.
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
