@@ -42,9 +42,6 @@
 // Exit status 0 when every run ended normally, 1 for a bad option, 2 when the generator or
 // the program failed.
 #include <fcntl.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,9 +55,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/threadplan.h"
+#include "support/busy.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ struct settings {
   std::string work = TVX_BENCH_WORK;
   std::string program = TVX_PROGRAM;
   std::string generator = TVX_GENERATOR;
-  int cores = 1;  // the cores this process may run on
+  int cores = 1;  // the cores this process may run on (its affinity mask cut to its CPU quota)
 };
 
 // What is known of the running program when a heading arrives.
@@ -265,14 +266,6 @@ std::string firstline(const std::string& path) {
   return line;
 }
 
-// The number of cores this process may run on (the count OpenMP uses by default).
-int usablecores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
-}
-
 // The load average over 1, 5 and 15 minutes, as /proc/loadavg gives it.
 std::string loadaverage() {
   std::istringstream fields(firstline("/proc/loadavg"));
@@ -328,34 +321,6 @@ std::string loadname(const std::string& load, int cores) {
   if (load == "half") name += " (half the cores)";
   if (load == "cores") name += " (every core)";
   return name;
-}
-
-// Starts k processes that each keep one core busy until stopbusy ends them (or this
-// benchmark ends: they are killed with it).
-std::vector<pid_t> startbusy(int k) {
-  std::vector<pid_t> busy;
-  for (int i = 0; i < k; ++i) {
-    pid_t pid = ::fork();
-    if (pid < 0) {
-      for (pid_t p : busy) ::kill(p, SIGKILL);
-      fail("cannot fork a busy process");
-    }
-    if (pid == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      volatile unsigned long spin = 0;
-      for (;;) spin = spin + 1;
-    }
-    busy.push_back(pid);
-  }
-  // The busy processes have their cores before the first run starts.
-  if (k > 0) ::usleep(500000);
-  return busy;
-}
-
-void stopbusy(std::vector<pid_t>& busy) {
-  for (pid_t p : busy) ::kill(p, SIGKILL);
-  for (pid_t p : busy) ::waitpid(p, nullptr, 0);
-  busy.clear();
 }
 
 // Runs argv[0] with argv in folder dir with standard output on /dev/null; returns its exit
@@ -785,20 +750,22 @@ void benchmark(const settings& s, const benchcase& c) {
   std::vector<loadsummary> summaries;
   for (const std::string& load : s.busy) {
     const int nbusy = busycount(load, s.cores);
-    std::vector<pid_t> busy = startbusy(nbusy);
+    // k processes that each keep one core busy, until the runs under this load are done (or
+    // the benchmark ends: they are killed with it); they have their cores before the first run.
+    std::optional<tvxtest::busymachine> busy(std::in_place, nbusy);
+    if (static_cast<int>(busy->processes.size()) != nbusy) fail("cannot fork a busy process");
+    if (nbusy > 0) ::usleep(500000);
     std::string loadbefore = loadaverage();
     std::vector<std::vector<runfigures>> runs(s.threads.size());
     for (int k = 0; k < s.runs; ++k) {
       for (std::size_t t = 0; t < s.threads.size(); ++t) {
         runs[t].push_back(runonce(s, rundir, s.threads[t]));
-        if (runs[t].back().headings.size() != runs.front().front().headings.size()) {
-          stopbusy(busy);
+        if (runs[t].back().headings.size() != runs.front().front().headings.size())
           fail("the runs of case " + c.name + " show different progress headings");
-        }
       }
     }
     std::string loadafter = loadaverage();
-    stopbusy(busy);
+    busy.reset();
 
     std::vector<seriesfigures> series;
     for (std::size_t t = 0; t < s.threads.size(); ++t) series.push_back(summarise(runs[t], s.threads[t]));
@@ -855,7 +822,7 @@ int main(int argc, char** argv) {
   readoptions(argc, argv, s);
   for (const std::string* tool : {&s.program, &s.generator})
     if (::access(tool->c_str(), X_OK) != 0) usage("cannot run " + *tool);
-  s.cores = usablecores();
+  s.cores = tvx::readmachinecores().usable;
   long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   std::printf("Tessivondra whole-run benchmark\n");
   std::printf("  program: %s\n", s.program.c_str());

@@ -138,10 +138,9 @@ bool passesincodeorder(typeindividuals& individuals, std::int32_t nindiv, std::v
   // piece counts on its own and adds its counts to the whole.
   std::atomic<std::int32_t> passcounts[64] = {};
   std::int32_t* generation = individuals.generation.data();
-  const std::size_t count = static_cast<std::size_t>(nindiv);
-  forpieces(team, team.size, count, piecesize(team, count, countperthread), [&](std::size_t b, std::size_t e, int) {
+  foreachindividualpiece(team, nindiv, countperthread, [&](std::int32_t first, std::int32_t last) {
     std::int32_t piececounts[64] = {};
-    for (std::int32_t i = static_cast<std::int32_t>(b) + 1; i <= static_cast<std::int32_t>(e); ++i) {
+    for (std::int32_t i = first; i <= last; ++i) {
       for (std::uint64_t bits = raises[i]; bits != 0; bits &= bits - 1) ++piececounts[std::countr_zero(bits)];
       generation[i] = static_cast<std::int32_t>(std::bit_width(raises[i]));
     }

@@ -54,9 +54,7 @@ void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv, workteam
   float* share = sharestore.get();
   // Every share starts at 1.0: the share of generation 1, and what an individual that no
   // generation reached passes on.
-  forpieces(team, team.size, nshares, piecesize(team, nshares, perthread), [&](std::size_t b, std::size_t e, int) {
-    std::fill(share + b, share + e, 1.0f);
-  });
+  foreachpiece(team, nshares, perthread, [&](std::size_t b, std::size_t e) { std::fill(share + b, share + e, 1.0f); });
   const generationorder order = bygeneration(individuals, nindiv, team);
   const std::int32_t* sire = individuals.sire.data();
   const std::int32_t* dam = individuals.dam.data();
@@ -83,7 +81,7 @@ void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv, workteam
   std::span<const std::int32_t> codes = generationcodes(order, 1);
   const std::int32_t* list = codes.data();
   const std::size_t nfirst = codes.size();
-  forpieces(team, team.size, nfirst, piecesize(team, nfirst, perthread), [&](std::size_t b, std::size_t e, int) {
+  foreachpiece(team, nfirst, perthread, [&](std::size_t b, std::size_t e) {
     std::int32_t n = 0;
     for (std::size_t k = b; k < e; ++k) n += genotypedrule(list[k]);
     ngenomicbase.fetch_add(n, std::memory_order_relaxed);
@@ -95,7 +93,7 @@ void findgenomicbase(typeindividuals& individuals, std::int32_t nindiv, workteam
     if (codes.empty()) break;
     list = codes.data();
     const std::size_t count = codes.size();
-    forpieces(team, team.size, count, piecesize(team, count, perthread), [&](std::size_t b, std::size_t e, int) {
+    foreachpiece(team, count, perthread, [&](std::size_t b, std::size_t e) {
       std::int32_t n = 0;
       for (std::size_t k = b; k < e; ++k) {
         if (k + lookahead < count) {  // the parents' shares lie anywhere in memory

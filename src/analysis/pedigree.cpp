@@ -34,10 +34,9 @@ bool parentsprecede(const typeindividuals& individuals, std::int32_t nindiv, wor
   const std::int32_t* sire = individuals.sire.data();
   const std::int32_t* dam = individuals.dam.data();
   std::atomic<bool> precede{true};
-  const std::size_t count = static_cast<std::size_t>(std::max(nindiv, 0));
-  forpieces(team, team.size, count, piecesize(team, count, perthread), [&](std::size_t b, std::size_t e, int) {
+  foreachindividualpiece(team, nindiv, perthread, [&](std::int32_t first, std::int32_t last) {
     bool ok = true;
-    for (std::int32_t i = static_cast<std::int32_t>(b) + 1; i <= static_cast<std::int32_t>(e); ++i) {
+    for (std::int32_t i = first; i <= last; ++i) {
       for (std::int32_t code : {sire[i], dam[i]})
         if (!isunknownparent(code, nindiv) && code >= i) ok = false;
     }
@@ -65,12 +64,10 @@ generationorder bygeneration(const typeindividuals& individuals, std::int32_t ni
     std::int32_t g = generation[i];
     return g >= 1 && g <= nindiv ? g : 0;
   };
-  const std::size_t count = static_cast<std::size_t>(std::max(nindiv, 0));
   std::atomic<std::int32_t> maxgen{0};
-  forpieces(team, team.size, count, piecesize(team, count, perthread), [&](std::size_t b, std::size_t e, int) {
+  foreachindividualpiece(team, nindiv, perthread, [&](std::int32_t first, std::int32_t last) {
     std::int32_t most = 0;
-    for (std::int32_t i = static_cast<std::int32_t>(b) + 1; i <= static_cast<std::int32_t>(e); ++i)
-      most = std::max(most, bucketof(i));
+    for (std::int32_t i = first; i <= last; ++i) most = std::max(most, bucketof(i));
     for (std::int32_t held = maxgen.load(std::memory_order_relaxed);
          most > held && !maxgen.compare_exchange_weak(held, most, std::memory_order_relaxed);) {
     }
@@ -87,7 +84,7 @@ generationorder bygeneration(const typeindividuals& individuals, std::int32_t ni
   try {
     next.assign(static_cast<std::size_t>(nparts) * nbuckets, 0);
     order.start.assign(nbuckets + 1, 0);
-    order.codes.reset(new std::int32_t[count]);  // every place is written below
+    order.codes.reset(new std::int32_t[static_cast<std::size_t>(std::max(nindiv, 0))]);  // every place is written below
   } catch (const std::bad_alloc&) {
     outofmemory("the generation order");
   }

@@ -8,6 +8,8 @@
 // the unused element 0 of every per-individual array.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -23,6 +25,23 @@ namespace tvx {
 // least individuals, so that a piece is worth handing out (a small loop is one piece, run by
 // the calling thread alone).
 std::size_t piecesize(const workteam& team, std::size_t items, std::size_t least);
+
+// Runs body(begin, end) over items 0..items-1 in pieces of piecesize(team, items, least), on
+// every worker of the team.
+template <class Body>
+void foreachpiece(workteam& team, std::size_t items, std::size_t least, Body&& body) {
+  forpieces(team, team.size, items, piecesize(team, items, least),
+            [&](std::size_t begin, std::size_t end, int) { body(begin, end); });
+}
+
+// Runs body(first, last) over individuals 1..nindiv in pieces of consecutive codes (first to
+// last, both included) of at least least individuals, on every worker of the team.
+template <class Body>
+void foreachindividualpiece(workteam& team, std::int32_t nindiv, std::size_t least, Body&& body) {
+  foreachpiece(team, static_cast<std::size_t>(std::max(nindiv, 0)), least, [&](std::size_t begin, std::size_t end) {
+    body(static_cast<std::int32_t>(begin) + 1, static_cast<std::int32_t>(end));
+  });
+}
 
 // True when the parent code is an unknown parent (a base-population parent code) in a table
 // of nindiv individuals.

@@ -15,8 +15,8 @@
 // generation (1, 2, ...), and the rows of one generation at the same time on several of
 // the team's workers (as many as it has work for), each worker taking runs of the
 // generation's individuals (in internal-code order) and appending their rows to blocks of
-// its own. The
-// values do not depend on the order or the thread, only where a row lies in memory does.
+// its own. The values do not depend on the order or the thread, only where a row lies in
+// memory does.
 // Individuals without a generation number come last, in code order, on one thread; a
 // complete run never has any (they stop the run first), and for them the result depends on
 // that order: a parent not yet built contributes nothing, as in one pass in code order.

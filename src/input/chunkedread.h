@@ -130,8 +130,8 @@ void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, s
 //   sink carry;                 the sink of the pass in file order, which keeps the values of
 //                               a record under way from one chunk to the next;
 //   void startbody(sink& s, int worker, std::size_t bytes): readies s to parse a body of
-//     bytes bytes on worker worker of the team (0..team.size-1), with no results and no record under way
-//     (called on several threads at once, each with its own s and worker);
+//     bytes bytes on worker worker of the team (0..team.size-1), with no results and no
+//     record under way (called on several threads at once, each with its own s and worker);
 //   void startcarry(std::size_t bytes): readies carry to parse up to bytes bytes, with no
 //     results but its record under way;
 //   void absorb(sink& s): takes what s parsed as the next part of the file, and raises the

@@ -10,8 +10,8 @@
 // Only the end of the file ends the reading, and only before the first value of a record: a
 // value that is no 32-bit integer (a header line, an alphanumeric ID, a value with a slash
 // such as 2/9, an empty value between two commas) and a last record cut short by the end of
-// the file are input/output failures that name the record. The file is parsed once, in chunks on several threads
-// (chunkedread.h); the records are kept in memory for step two.
+// the file are input/output failures that name the record. The file is parsed once, in
+// chunks on several threads (chunkedread.h); the records are kept in memory for step two.
 //
 // Default mode: a negative parent code -g is an unknown parent of the base population with
 // file code g; base populations are numbered by first appearance (sire before dam); the

@@ -87,6 +87,9 @@ int affinityprocessors() {
   return 0;
 }
 
+// The smaller of two quotas in processors, where 0 sets no limit.
+int leastquota(int a, int b) { return a == 0 ? b : b == 0 ? a : std::min(a, b); }
+
 // The smallest CPU quota of the control group at path and those above it, in the folder
 // mount of a controller: limitfile names the quota file, periodfile the period file (empty
 // when the quota file holds both). 0 when none sets one.
@@ -96,9 +99,8 @@ int groupquota(const std::string& mount, std::string path, const char* limitfile
     const std::string dir = mount + path;
     const std::string limit = filetext(dir + "/" + limitfile);
     if (!limit.empty()) {
-      const int n = *periodfile ? quotaprocessors(trimmed(limit), trimmed(filetext(dir + "/" + periodfile)))
-                                : quotaprocessors(trimmed(limit), {});
-      if (n > 0) least = least == 0 ? n : std::min(least, n);
+      least = leastquota(least, *periodfile ? quotaprocessors(limit, trimmed(filetext(dir + "/" + periodfile)))
+                                            : quotaprocessors(limit, {}));
     }
     if (path.empty() || path == "/") return least;
     const std::size_t slash = path.find_last_of('/');
@@ -110,9 +112,6 @@ int groupquota(const std::string& mount, std::string path, const char* limitfile
 int cgroupprocessors() {
   const std::string groups = filetext("/proc/self/cgroup");
   int least = 0;
-  auto take = [&](int n) {
-    if (n > 0) least = least == 0 ? n : std::min(least, n);
-  };
   std::size_t at = 0;
   while (at < groups.size()) {
     const std::size_t end = std::min(groups.find('\n', at), groups.size());
@@ -125,12 +124,12 @@ int cgroupprocessors() {
     const std::string_view controllers = line.substr(first + 1, second - first - 1);
     const std::string path(line.substr(second + 1));
     if (controllers.empty()) {
-      take(groupquota("/sys/fs/cgroup", path, "cpu.max", ""));
+      least = leastquota(least, groupquota("/sys/fs/cgroup", path, "cpu.max", ""));
     } else {
       for (std::size_t c = 0; c <= controllers.size();) {
         const std::size_t comma = std::min(controllers.find(',', c), controllers.size());
         if (controllers.substr(c, comma - c) == "cpu")
-          take(groupquota("/sys/fs/cgroup/cpu", path, "cpu.cfs_quota_us", "cpu.cfs_period_us"));
+          least = leastquota(least, groupquota("/sys/fs/cgroup/cpu", path, "cpu.cfs_quota_us", "cpu.cfs_period_us"));
         c = comma + 1;
       }
     }
@@ -149,13 +148,16 @@ threadsettings parsethreadsettings(const char* numthreads, const char* dynamic, 
   }
   if (waitpolicy != nullptr) {
     const std::string_view w = trimmed(waitpolicy);
-    s.wait = sameword(w, "active") ? waitpolicy::active : sameword(w, "passive") ? waitpolicy::passive : waitpolicy::brief;
+    s.wait = sameword(w, "active")    ? waitpolicy::active
+             : sameword(w, "passive") ? waitpolicy::passive
+                                      : waitpolicy::brief;
   }
   return s;
 }
 
 threadsettings readthreadsettings() {
-  return parsethreadsettings(std::getenv("OMP_NUM_THREADS"), std::getenv("OMP_DYNAMIC"), std::getenv("OMP_WAIT_POLICY"));
+  return parsethreadsettings(std::getenv("OMP_NUM_THREADS"), std::getenv("OMP_DYNAMIC"),
+                             std::getenv("OMP_WAIT_POLICY"));
 }
 
 int quotaprocessors(std::string_view quota, std::string_view period) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/threadplan.h"
 #include "support/busy.h"
 #include "support/run.h"
 
@@ -157,7 +158,8 @@ TEST_P(ThreadCount, OutputsMatchTheOneThreadRun) {
     variants.push_back({std::to_string(threads) + " threads", {"OMP_NUM_THREADS=" + std::to_string(threads)}});
   // Half the processors and one more busy: the default takes those left, and other work
   // takes the processors of some of its threads now and then.
-  variants.push_back({"the default on a busy machine", {"OMP_NUM_THREADS"}, -1, tvxtest::usableprocessors() / 2 + 1});
+  variants.push_back(
+      {"the default on a busy machine", {"OMP_NUM_THREADS"}, -1, tvx::readmachinecores().usable / 2 + 1});
   // The sanitizers reserve more address space than the limit leaves.
   if (!tvxtest::sanitizedbuild)
     variants.push_back({"8 threads asked for under a 64 MB address limit", {"OMP_NUM_THREADS=8"}, 64 << 20});

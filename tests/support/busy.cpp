@@ -1,7 +1,6 @@
-// Busy processes for tests; see busy.h.
+// Busy processes; see busy.h.
 #include "support/busy.h"
 
-#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -26,14 +25,6 @@ busymachine::busymachine(int count) {
 busymachine::~busymachine() {
   for (pid_t p : processes) ::kill(p, SIGKILL);
   for (pid_t p : processes) ::waitpid(p, nullptr, 0);
-}
-
-int usableprocessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<int>(online) : 1;
 }
 
 }  // namespace tvxtest

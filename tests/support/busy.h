@@ -1,5 +1,6 @@
-// A machine busy with other work, for tests of what a run does beside it: processes that each
-// keep one processor busy for as long as the record lives.
+// A machine busy with other work, for the tests and the benchmark of what a run does beside
+// it: processes that each keep one processor busy for as long as the record lives (and no
+// longer than the process that started them).
 #pragma once
 
 #include <sys/types.h>
@@ -16,8 +17,5 @@ struct busymachine {
   busymachine(const busymachine&) = delete;
   busymachine& operator=(const busymachine&) = delete;
 };
-
-// The processors this process may run on.
-int usableprocessors();
 
 }  // namespace tvxtest
