@@ -2,8 +2,8 @@
 // sizes of the blocks and chunks and the number of threads, the outcome is that of one read
 // from front to back. The files are written with records that go on over lines, values
 // after a record's last one, blank lines, CR LF, CR and mixed line ends and a byte-order
-// mark, so that tiny chunks cut them everywhere (also between the CR and the LF of a pair); with several faults in different chunks, the first in file
-// order is the one reported.
+// mark, so that tiny chunks cut them everywhere (also between the CR and the LF of a pair);
+// with several faults in different chunks, the first in file order is the one reported.
 #include <gtest/gtest.h>
 
 #include <cstdint>
