@@ -9,9 +9,10 @@
 // A record is the first three integers that one free-format read takes: animal, sire, dam.
 // Only the end of the file ends the reading, and only before the first value of a record: a
 // value that is no 32-bit integer (a header line, an alphanumeric ID, a value with a slash
-// such as 2/9, an empty value between two commas) and a last record cut short by the end of
-// the file are input/output failures that name the record. The file is parsed once, in
-// chunks on several threads (chunkedread.h); the records are kept in memory for step two.
+// such as 2/9, an empty value between two commas; an integer outside 32 bits is named as out
+// of range) and a last record cut short by the end of the file are input/output failures
+// that name the record. The file is parsed once, in chunks on several threads
+// (chunkedread.h); the records are kept in memory for step two.
 //
 // Default mode: a negative parent code -g is an unknown parent of the base population with
 // file code g; base populations are numbered by first appearance (sire before dam); the
@@ -35,6 +36,7 @@
 #include "platform/stops.h"
 #include "platform/textfmt.h"
 #include "input/chunkedread.h"
+#include "input/idrange.h"
 #include "input/input.h"
 #include "input/pedigreefaults.h"
 
@@ -112,12 +114,22 @@ std::size_t recordsin(std::size_t bytes) { return bytes / 5 + 2; }
 
 // A fault found while the records of a part of the file were read.
 struct pedfault {
-  enum class kind { none, unreadable, broken };
+  enum class kind { none, unreadable, outofrange, broken };
   kind what = kind::none;
   std::int64_t record = 0;  // the record, counted from 1 within the part
   pedrecord rec{};          // broken: the record
-  std::string text;         // unreadable: the value as a message quotes it; broken: what is wrong
+  std::string text;         // unreadable, outofrange: the value as a message quotes it; broken: what is wrong
+  std::int32_t place = 0;   // outofrange: the value's place in the record (0 animal, 1 sire, 2 dam)
 };
+
+// The message for an integer outside 32 bits at place (0 animal, 1 sire, 2 dam) of record
+// irec, shown as quotedvalue gives it, with the range the value must lie in.
+std::string outofrangetext(std::int64_t irec, std::int32_t place, const std::string& shown, bool yostra) {
+  const std::string what = place == 0 ? "animal ID" : std::string(parentname(place)) + " code";
+  const std::string_view range = place == 0 || yostra ? idrange : grouprange;
+  return "record " + inttextshort(irec) + " holds the " + what + " '" + shown + "', out of the range " +
+         std::string(range);
+}
 
 // True when p can be a parent code: an ID; in default mode also a negated group code.
 bool parentcodeok(std::int32_t p, bool yostra) {
@@ -162,7 +174,9 @@ struct pedsink {
     numread got;
     const char* stop = readintegerat(p, end, values[k], got);
     if (got == numread::value) return stop;
-    fault = {pedfault::kind::unreadable, nrecords + 1, {}, quotedvalue(std::string_view(p, static_cast<std::size_t>(stop - p)))};
+    const std::string_view text(p, static_cast<std::size_t>(stop - p));
+    fault = {outsideint32(text) ? pedfault::kind::outofrange : pedfault::kind::unreadable, nrecords + 1, {},
+             quotedvalue(text), k};
     return nullptr;
   }
 
@@ -248,6 +262,8 @@ struct pedwalk {
   void absorb(pedsink& s) {
     if (s.fault.what == pedfault::kind::unreadable)
       infail(file, "record " + inttextshort(nrec + s.fault.record) + " holds the unreadable value '" + s.fault.text + "'");
+    if (s.fault.what == pedfault::kind::outofrange)
+      infail(file, outofrangetext(nrec + s.fault.record, s.fault.place, s.fault.text, yostra));
     if (s.fault.what == pedfault::kind::broken)
       brokenpedigree(file.name, nrec + s.fault.record, s.fault.rec, s.fault.text);
     if (s.nrecords == 0) return;

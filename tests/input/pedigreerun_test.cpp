@@ -86,8 +86,10 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
   const std::vector<testcase> cases{
       {"letter O in an ID", replaced("4 3 -3", "4O 3 -3"), 2, failed + "record 4 holds the unreadable value '4O'\n"},
       {"real group code", replaced("5 1 -1", "5 -1.0 -2"), 2, failed + "record 5 holds the unreadable value '-1.0'\n"},
-      {"ID above 2^31-1", replaced("4 3 -3", "2147483648 3 -3"), 2,
-       failed + "record 4 holds the unreadable value '2147483648'\n"},
+      {"ID above 2^31-1", replaced("4 3 -3", "3000000000 3 -3"), 2,
+       failed + "record 4 holds the animal ID '3000000000', out of the range 1 to 2147483647\n"},
+      {"group code below -2^31", replaced("4 3 -3", "4 3 -3000000000"), 2,
+       failed + "record 4 holds the dam code '-3000000000', out of the range -2147483647 to 2147483647\n"},
       {"empty value", replaced("4 3 -3", "4,,-3"), 2, failed + "record 4 holds the unreadable value ''\n"},
       {"slash in an animal ID", replaced("2 -1 -1", "2/9 -1 -1"), 2, failed + "record 2 holds the unreadable value '2/9'\n"},
       {"slash in a dam code", replaced("5 1 -1", "5 1 -1/x"), 2, failed + "record 5 holds the unreadable value '-1/x'\n"},
