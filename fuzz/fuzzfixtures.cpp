@@ -40,7 +40,10 @@ void fuzzgenotypes(const std::uint8_t* data, std::size_t size, const std::string
   comparechunked(data, size, [&](tvx::workteam& team, const tvx::chunking& sizes) {
     for (std::int32_t i = 1; i <= fixed.individuals.n; ++i) fixed.individuals.genotyped[i] = 0;
     return readoutcome(
-        [&] { tvx::readgenofile(namefield(filename), plinkform, fixed.idtocode, fixed.individuals, team, sizes); },
+        [&] {
+          const tvx::plinkqualifier plink = plinkform ? tvx::plinkqualifier::construct : tvx::plinkqualifier::none;
+          tvx::readgenofile(namefield(filename), plink, fixed.idtocode, fixed.individuals, team, sizes);
+        },
         [&] {
           std::string marked = "genotyped";
           for (std::int32_t i = 1; i <= fixed.individuals.n; ++i)

@@ -5,13 +5,14 @@
 // order; the caller gives the column of each genetic effect's ID and of each trait's value.
 // For each genetic effect whose ID column holds a nonzero ID, every trait whose value is not
 // missing (within 1.0E-6 of the missing-value code, in 32-bit reals) sets the flag of the
-// pair's effect-trait code for that animal. Flags are only ever set. An ID that is out of
-// range or has no pedigree record sets nothing. The reading ends silently at the end of the
-// file; an ID or a trait value that is read and is not a number is an input/output failure
-// whose message quotes the value (cut when long). A trait value may carry a Fortran 'D'
-// exponent. The file is read front to back once, so a pipe serves; it is parsed in chunks on
-// several threads (chunkedread.h), and of several unreadable values the first in file order
-// is the one reported.
+// pair's effect-trait code for that animal. Flags are only ever set. An ID that is below 1,
+// above the largest animal ID or has no pedigree record sets nothing. The reading ends
+// silently at the end of the file; an ID or a trait value that is read and is not a number
+// is an input/output failure whose message quotes the value (cut when long), and so is an
+// ID outside 32 bits, named as out of range. A trait value may carry a Fortran 'D' exponent.
+// The file is read front to back once, so a pipe serves; it is parsed in chunks on several
+// threads (chunkedread.h), and of several unreadable values the first in file order is the
+// one reported.
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/stops.h"
 #include "platform/textfmt.h"
 #include "input/chunkedread.h"
+#include "input/idrange.h"
 #include "input/input.h"
 
 namespace tvx {
@@ -38,6 +40,7 @@ struct columnvalue {
   numread traitread = numread::bad;
   float trait = 0.0f;
   std::string shown;      // the value as quoted in a message, when a read failed
+  bool idoutofrange = false;  // the ID read failed on an integer outside 32 bits
 };
 
 // What a column is read for.
@@ -98,6 +101,7 @@ struct datasink {
   std::int64_t nrecords = 0;    // records ended in the part
   std::int64_t faultrecord = 0; // the record with an unreadable value, within the part (0: none)
   std::int32_t faultcolumn = 0; // its column
+  bool faultoutofrange = false; // that value is an ID outside 32 bits
   // The record under way: its columns 1..nfields.
   std::vector<columnvalue> fields;
   // Animals of the records ended whose flags are still to be set.
@@ -112,6 +116,7 @@ struct datasink {
     if ((role & idcolumn) != 0) {
       stop = readintegerat(p, end, c.id, c.idread);
       failed = c.idread != numread::value;
+      if (failed) c.idoutofrange = outsideint32(std::string_view(p, static_cast<std::size_t>(stop - p)));
     }
     if ((role & traitcolumn) != 0) {
       stop = readrealat(p, end, c.trait, c.traitread);
@@ -127,14 +132,17 @@ struct datasink {
     columnvalue& c = fields[static_cast<std::size_t>(k + 1)];
     if ((role & idcolumn) != 0) c.idread = numread::bad;
     if ((role & traitcolumn) != 0) c.traitread = numread::bad;
+    c.idoutofrange = false;
     c.shown = quotedvalue(std::string_view());
     return true;
   }
 
-  // Stops at the unreadable value of the record just ended, in column.
-  bool unreadable(std::int32_t column) {
+  // Stops at the unreadable value of the record just ended, in column (an ID outside 32
+  // bits when outofrange).
+  bool unreadable(std::int32_t column, bool outofrange = false) {
     faultrecord = nrecords;
     faultcolumn = column;
+    faultoutofrange = outofrange;
     return false;
   }
 
@@ -149,7 +157,7 @@ struct datasink {
     for (std::int32_t e = 1; e <= columns.effect.count(); ++e) {
       const std::int32_t idcol = columns.effect[e];
       const columnvalue& idfield = fields[static_cast<std::size_t>(idcol)];
-      if (idfield.idread != numread::value) return unreadable(idcol);
+      if (idfield.idread != numread::value) return unreadable(idcol, idfield.idoutofrange);
       if (idfield.id == 0) continue;
       if (!traitsread) {
         for (std::int32_t col : columns.trait)
@@ -212,10 +220,14 @@ struct datawalk {
   }
 
   void absorb(datasink& s) {
-    if (s.faultrecord != 0)
-      infail(file, "record " + inttextshort(nrec + s.faultrecord) + " holds the unreadable value '" +
-                       s.fields[static_cast<std::size_t>(s.faultcolumn)].shown + "' in column " +
-                       inttextshort(s.faultcolumn));
+    if (s.faultrecord != 0) {
+      const std::string record = "record " + inttextshort(nrec + s.faultrecord);
+      const std::string& shown = s.fields[static_cast<std::size_t>(s.faultcolumn)].shown;
+      const std::string column = " in column " + inttextshort(s.faultcolumn);
+      if (s.faultoutofrange)
+        infail(file, record + " holds the ID '" + shown + "'" + column + ", out of the range " + std::string(idrange));
+      infail(file, record + " holds the unreadable value '" + shown + "'" + column);
+    }
     nrec += s.nrecords;
   }
 

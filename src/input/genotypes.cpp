@@ -7,9 +7,12 @@
 // 32-bit little-endian integers when it contains "stream"; otherwise a plain text file. The
 // text forms without a count take the first value of each record; the counted forms take a
 // count, a second number that is not used, then that many IDs, read and marked one at a time
-// (the count is never trusted for memory). An ID that is out of range or has no pedigree
-// record is passed over. The file is read front to back once, so a pipe serves in every
-// form. The forms with one ID per record are parsed in chunks on several threads
+// (the count is never trusted for memory). The first line of a counted text file must hold
+// both counts: a plain list named like a counted file would otherwise give its first ID as
+// the count and mark a wrong set of animals. What follows the counted IDs is not read. An
+// ID that is out of range or has no pedigree record is passed over. Every message names the
+// form the file was read in and why. The file is read front to back once, so a pipe serves
+// in every form. The forms with one ID per record are parsed in chunks on several threads
 // (chunkedread.h); of several unreadable IDs the first in file order is the one reported.
 #include <atomic>
 #include <string>
@@ -17,6 +20,7 @@
 #include "platform/infiles.h"
 #include "platform/textfmt.h"
 #include "input/chunkedread.h"
+#include "input/idrange.h"
 #include "input/input.h"
 
 namespace tvx {
@@ -33,6 +37,22 @@ struct marking {
   typeindividuals& individuals;
 };
 
+// The form, and why it was chosen, as the file's messages give it after its name.
+std::string readastext(genoform form, plinkqualifier plink) {
+  switch (form) {
+    case genoform::plink:
+      return plink == plinkqualifier::yssnp ? " (read as the PLINK family form: !yssnp is used)"
+                                            : " (read as the PLINK family form: !construct is used)";
+    case genoform::countedtext:
+      return " (read as the counted text form: its name holds '_tri')";
+    case genoform::countedstream:
+      return " (read as the counted binary form: its name holds 'stream')";
+    case genoform::plaintext:
+      break;
+  }
+  return " (read as the plain text form: its name holds neither '_tri' nor 'stream')";
+}
+
 // Marks the individual with original ID id as genotyped, when the pedigree has one. Several
 // threads may mark at once: a flag is only ever set to 1.
 void markgenotyped(const marking& m, std::int32_t id) {
@@ -40,10 +60,15 @@ void markgenotyped(const marking& m, std::int32_t id) {
   if (code > 0) std::atomic_ref<std::uint8_t>(m.individuals.genotyped[code]).store(1, std::memory_order_relaxed);
 }
 
-// Ends the run: record irec holds a value that is no integer, shown as quotedvalue gives it
-// (cut when long).
-[[noreturn]] void unreadable(const inreader& r, std::int64_t irec, const std::string& shown) {
-  infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + shown + "'");
+// Ends the run: record irec holds the value text where what ("ID", "number of IDs") stands,
+// which is no integer (unreadable) or an integer outside range.
+[[noreturn]] void badvalue(const inreader& r, std::int64_t irec, std::string_view text, std::string_view what,
+                           std::string_view range) {
+  const std::string record = "record " + inttextshort(irec);
+  if (outsideint32(text))
+    infail(r, record + " holds the " + std::string(what) + " '" + quotedvalue(text) + "', out of the range " +
+                  std::string(range));
+  infail(r, record + " holds the unreadable value '" + quotedvalue(text) + "'");
 }
 
 // Ends the run: the file ends after nread of its ngeno counted IDs.
@@ -57,7 +82,7 @@ struct idsink {
   const marking* m = nullptr;
   std::int64_t nrecords = 0;    // records ended in the part
   std::int64_t faultrecord = 0; // the record with an unreadable ID, within the part (0: none)
-  std::string shown;            // that ID as a message quotes it
+  std::string text;             // that ID as the file holds it
   std::int32_t id = 0;          // the ID of the record under way
 
   const char* value(std::int32_t, const char* p, const char* end) {
@@ -65,13 +90,13 @@ struct idsink {
     const char* stop = readintegerat(p, end, id, got);
     if (got == numread::value) return stop;
     faultrecord = nrecords + 1;
-    shown = quotedvalue(std::string_view(p, static_cast<std::size_t>(stop - p)));
+    text.assign(p, static_cast<std::size_t>(stop - p));
     return nullptr;
   }
 
   bool emptyvalue(std::int32_t) {
     faultrecord = nrecords + 1;
-    shown = quotedvalue(std::string_view());
+    text.clear();
     return false;
   }
 
@@ -105,7 +130,7 @@ struct idwalk {
   void startcarry(std::size_t) { startbody(carry, 0, 0); }
 
   void absorb(idsink& s) {
-    if (s.faultrecord != 0) unreadable(file, nrec + s.faultrecord, s.shown);
+    if (s.faultrecord != 0) badvalue(file, nrec + s.faultrecord, s.text, "ID", idrange);
     nrec += s.nrecords;
   }
 
@@ -120,14 +145,18 @@ void readidlines(inreader& r, const marking& m, workteam& team, const chunking& 
   readchunked(r, team, sizes, walk);
 }
 
-// The counted text form: a record of two counts, then from the next line one record of
-// ngeno IDs.
+// The counted text form: a record of two counts on the first line that holds a value, then
+// from the next line one record of ngeno IDs.
 void readcountedtext(inreader& r, const marking& m) {
+  static constexpr const char* countnames[2] = {"number of IDs", "second number"};
   std::int32_t counts[2] = {0, 0};
-  for (std::int32_t& c : counts) {
+  for (int k = 0; k < 2; ++k) {
     std::string_view text;
     if (!nextvalue(r, text)) infail(r, "it ends before its count of IDs");
-    if (readvalueinteger(text, c) != numread::value) unreadable(r, 1, quotedvalue(text));
+    if (readvalueinteger(text, counts[k]) != numread::value) badvalue(r, 1, text, countnames[k], countrange);
+    if (k == 0 && !valueonline(r))
+      infail(r, "its first line holds one value ('" + quotedvalue(text) +
+                    "'), not the number of IDs and the second number the counted form begins with");
   }
   endrecord(r);
   const std::int32_t ngeno = counts[0];
@@ -135,7 +164,7 @@ void readcountedtext(inreader& r, const marking& m) {
     std::string_view text;
     if (!nextvalue(r, text)) tooshort(r, i, ngeno);
     std::int32_t id = 0;
-    if (readvalueinteger(text, id) != numread::value) unreadable(r, 2, quotedvalue(text));
+    if (readvalueinteger(text, id) != numread::value) badvalue(r, 2, text, "ID", idrange);
     markgenotyped(m, id);
   }
 }
@@ -154,12 +183,12 @@ void readcountedstream(inreader& r, const marking& m) {
 
 }  // namespace
 
-void readgenofile(std::string_view filename, bool plinkform, const typeidmap& idtocode,
+void readgenofile(std::string_view filename, plinkqualifier plink, const typeidmap& idtocode,
                   typeindividuals& individuals, workteam& team, const chunking& sizes) {
   std::string name = filenameof(filename);
   const std::string lcname = lowerascii(name);
   genoform form = genoform::plaintext;
-  if (plinkform)
+  if (plink != plinkqualifier::none)
     form = genoform::plink;
   else if (lcname.find("_tri") != std::string::npos)
     form = genoform::countedtext;
@@ -171,7 +200,7 @@ void readgenofile(std::string_view filename, bool plinkform, const typeidmap& id
     name.replace(length - 4, 4, ".fam");
 
   inreader r;
-  inopen(r, "genotype file", name);
+  inopen(r, "genotype file", name, readastext(form, plink));
   if (form != genoform::countedstream) skipbyteordermark(r);
   const marking m{idtocode, individuals};
   switch (form) {

@@ -96,12 +96,13 @@ pedigreescan initialisebasepop(std::string_view filename, bool yostra, workteam&
 pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr, workteam& team);
 
 // Marks as genotyped every individual of the table whose original ID (looked up in
-// idtocode) the genotype file lists. filename is a file-name field; plinkform asks for the
+// idtocode) the genotype file lists. filename is a file-name field; plink asks for the
 // PLINK family file (a name ending in ".bed" is read with ".fam" in its place), else the
 // form follows the name. A file that cannot be opened or read, an ID that is no 32-bit
-// integer and a counted file that ends before its count are input/output failures. IDs
-// without a pedigree record are passed over.
-void readgenofile(std::string_view filename, bool plinkform, const typeidmap& idtocode,
+// integer, a counted text file whose first line holds one value and a counted file that
+// ends before its count are input/output failures; each message names the form the file
+// was read in and why. IDs without a pedigree record are passed over.
+void readgenofile(std::string_view filename, plinkqualifier plink, const typeidmap& idtocode,
                   typeindividuals& individuals, workteam& team, const chunking& sizes = chunking{});
 
 // Sets the presence flags of the table's individuals from the data file named in filename

@@ -75,11 +75,12 @@ bool refill(inreader& r, std::size_t keep) {
 
 }  // namespace
 
-void inopen(inreader& r, std::string_view role, std::string_view field) {
+void inopen(inreader& r, std::string_view role, std::string_view field, std::string_view readas) {
   inclose(r);
   r.role = std::string(role);
   r.name = filenameof(field);
-  r.file.reset(openinput(role, field));
+  r.readas = std::string(readas);
+  r.file.reset(openinput(role, field, readas));
   std::setvbuf(r.file.get(), nullptr, _IONBF, 0);  // the blocks are our own buffer
   // A regular file smaller than a block is read into a block of its own size (one byte more,
   // so that the read that finds its end needs no larger block), not a whole block; at least
@@ -163,6 +164,29 @@ void endrecord(inreader& r) {
   }
 }
 
+bool valueonline(inreader& r) {
+  bool aftercomma = r.aftercomma;
+  std::size_t i = r.pos;
+  for (;;) {
+    if (i == r.end) {
+      const std::size_t ahead = i - r.pos;
+      if (!refill(r, r.pos)) return false;
+      i = r.pos + ahead;
+      continue;
+    }
+    const char c = r.buf[i];
+    if (islineend(c)) return false;
+    if (c != ',') {
+      if (!isfreeblank(c)) return true;
+    } else if (aftercomma) {
+      return true;
+    } else {
+      aftercomma = true;
+    }
+    ++i;
+  }
+}
+
 bool nextblock(inreader& r, std::size_t blockbytes, std::string_view& block) {
   dropfront(r, r.pos);
   // A regular file takes its block at once: a small one a block of its own size, any other
@@ -224,7 +248,7 @@ bool nextint32le(inreader& r, std::int32_t& v) {
 }
 
 void infail(const inreader& r, std::string_view why) {
-  iofail("cannot read " + r.role + " '" + r.name + "': " + std::string(why));
+  iofail("cannot read " + r.role + " '" + r.name + "'" + r.readas + ": " + std::string(why));
 }
 
 }  // namespace tvx

@@ -33,6 +33,8 @@ struct inreader {
   std::unique_ptr<std::FILE, inreaderclose> file;  // the open file; none once closed
   std::string role;            // the file's role in failure messages ("pedigree file")
   std::string name;            // the file name as opened
+  std::string readas;          // shown after the name in failure messages: how the file is
+                               // read, as " (read as ...)"; empty for most files
   std::unique_ptr<char[]> buf; // the current block (its bytes are not cleared when it is made)
   std::size_t size = 0;        // bytes buf has room for
   std::size_t blockbytes = 0;  // the size of a block of values (a small file: about its own)
@@ -45,10 +47,10 @@ struct inreader {
 };
 
 // Opens the file named in the field for reading from its start; role names it in failure
-// messages. The file is read front to back once and never repositioned, so a pipe serves as
-// well as a regular file. A field that holds no name or a file that cannot be opened is an
-// input/output failure.
-void inopen(inreader& r, std::string_view role, std::string_view field);
+// messages, and readas (" (read as ...)", or empty) follows its name there. The file is read
+// front to back once and never repositioned, so a pipe serves as well as a regular file. A
+// field that holds no name or a file that cannot be opened is an input/output failure.
+void inopen(inreader& r, std::string_view role, std::string_view field, std::string_view readas = {});
 
 // Passes over a UTF-8 byte-order mark at the very start of a text file (call it right after
 // inopen, before anything is read; nothing happens when the file has none).
@@ -64,6 +66,11 @@ bool nextvalue(inreader& r, std::string_view& value);
 // Ends the current record: the rest of its last line is dropped.
 void endrecord(inreader& r);
 
+// True when the line on which the read stands holds a further value of the current record
+// (or a comma that stands for an empty value) before its line end; nothing is taken. False
+// at a line end or the end of the file.
+bool valueonline(inreader& r);
+
 // The next block of the file: its bytes from the first not yet taken up to and including the
 // last line end among the next blockbytes or so, or up to the end of the file when no line end
 // follows; a line longer than blockbytes makes a longer block. A block never ends between the
@@ -78,7 +85,7 @@ bool nextbytes(inreader& r, void* out, std::size_t n);
 // The next signed 32-bit little-endian integer; false when the file ends first.
 bool nextint32le(inreader& r, std::int32_t& v);
 
-// Ends the run as an input/output failure: "cannot read <role> '<name>': <why>".
+// Ends the run as an input/output failure: "cannot read <role> '<name>'<readas>: <why>".
 [[noreturn]] void infail(const inreader& r, std::string_view why);
 
 }  // namespace tvx

@@ -29,6 +29,10 @@
 
 namespace tvx {
 
+// Whether the genotype file is read as a PLINK family file, and the keyword that asks for
+// it (its messages name it): "construct" when both are used.
+enum class plinkqualifier { none, construct, yssnp };
+
 // What the instruction file says, as later steps read it. readinstructions fills it once;
 // nothing changes it afterwards.
 struct instructions {
@@ -37,8 +41,8 @@ struct instructions {
   std::string datafile;            // DATAFILE name, likewise
   std::string genotypefile;        // the genotype file name (genotypefilename), likewise
   bool yostra = false;             // run mode: the keyword "yostra" is used
-  bool plinkgenotypes = false;     // the genotype file is read in PLINK form ("construct" or
-                                   // "yssnp" used)
+  plinkqualifier plinkgenotypes = plinkqualifier::none;  // the genotype file is read in PLINK
+                                   // form ("construct" or "yssnp" used)
   keywordflags keywordsused{};     // keyword c stands as the second or a later word of a line
   std::string firstpedigreefield;  // the name of the first PEDFILE field ("" when none)
 

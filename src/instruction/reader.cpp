@@ -61,7 +61,9 @@ instructions readinstructions(const std::string& infile) {
   result.datafile = r.settings.datafile;
   result.genotypefile = genotypefilename(r.settings, used);
   result.yostra = used[kw_yostra];
-  result.plinkgenotypes = used[kw_construct] || used[kw_yssnp];
+  result.plinkgenotypes = used[kw_construct] ? plinkqualifier::construct
+                          : used[kw_yssnp]    ? plinkqualifier::yssnp
+                                              : plinkqualifier::none;
   result.keywordsused = used;
   if (r.names.pedigreefields.n >= 1) result.firstpedigreefield = nametext(r.store, r.names.pedigreefields, 1);
   result.store = std::move(r.store);

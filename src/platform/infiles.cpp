@@ -14,12 +14,12 @@ std::string filenameof(std::string_view field) {
   return std::string(field.substr(0, end));
 }
 
-std::FILE* openinput(std::string_view role, std::string_view field) {
+std::FILE* openinput(std::string_view role, std::string_view field, std::string_view readas) {
   if (holdsnoname(field)) iofailnoname(role);
   std::string name = filenameof(field);
-  if (name.find('\0') != std::string::npos) iofailfile("open", role, name, ENOENT);
+  if (name.find('\0') != std::string::npos) iofailfile("open", role, name, ENOENT, readas);
   std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (f == nullptr) iofailfile("open", role, name, errno);
+  if (f == nullptr) iofailfile("open", role, name, errno, readas);
   return f;
 }
 

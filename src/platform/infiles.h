@@ -15,7 +15,8 @@ namespace tvx {
 std::string filenameof(std::string_view field);
 
 // Opens an existing file for binary reading; role names it in failure messages
-// ("pedigree file"). Never returns a null pointer.
-std::FILE* openinput(std::string_view role, std::string_view field);
+// ("pedigree file"), and readas (" (read as ...)", or empty) follows its name there. Never
+// returns a null pointer.
+std::FILE* openinput(std::string_view role, std::string_view field, std::string_view readas = {});
 
 }  // namespace tvx

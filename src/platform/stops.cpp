@@ -22,8 +22,10 @@ void stopafterreport() { throw runstop(stopkind::inputerror, exit_stop, ""); }
 
 void iofail(std::string_view what) { fail(stopkind::iofailure, std::string(what)); }
 
-void iofailfile(std::string_view action, std::string_view role, std::string_view name, int err) {
-  std::string line = "cannot " + std::string(action) + " " + std::string(role) + " '" + std::string(name) + "'";
+void iofailfile(std::string_view action, std::string_view role, std::string_view name, int err,
+                std::string_view after) {
+  std::string line =
+      "cannot " + std::string(action) + " " + std::string(role) + " '" + std::string(name) + "'" + std::string(after);
   if (err != 0) line += std::string(": ") + std::strerror(err);
   fail(stopkind::iofailure, line);
 }

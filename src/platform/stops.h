@@ -53,11 +53,11 @@ struct runstop : std::exception {
 // "Tessivondra: <what>" on standard error (exit status 2).
 [[noreturn]] void iofail(std::string_view what);
 
-// "Tessivondra: cannot <action> <role> '<name>': <strerror(err)>", for example
-// "cannot open pedigree file 'ped.txt': No such file or directory". With err 0 the
-// ": <reason>" part is left out.
+// "Tessivondra: cannot <action> <role> '<name>'<after>: <strerror(err)>", for example
+// "cannot open pedigree file 'ped.txt': No such file or directory"; after is empty but for a
+// file whose messages say how it is read. With err 0 the ": <reason>" part is left out.
 [[noreturn]] void iofailfile(std::string_view action, std::string_view role, std::string_view name,
-                             int err);
+                             int err, std::string_view after = {});
 
 // "Tessivondra: no <role> name given" (a file name that no section gave).
 [[noreturn]] void iofailnoname(std::string_view role);

@@ -345,7 +345,7 @@ std::vector<std::int32_t> genotyped(const std::string& dir, const tvxtest::readc
   tvxtest::pedresult ped = tvxtest::readpedigreeat(dir + "/ped.txt", false);
   workteam team;
   startteam(team, sizes.threads);
-  readgenofile(dir + "/geno.txt", false, ped.idtocode, ped.individuals, team, tvxtest::sizesof(sizes));
+  readgenofile(dir + "/geno.txt", plinkqualifier::none, ped.idtocode, ped.individuals, team, tvxtest::sizesof(sizes));
   std::vector<std::int32_t> ids;
   for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
     if (ped.individuals.genotyped[i] != 0) ids.push_back(ped.individuals.orig[i]);
@@ -371,7 +371,10 @@ TEST(ChunkedRead, GenotypeFileCutAnywhereMarksWhatOneReadMarks) {
   writefile(dir + "/geno.txt", messytext(records, {44, false, false, false}));
   auto readwith = [&](const tvxtest::readcut& sizes) { return stopoutcome(runinprocess([&] { genotyped(dir, sizes); })); };
   const std::string expected = readwith(whole);
-  EXPECT_NE(expected.find("geno.txt': record 41 holds the unreadable value '1.5'"), std::string::npos) << expected;
+  EXPECT_NE(expected.find("geno.txt' (read as the plain text form: its name holds neither '_tri' nor 'stream'): "
+                          "record 41 holds the unreadable value '1.5'"),
+            std::string::npos)
+      << expected;
   for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << describe(cut);
 }
 

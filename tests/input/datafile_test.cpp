@@ -83,9 +83,18 @@ TEST(DataFile, UnreadableValuesAreInputOutputFailures) {
       {"11/13 0 h 1 1\n", "record 1 holds the unreadable value '11/13' in column 1"},
       {"11 0 h 1 " + std::string(100000, '2') + "x\n",
        "record 1 holds the unreadable value '" + std::string(40, '2') + "... (100001 characters)' in column 5"},
-      {std::string(41, '1') + " 0 h 1 1\n", "record 1 holds the unreadable value '" + std::string(40, '1') +
-                                                 "... (41 characters)' in column 1"},
+      {std::string(41, '1') + " 0 h 1 1\n", "record 1 holds the ID '" + std::string(40, '1') +
+                                                 "... (41 characters)' in column 1, out of the range 1 to 2147483647"},
+      {"1" + std::string(40, 'x') + " 0 h 1 1\n", "record 1 holds the unreadable value '1" + std::string(39, 'x') +
+                                                        "... (41 characters)' in column 1"},
       {"11 0 h 1.5d 1\n", "record 1 holds the unreadable value '1.5d' in column 4"},
+      // An empty ID is a fault of its own record, not the previous record's animal.
+      {"11 0 h 1 1\n,0,h,1,1\n", "record 2 holds the unreadable value '' in column 1"},
+      // An integer outside 32 bits is out of range (a trait value of that size reads).
+      {"11 0 h 3000000000 1\n3000000000 0 h 1 1\n",
+       "record 2 holds the ID '3000000000' in column 1, out of the range 1 to 2147483647"},
+      {"11 -2147483649 h 1 1\n", "record 1 holds the ID '-2147483649' in column 2, out of the range 1 to 2147483647"},
+      {"11 2147483647x h 1 1\n", "record 1 holds the unreadable value '2147483647x' in column 2"},
       // With two faults in a record, the first effect's ID and then its traits are read first.
       {"11 x h NA 1\n", "record 1 holds the unreadable value 'NA' in column 4"},
       {"0 x h NA 1\n", "record 1 holds the unreadable value 'x' in column 2"},
@@ -132,6 +141,8 @@ TEST(DataFile, WholeRunOnFaultyAndFortranRows) {
        cannotread + "record 1 holds the unreadable value '" + std::string(40, '9') + "... (46 characters)' in column 3\n"},
       {"unreadable ID", "1 10.5 -99\n2 11.0 -99\n3A 9.5 -99\n",
        cannotread + "record 3 holds the unreadable value '3A' in column 1\n"},
+      {"ID outside 32 bits", "1 10.5 -99\n2 11.0 -99\n30000000000 9.5 -99\n",
+       cannotread + "record 3 holds the ID '30000000000' in column 1, out of the range 1 to 2147483647\n"},
       {"slash in a trait value", "1 10.5 -99\n2 43.9/2 -99\n",
        cannotread + "record 2 holds the unreadable value '43.9/2' in column 2\n"},
       {"NUL in a trait value", "1 10.5 -99\n2 11.0" + std::string(1, '\0') + "5 -99\n",

@@ -29,12 +29,22 @@ std::string stream(std::initializer_list<std::int32_t> values) {
 // 5000 (no pedigree record), 13 again and -4 (out of range), and values after the count.
 const std::string streamfixture = stream({6, 0, 11, 13, 1001, 5000, 13, -4, 12, 14});
 
+constexpr plinkqualifier noplink = plinkqualifier::none;
+constexpr plinkqualifier construct = plinkqualifier::construct;
+
+// How the messages name each form and why it was chosen.
+const std::string asplain = " (read as the plain text form: its name holds neither '_tri' nor 'stream')";
+const std::string astri = " (read as the counted text form: its name holds '_tri')";
+const std::string asstream = " (read as the counted binary form: its name holds 'stream')";
+const std::string asconstruct = " (read as the PLINK family form: !construct is used)";
+const std::string asyssnp = " (read as the PLINK family form: !yssnp is used)";
+
 // Reads the pedigree fixture, then the genotype file named name in dir, in the PLINK form or
 // in the form its name gives; gives the original IDs marked as genotyped.
-std::vector<std::int32_t> genotypedids(const std::string& dir, const std::string& name, bool plinkform) {
+std::vector<std::int32_t> genotypedids(const std::string& dir, const std::string& name, plinkqualifier plink) {
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
   workteam solo;
-  readgenofile(dir + "/" + name, plinkform, ped.idtocode, ped.individuals, solo);
+  readgenofile(dir + "/" + name, plink, ped.idtocode, ped.individuals, solo);
   std::vector<std::int32_t> ids;
   for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
     if (ped.individuals.genotyped[i] != 0) ids.push_back(ped.individuals.orig[i]);
@@ -48,10 +58,10 @@ TEST(Genotypes, FourFormsMarkTheSameIndividuals) {
     std::filesystem::copy_file(fixture(std::string("input/") + name), dir + "/" + name);
   writefile(dir + "/geno.stream", streamfixture);
 
-  EXPECT_EQ(genotypedids(dir, "geno.txt", false), expected) << "plain text";
-  EXPECT_EQ(genotypedids(dir, "geno_tri.txt", false), expected) << "counted text";
-  EXPECT_EQ(genotypedids(dir, "geno.stream", false), expected) << "counted stream";
-  EXPECT_EQ(genotypedids(dir, "geno.BED", true), expected) << "PLINK family file";
+  EXPECT_EQ(genotypedids(dir, "geno.txt", noplink), expected) << "plain text";
+  EXPECT_EQ(genotypedids(dir, "geno_tri.txt", noplink), expected) << "counted text";
+  EXPECT_EQ(genotypedids(dir, "geno.stream", noplink), expected) << "counted stream";
+  EXPECT_EQ(genotypedids(dir, "geno.BED", construct), expected) << "PLINK family file";
 }
 
 // A CR alone ends a line in every text form, as LF and CR LF do; LF, CR LF and CR may be
@@ -65,28 +75,28 @@ TEST(Genotypes, CarriageReturnLineEndsInEveryTextForm) {
   }
   writefile(dir + "/mixed_tri.txt", "6 0 9 9\r11 13\r\n1001 5000 13\n-4 999 999\r");
   const std::vector<std::int32_t> expected = {11, 13, 1001};
-  EXPECT_EQ(genotypedids(dir, "geno.txt", false), expected) << "plain text";
-  EXPECT_EQ(genotypedids(dir, "geno_tri.txt", false), expected) << "counted text";
-  EXPECT_EQ(genotypedids(dir, "mixed_tri.txt", false), expected) << "counted text, mixed line ends";
-  EXPECT_EQ(genotypedids(dir, "geno.BED", true), expected) << "PLINK family file";
+  EXPECT_EQ(genotypedids(dir, "geno.txt", noplink), expected) << "plain text";
+  EXPECT_EQ(genotypedids(dir, "geno_tri.txt", noplink), expected) << "counted text";
+  EXPECT_EQ(genotypedids(dir, "mixed_tri.txt", noplink), expected) << "counted text, mixed line ends";
+  EXPECT_EQ(genotypedids(dir, "geno.BED", construct), expected) << "PLINK family file";
 }
 
 // The file is read front to back once, so every form can come from a pipe.
 TEST(Genotypes, EveryFormReadsFromANamedPipe) {
   struct testcase {
     std::string given, piped, content;
-    bool plinkform;
+    plinkqualifier plink;
   };
   const testcase cases[] = {
-      {"geno.txt", "geno.txt", readfile(fixture("input/geno.txt")), false},
-      {"geno_tri.txt", "geno_tri.txt", readfile(fixture("input/geno_tri.txt")), false},
-      {"geno.stream", "geno.stream", streamfixture, false},
-      {"geno.BED", "geno.fam", readfile(fixture("input/geno.fam")), true},
+      {"geno.txt", "geno.txt", readfile(fixture("input/geno.txt")), noplink},
+      {"geno_tri.txt", "geno_tri.txt", readfile(fixture("input/geno_tri.txt")), noplink},
+      {"geno.stream", "geno.stream", streamfixture, noplink},
+      {"geno.BED", "geno.fam", readfile(fixture("input/geno.fam")), construct},
   };
   std::string dir = scratchdir("genopipes");
   for (const auto& c : cases) {
     tvxtest::pipewriter writer = tvxtest::startpipewriter(dir + "/" + c.piped, c.content);
-    EXPECT_EQ(genotypedids(dir, c.given, c.plinkform), (std::vector<std::int32_t>{11, 13, 1001})) << c.given;
+    EXPECT_EQ(genotypedids(dir, c.given, c.plink), (std::vector<std::int32_t>{11, 13, 1001})) << c.given;
     EXPECT_TRUE(tvxtest::endpipewriter(writer)) << c.given;
   }
 }
@@ -98,20 +108,24 @@ TEST(Genotypes, FormFollowsKeywordsThenName) {
   std::filesystem::create_directories(dir + "/streams");
   struct testcase {
     std::string name, content;
-    bool plinkform;
+    plinkqualifier plink;
   };
   const testcase cases[] = {
-      {"Data_TRI.txt", tri, false},        // the tests are made on the lower-cased name
-      {"geno_tri.stream", tri, false},     // "_tri" before "stream"
-      {"streams/geno.txt", streamfixture, false},  // directory part included
-      {"geno.bed.txt", plain, false},      // outside the PLINK form no ".bed" rule
-      {"geno_tri.fam", plain, true},       // the PLINK form before the name
-      {"g", plain, true},                  // too short for ".bed": opened as it is
-      {"long.txt", "0000000000000000000000000000011\n13\n1001\n", false},  // read whole, not cut
+      {"Data_TRI.txt", tri, noplink},        // the tests are made on the lower-cased name
+      {"geno_tri.stream", tri, noplink},     // "_tri" before "stream"
+      {"streams/geno.txt", streamfixture, noplink},  // directory part included
+      {"geno.bed.txt", plain, noplink},      // outside the PLINK form no ".bed" rule
+      {"geno_tri.fam", plain, construct},    // the PLINK form before the name
+      {"g", plain, construct},               // too short for ".bed": opened as it is
+      {"long.txt", "0000000000000000000000000000011\n13\n1001\n", noplink},  // read whole, not cut
+      // The counts on the first line that holds a value, however separated; the IDs after
+      // them may wrap over lines, and what follows them is not read.
+      {"commas_tri.txt", "\n  \n3,0\n11,\n13\n1001 5000\n", noplink},
+      {"tabs_tri.txt", "3\t0\r\n11\t13\t1001\r\n", noplink},
   };
   for (const auto& c : cases) {
     writefile(dir + "/" + c.name, c.content);
-    EXPECT_EQ(genotypedids(dir, c.name, c.plinkform), (std::vector<std::int32_t>{11, 13, 1001})) << c.name;
+    EXPECT_EQ(genotypedids(dir, c.name, c.plink), (std::vector<std::int32_t>{11, 13, 1001})) << c.name;
   }
 }
 
@@ -121,56 +135,101 @@ TEST(Genotypes, EmptyFilesAndZeroCountsMarkNobody) {
   writefile(dir + "/zero_tri.txt", "0 5\n11 13\n");
   writefile(dir + "/negative.stream", stream({-3, 0, 11}));
   for (const char* name : {"empty.txt", "zero_tri.txt", "negative.stream"})
-    EXPECT_TRUE(genotypedids(dir, name, false).empty()) << name;
+    EXPECT_TRUE(genotypedids(dir, name, noplink).empty()) << name;
 }
 
+// Every message names the file, the form it was read in and why, then what is wrong. A
+// well-formed integer outside 32 bits is out of range, named with its range.
 TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
+  const std::string idrange = "', out of the range 1 to 2147483647";
+  const std::string countrange = "', out of the range -2147483648 to 2147483647";
+  const std::string onevalue = "'), not the number of IDs and the second number the counted form begins with";
   struct testcase {
-    std::string name, content, err;
+    std::string name, content;
+    plinkqualifier plink;
+    std::string readas, err;  // the form as the message names it; what follows it
   };
   const testcase cases[] = {
-      {"head.txt", "ID\n11\n", "cannot read genotype file 'head.txt': record 1 holds the unreadable value 'ID'"},
-      {"late.txt", "11\n13\n1001.0\n", "cannot read genotype file 'late.txt': record 3 holds the unreadable value '1001.0'"},
-      {"slash.txt", "11\n13/1001\n", "cannot read genotype file 'slash.txt': record 2 holds the unreadable value '13/1001'"},
-      {"control.txt", "11\n\x1b]0;x\x07\n",
-       "cannot read genotype file 'control.txt': record 2 holds the unreadable value '\\x1b]0;x\\x07'"},
-      {"long.txt", "11\n" + std::string(100000, '7') + "x\n",
-       "cannot read genotype file 'long.txt': record 2 holds the unreadable value '" + std::string(40, '7') +
-           "... (100001 characters)'"},
-      {"longid_tri.txt", "2 0\n11 " + std::string(50, '1') + "\n",
-       "cannot read genotype file 'longid_tri.txt': record 2 holds the unreadable value '" + std::string(40, '1') +
-           "... (50 characters)'"},
-      {"lying_tri.txt", "5 0\n11 13\n1001\n", "cannot read genotype file 'lying_tri.txt': it ends after 3 of its 5 IDs"},
-      {"badcount_tri.txt", "n 0\n11\n", "cannot read genotype file 'badcount_tri.txt': record 1 holds the unreadable value 'n'"},
-      {"badid_tri.txt", "2 0\n11 x13\n", "cannot read genotype file 'badid_tri.txt': record 2 holds the unreadable value 'x13'"},
-      {"slashid_tri.txt", "2 0\n11 13/\n", "cannot read genotype file 'slashid_tri.txt': record 2 holds the unreadable value '13/'"},
-      {"slashcount_tri.txt", "2/1 0\n11 13\n",
-       "cannot read genotype file 'slashcount_tri.txt': record 1 holds the unreadable value '2/1'"},
-      {"nocount_tri.txt", "4\n", "cannot read genotype file 'nocount_tri.txt': it ends before its count of IDs"},
-      {"short.stream", stream({4, 0, 11, 13}) + "\x01\x02", "cannot read genotype file 'short.stream': it ends after 2 of its 4 IDs"},
-      {"lying.stream", stream({2000000000, 0, 11}), "cannot read genotype file 'lying.stream': it ends after 1 of its 2000000000 IDs"},
-      {"header.stream", std::string("\x05\x00\x00", 3), "cannot read genotype file 'header.stream': it ends before its count of IDs"},
-      {"absent.txt", "", "cannot open genotype file 'absent.txt': No such file or directory"},
+      {"head.txt", "ID\n11\n", noplink, asplain, "record 1 holds the unreadable value 'ID'"},
+      {"late.txt", "11\n13\n1001.0\n", noplink, asplain, "record 3 holds the unreadable value '1001.0'"},
+      {"slash.txt", "11\n13/1001\n", noplink, asplain, "record 2 holds the unreadable value '13/1001'"},
+      {"control.txt", "11\n\x1b]0;x\x07\n", noplink, asplain,
+       "record 2 holds the unreadable value '\\x1b]0;x\\x07'"},
+      {"long.txt", "11\n" + std::string(100000, '7') + "x\n", noplink, asplain,
+       "record 2 holds the unreadable value '" + std::string(40, '7') + "... (100001 characters)'"},
+      {"big.txt", "11\n2147483648\n", noplink, asplain, "record 2 holds the ID '2147483648" + idrange},
+      {"negative.txt", "11\n13\n-2147483649\n", noplink, asplain, "record 3 holds the ID '-2147483649" + idrange},
+      {"plus.txt", "+3000000000\n", noplink, asplain, "record 1 holds the ID '+3000000000" + idrange},
+      {"big.fam", "11 11 0 0 1 -9\n99999999999 1 0 0 1 -9\n", construct, asconstruct,
+       "record 2 holds the ID '99999999999" + idrange},
+      {"head.fam", "FID IID\n", plinkqualifier::yssnp, asyssnp, "record 1 holds the unreadable value 'FID'"},
+      {"longid_tri.txt", "2 0\n11 " + std::string(50, '1') + "\n", noplink, astri,
+       "record 2 holds the ID '" + std::string(40, '1') + "... (50 characters)" + idrange},
+      {"lying_tri.txt", "5 0\n11 13\n1001\n", noplink, astri, "it ends after 3 of its 5 IDs"},
+      {"badcount_tri.txt", "n 0\n11\n", noplink, astri, "record 1 holds the unreadable value 'n'"},
+      {"bigcount_tri.txt", "3000000000 0\n11\n", noplink, astri,
+       "record 1 holds the number of IDs '3000000000" + countrange},
+      {"bigsecond_tri.txt", "3 -2147483649\n11\n", noplink, astri,
+       "record 1 holds the second number '-2147483649" + countrange},
+      {"badid_tri.txt", "2 0\n11 x13\n", noplink, astri, "record 2 holds the unreadable value 'x13'"},
+      {"bigid_tri.txt", "2 0\n11 4294967307\n", noplink, astri, "record 2 holds the ID '4294967307" + idrange},
+      {"slashid_tri.txt", "2 0\n11 13/\n", noplink, astri, "record 2 holds the unreadable value '13/'"},
+      {"slashcount_tri.txt", "2/1 0\n11 13\n", noplink, astri, "record 1 holds the unreadable value '2/1'"},
+      // A plain list named like a counted file: its first line holds one value, whatever it is.
+      {"geno_list_tri.txt", "150\n11\n13\n1001\n", noplink, astri, "its first line holds one value ('150" + onevalue},
+      {"small_list_tri.txt", "\r\n 2 \r\n11\r\n13\r\n", noplink, astri,
+       "its first line holds one value ('2" + onevalue},
+      {"comma_tri.txt", "3,\n0\n11 13 1001\n", noplink, astri, "its first line holds one value ('3" + onevalue},
+      {"nocount_tri.txt", "4\n", noplink, astri, "its first line holds one value ('4" + onevalue},
+      {"empty_tri.txt", "\n\n", noplink, astri, "it ends before its count of IDs"},
+      {"short.stream", stream({4, 0, 11, 13}) + "\x01\x02", noplink, asstream, "it ends after 2 of its 4 IDs"},
+      {"lying.stream", stream({2000000000, 0, 11}), noplink, asstream, "it ends after 1 of its 2000000000 IDs"},
+      {"header.stream", std::string("\x05\x00\x00", 3), noplink, asstream, "it ends before its count of IDs"},
   };
   std::string dir = scratchdir("genofail");
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
   for (const auto& c : cases) {
-    if (c.name != "absent.txt") writefile(dir + "/" + c.name, c.content);
-    auto r = runinprocess([&] { workteam solo; readgenofile(c.name, false, ped.idtocode, ped.individuals, solo); }, dir);
+    writefile(dir + "/" + c.name, c.content);
+    auto r = runinprocess([&] { workteam solo; readgenofile(c.name, c.plink, ped.idtocode, ped.individuals, solo); }, dir);
     EXPECT_EQ(r.status, 2) << c.name;
     EXPECT_EQ(r.kind, stopkind::iofailure) << c.name;
-    EXPECT_EQ(r.err, "Tessivondra: " + c.err + "\n") << c.name;
+    EXPECT_EQ(r.err, "Tessivondra: cannot read genotype file '" + c.name + "'" + c.readas + ": " + c.err + "\n");
+  }
+}
+
+TEST(Genotypes, AFileThatCannotBeOpenedIsNamedWithItsForm) {
+  struct testcase {
+    std::string name;
+    plinkqualifier plink;
+    std::string err;
+  };
+  const testcase cases[] = {
+      {"absent.txt", noplink, "'absent.txt'" + asplain},
+      {"absent_tri.txt", noplink, "'absent_tri.txt'" + astri},
+      {"absent.stream", noplink, "'absent.stream'" + asstream},
+      {"absent.bed", construct, "'absent.fam'" + asconstruct},
+  };
+  const std::string dir = scratchdir("genoabsent");
+  for (const auto& c : cases) {
+    auto r = runinprocess([&] {
+      typeidmap none;
+      typeindividuals individuals;
+      workteam solo;
+      readgenofile(c.name, c.plink, none, individuals, solo);
+    }, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Tessivondra: cannot open genotype file " + c.err + ": No such file or directory\n");
   }
 }
 
 TEST(Genotypes, NoFileNameIsAnInputOutputFailure) {
   for (const std::string& field : {std::string(200, '\0'), std::string(200, ' '), std::string()}) {
-    for (bool plinkform : {false, true}) {
+    for (plinkqualifier plink : {noplink, construct}) {
       auto r = runinprocess([&] {
         typeidmap none;
         typeindividuals individuals;
         workteam solo;
-        readgenofile(field, plinkform, none, individuals, solo);
+        readgenofile(field, plink, none, individuals, solo);
       });
       EXPECT_EQ(r.status, 2);
       EXPECT_EQ(r.err, "Tessivondra: no genotype file name given\n");
@@ -185,7 +244,7 @@ TEST(Genotypes, NamesNearTheCountedFormAreReadAsPlainText) {
   const std::string plain = readfile(fixture("input/geno.txt"));
   for (const char* name : {"geno_tr.txt", "herd_trait.txt", "genotri.txt", "geno_t_ri.txt", "GENO_TR.TXT"}) {
     writefile(dir + "/" + name, plain);
-    EXPECT_EQ(genotypedids(dir, name, false), (std::vector<std::int32_t>{11, 13, 1001})) << name;
+    EXPECT_EQ(genotypedids(dir, name, noplink), (std::vector<std::int32_t>{11, 13, 1001})) << name;
   }
 }
 

@@ -110,6 +110,38 @@ std::vector<std::string> allblocks(inreader& r, std::size_t blockbytes) {
   return out;
 }
 
+// Whether the line of the value just read holds a further value; nothing is taken, also when
+// the look goes past the end of a block (blanks longer than a block).
+TEST(FreeRead, ValueOnLineLooksAheadWithoutTakingAnything) {
+  const std::string farblanks(5 << 20, ' ');
+  struct testcase {
+    const char* what;
+    std::string text;
+    bool online;
+    std::vector<std::string> rest;  // the values read after the look
+  };
+  const testcase cases[] = {
+      {"a second value", "1 \t2\n", true, {"2"}},
+      {"a line end first", "1\n2\n", false, {"2"}},
+      {"a CR alone first", "1 \r2\n", false, {"2"}},
+      {"a comma after the value only separates", "1 ,\n2\n", false, {"2"}},
+      {"a second comma stands for an empty value", "1,,\n", true, {""}},
+      {"the end of the file", "1", false, {}},
+      {"a value after blanks longer than a block", "1" + farblanks + "2\n", true, {"2"}},
+      {"a line end after blanks longer than a block", "1" + farblanks + "\r\n2\n", false, {"2"}},
+  };
+  const std::string path = scratchdir("valueonline") + "/in.txt";
+  for (const auto& c : cases) {
+    writefile(path, c.text);
+    inreader r;
+    inopen(r, "test file", path);
+    std::string_view v;
+    ASSERT_TRUE(nextvalue(r, v)) << c.what;
+    EXPECT_EQ(valueonline(r), c.online) << c.what;
+    EXPECT_EQ(allvalues(r), c.rest) << c.what;
+  }
+}
+
 TEST(FreeRead, ByteOrderMarkIsPassedOverOnlyAtTheStart) {
   struct testcase {
     const char* what;
@@ -216,7 +248,7 @@ TEST(FreeRead, StopInTheMiddleOfAFileClosesIt) {
          typeidmap idtocode;
          typeindividuals individuals;
          workteam solo;
-         readgenofile(dir + "/in.txt", false, idtocode, individuals, solo);
+         readgenofile(dir + "/in.txt", plinkqualifier::none, idtocode, individuals, solo);
        }},
   };
   for (const auto& c : cases) {

@@ -110,9 +110,11 @@ TEST(InstructionRun, GenotypeFileOfLabelSnp1WithYssnp) {
   };
   for (const genocase& c : std::vector<genocase>{
            {"yssnp", "ERMFILE geno.txt\nSNPFILE\nanimal I\nSNP1 chip1.txt\n",
-            "Tessivondra: cannot open genotype file 'chip1.txt': No such file or directory\n"},
+            "Tessivondra: cannot open genotype file 'chip1.txt' (read as the PLINK family form: !yssnp is used): No "
+            "such file or directory\n"},
            {"", "ERMFILE erm.txt\nSNPFILE\nanimal I\nSNP1 chip1.txt\n",
-            "Tessivondra: cannot open genotype file 'erm.txt': No such file or directory\n"},
+            "Tessivondra: cannot open genotype file 'erm.txt' (read as the plain text form: its name holds neither "
+            "'_tri' nor 'stream'): No such file or directory\n"},
            {"!yssnp", "ERMFILE geno.txt\n", "Tessivondra: no genotype file name given\n"},
        }) {
     std::string dir = smallcase("yssnp", c.extra, defaultpedigree, c.sections);

@@ -93,7 +93,7 @@ TEST(Reader, RecordLaterStepsRead) {
   EXPECT_EQ(instr.datafile, fixtext("data.txt", 200));
   EXPECT_EQ(instr.genotypefile, fixtext("geno.txt", 200));
   EXPECT_TRUE(instr.yostra);
-  EXPECT_TRUE(instr.plinkgenotypes);
+  EXPECT_EQ(instr.plinkgenotypes, plinkqualifier::construct);
   EXPECT_EQ(instr.firstpedigreefield, "ID");
   std::vector<std::int32_t> used;
   for (std::int32_t c = 1; c <= ncodes; ++c)
@@ -115,7 +115,7 @@ TEST(Reader, RecordOfAFileWithoutThoseSections) {
     EXPECT_TRUE(holdsnoname(instr.datafile));
     EXPECT_TRUE(holdsnoname(instr.genotypefile));
     EXPECT_FALSE(instr.yostra);
-    EXPECT_EQ(instr.plinkgenotypes, instr.keywordsused[kw_yssnp]);
+    EXPECT_EQ(instr.plinkgenotypes, instr.keywordsused[kw_yssnp] ? plinkqualifier::yssnp : plinkqualifier::none);
     EXPECT_EQ(instr.firstpedigreefield, "");
     EXPECT_EQ(instr.names.traits.n, 0);
   }

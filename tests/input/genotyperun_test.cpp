@@ -1,0 +1,77 @@
+// The genotype file as a user meets it, through the whole program on the seven-animal case:
+// a faulty genotype file stops with one line that names the file, the form it was read in
+// and why, and leaves no report.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvxtest::fixture;
+using tvxtest::readfile;
+
+// A scratch folder with the inputs of the seven-animal case, the line "ERMFILE geno.txt" of
+// its instruction file replaced by ermline.
+std::string genotypecase(const std::string& name, const std::string& ermline) {
+  const std::string dir = tvxtest::scratchdir(name);
+  for (const char* input : tvxtest::seveninputs) fs::copy_file(fixture(std::string("e2e/seven/") + input), dir + "/" + input);
+  std::string inp = readfile(dir + "/seven.inp");
+  inp.replace(inp.find("ERMFILE geno.txt"), 16, ermline);
+  tvxtest::writefile(dir + "/seven.inp", inp);
+  return dir;
+}
+
+// The names of the files in dir that only a run writes: the reports (TVX_*) and fort.9.
+std::vector<std::string> runwritten(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("TVX_", 0) == 0 || name == "fort.9") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(GenotypeRun, FaultyGenotypeFilesStopWithOneLineThatNamesTheForm) {
+  struct testcase {
+    const char* what;
+    std::string ermline;                                // in place of "ERMFILE geno.txt"
+    std::vector<std::pair<std::string, std::string>> files;  // written beside the inputs
+    std::string err;                                    // after "Tessivondra: "
+  };
+  const std::vector<testcase> cases = {
+      {"a plain list named like the counted text form", "ERMFILE geno_list_tri.txt",
+       {{"geno_list_tri.txt", "1\n3\n5\n6\n"}},
+       "cannot read genotype file 'geno_list_tri.txt' (read as the counted text form: its name holds '_tri'): its "
+       "first line holds one value ('1'), not the number of IDs and the second number the counted form begins with"},
+      {"an ID outside 32 bits", "ERMFILE geno.txt", {{"geno.txt", "1\n3\n5000000000\n6\n"}},
+       "cannot read genotype file 'geno.txt' (read as the plain text form: its name holds neither '_tri' nor "
+       "'stream'): record 3 holds the ID '5000000000', out of the range 1 to 2147483647"},
+      {"a counted binary file that is not there", "ERMFILE geno_stream.bin", {},
+       "cannot open genotype file 'geno_stream.bin' (read as the counted binary form: its name holds 'stream'): No "
+       "such file or directory"},
+      {"a PLINK family file with a header line", "ERMFILE chip.bed !construct", {{"chip.fam", "FID IID\n1 1\n"}},
+       "cannot read genotype file 'chip.fam' (read as the PLINK family form: !construct is used): record 1 holds the "
+       "unreadable value 'FID'"},
+  };
+  for (const testcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = genotypecase("genorun", c.ermline);
+    for (const auto& [name, text] : c.files) tvxtest::writefile(dir + "/" + name, text);
+    auto r = tvxtest::runprogram({"seven.inp"}, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Tessivondra: " + c.err + "\n");
+    const std::string block = "\n * Reading genotype file ...\n **************************************\n";
+    EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), block.size())), block);
+    EXPECT_EQ(runwritten(dir), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
