@@ -58,15 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tvxfuzz::comparechunked(data, size, [&f](tvx::workteam& team, const tvx::chunking& sizes) {
     std::vector<std::uint8_t>& flags = f.pedigree.individuals.effecttrait;
     std::fill(flags.begin(), flags.end(), 0);
+    tvx::passedover passed;
     return tvxfuzz::readoutcome(
         [&] {
-          tvx::readdatafile(tvxfuzz::namefield("data.txt"), f.columns, -99.0f, f.efftrait, f.pedigree.idtocode,
-                            f.pedigree.individuals, team, sizes);
+          passed = tvx::readdatafile(tvxfuzz::namefield("data.txt"), f.columns, -99.0f, f.efftrait, f.pedigree.idtocode,
+                                     f.pedigree.individuals, team, sizes);
         },
         [&] {
           std::string out = "presence flags ";
           for (std::uint8_t flag : flags) out += flag != 0 ? '1' : '0';
-          return out + "\n";
+          return out + "\npassed over " + std::to_string(passed.npassed) + " of " + std::to_string(passed.nids) +
+                 ", the first " + std::to_string(passed.first) + "\n";
         });
   });
   return 0;

@@ -39,16 +39,18 @@ void fuzzgenotypes(const std::uint8_t* data, std::size_t size, const std::string
   writeinput(written, data, size);
   comparechunked(data, size, [&](tvx::workteam& team, const tvx::chunking& sizes) {
     for (std::int32_t i = 1; i <= fixed.individuals.n; ++i) fixed.individuals.genotyped[i] = 0;
+    tvx::passedover passed;
     return readoutcome(
         [&] {
           const tvx::plinkqualifier plink = plinkform ? tvx::plinkqualifier::construct : tvx::plinkqualifier::none;
-          tvx::readgenofile(namefield(filename), plink, fixed.idtocode, fixed.individuals, team, sizes);
+          passed = tvx::readgenofile(namefield(filename), plink, fixed.idtocode, fixed.individuals, team, sizes);
         },
         [&] {
           std::string marked = "genotyped";
           for (std::int32_t i = 1; i <= fixed.individuals.n; ++i)
             marked += fixed.individuals.genotyped[i] != 0 ? " 1" : " 0";
-          return marked + "\n";
+          return marked + "\npassed over " + std::to_string(passed.npassed) + " of " + std::to_string(passed.nids) +
+                 ", the first " + std::to_string(passed.first) + "\n";
         });
   });
 }

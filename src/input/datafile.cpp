@@ -6,13 +6,13 @@
 // For each genetic effect whose ID column holds a nonzero ID, every trait whose value is not
 // missing (within 1.0E-6 of the missing-value code, in 32-bit reals) sets the flag of the
 // pair's effect-trait code for that animal. Flags are only ever set. An ID that is below 1,
-// above the largest animal ID or has no pedigree record sets nothing. The reading ends
-// silently at the end of the file; an ID or a trait value that is read and is not a number
-// is an input/output failure whose message quotes the value (cut when long), and so is an
-// ID outside 32 bits, named as out of range. A trait value may carry a Fortran 'D' exponent.
-// The file is read front to back once, so a pipe serves; it is parsed in chunks on several
-// threads (chunkedread.h), and of several unreadable values the first in file order is the
-// one reported.
+// above the largest animal ID or has no pedigree record sets nothing and is counted for the
+// run's warning. The reading ends silently at the end of the file; an ID or a trait value
+// that is read and is not a number is an input/output failure whose message quotes the value
+// (cut when long), and so is an ID outside 32 bits, named as out of range. A trait value may
+// carry a Fortran 'D' exponent. The file is read front to back once, so a pipe serves; it is
+// parsed in chunks on several threads (chunkedread.h), and of several unreadable values, and
+// of the IDs passed over, the first in file order is the one reported.
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -23,6 +23,7 @@
 #include "platform/stops.h"
 #include "platform/textfmt.h"
 #include "input/chunkedread.h"
+#include "input/idcount.h"
 #include "input/idrange.h"
 #include "input/input.h"
 
@@ -71,8 +72,8 @@ struct flagging {
 constexpr std::size_t flaggingbatch = 64;
 constexpr std::int64_t mosttraitsbatched = 64;
 
-// Sets the flags of the animals in batch (and empties it).
-void setflags(const datacontext& context, std::vector<flagging>& batch) {
+// Sets the flags of the animals in batch (and empties it), counting their IDs in c.
+void setflags(const datacontext& context, std::vector<flagging>& batch, idcount& c) {
   const typeidmap& idtocode = context.idtocode;
   typeindividuals& individuals = context.individuals;
   if (idtocode.dense)
@@ -84,6 +85,7 @@ void setflags(const datacontext& context, std::vector<flagging>& batch) {
     if (animals[i] != 0) prefetchforwrite(individuals.effecttrait.data() + etindex(individuals, animals[i], 1));
   }
   for (std::size_t i = 0; i < batch.size(); ++i) {
+    countid(c, batch[i].id, animals[i] == 0);
     if (animals[i] == 0) continue;
     for (const auto& [t, icode] : context.codes[static_cast<std::size_t>(batch[i].effect)])
       if ((batch[i].present >> (t - 1) & 1) != 0)
@@ -99,6 +101,7 @@ struct datasink {
   const datacontext* context = nullptr;
   // What the part gave.
   std::int64_t nrecords = 0;    // records ended in the part
+  idcount ids;                  // their nonzero IDs and those passed over
   std::int64_t faultrecord = 0; // the record with an unreadable value, within the part (0: none)
   std::int32_t faultcolumn = 0; // its column
   bool faultoutofrange = false; // that value is an ID outside 32 bits
@@ -169,11 +172,12 @@ struct datasink {
       }
       if (batched) {
         batch.push_back({idfield.id, e, present});
-        if (batch.size() == flaggingbatch) setflags(*context, batch);
+        if (batch.size() == flaggingbatch) setflags(*context, batch, ids);
         continue;
       }
       typeindividuals& individuals = context->individuals;
       const std::int32_t animal = idmapget(context->idtocode, idfield.id);
+      countid(ids, idfield.id, animal == 0);
       if (animal == 0) continue;
       for (const auto& [t, icode] : context->codes[static_cast<std::size_t>(e)]) {
         if (ismissing(fields[static_cast<std::size_t>(columns.trait[t])].trait)) continue;
@@ -188,12 +192,12 @@ struct datasink {
   bool ismissing(float value) const { return std::fabs(value - context->missingvalue) < 1.0e-6f; }
 
   void finish() {
-    if (!batch.empty()) setflags(*context, batch);
+    if (!batch.empty()) setflags(*context, batch, ids);
   }
 };
 
-// The walk over the data file in file order (see readchunked): counts the records and raises
-// the first unreadable value.
+// The walk over the data file in file order (see readchunked): counts the records and the
+// IDs passed over, and raises the first unreadable value.
 struct datawalk {
   using sink = datasink;
   std::int32_t nvalues = 0;
@@ -201,6 +205,7 @@ struct datawalk {
   const inreader& file;
   const datacontext& context;
   std::int64_t nrec = 0;  // records so far
+  idcount ids;            // their nonzero IDs and those passed over
 
   datawalk(const inreader& r, const datacontext& c) : nvalues(c.columns.nfields), file(r), context(c) {
     startbody(carry, 0, 0);
@@ -209,6 +214,7 @@ struct datawalk {
   void startbody(datasink& s, int, std::size_t) {
     s.context = &context;
     s.nrecords = 0;
+    s.ids = {};
     s.faultrecord = 0;
     s.fields.resize(static_cast<std::size_t>(nvalues) + 1);
     s.batch.reserve(flaggingbatch);
@@ -216,6 +222,7 @@ struct datawalk {
 
   void startcarry(std::size_t) {
     carry.nrecords = 0;
+    carry.ids = {};
     carry.faultrecord = 0;
   }
 
@@ -229,6 +236,7 @@ struct datawalk {
       infail(file, record + " holds the unreadable value '" + shown + "'" + column);
     }
     nrec += s.nrecords;
+    addcount(ids, s.ids);
   }
 
   void carryon(const datasink& body) { carry.fields = body.fields; }
@@ -239,18 +247,19 @@ struct datawalk {
 
 }  // namespace
 
-void readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
-                  const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals,
-                  workteam& team, const chunking& sizes) {
+passedover readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
+                        const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals,
+                        workteam& team, const chunking& sizes) {
   inreader r;
   inopen(r, "data file", filename);
   skipbyteordermark(r);
+  passedover passed{r.role + " '" + r.name + "'"};
   const std::int32_t nfields = columns.nfields;
   const std::int64_t neffects = columns.effect.count();
   const std::int64_t ntraits = columns.trait.count();
   if (neffects == 0 || nfields <= 0) {
     inclose(r);
-    return;
+    return passed;
   }
 
   // Only the columns of the genetic effects and the traits are read from a record.
@@ -272,6 +281,10 @@ void readdatafile(std::string_view filename, const datacolumns& columns, float m
   datawalk walk(r, context);
   readchunked(r, team, sizes, walk);
   inclose(r);
+  passed.nids = walk.ids.nids;
+  passed.npassed = walk.ids.npassed;
+  passed.first = walk.ids.first;
+  return passed;
 }
 
 }  // namespace tvx

@@ -10,16 +10,18 @@
 // (the count is never trusted for memory). The first line of a counted text file must hold
 // both counts: a plain list named like a counted file would otherwise give its first ID as
 // the count and mark a wrong set of animals. What follows the counted IDs is not read. An
-// ID that is out of range or has no pedigree record is passed over. Every message names the
-// form the file was read in and why. The file is read front to back once, so a pipe serves
-// in every form. The forms with one ID per record are parsed in chunks on several threads
-// (chunkedread.h); of several unreadable IDs the first in file order is the one reported.
+// ID without a pedigree record is passed over and counted for the run's warning. Every
+// message names the form the file was read in and why. The file is read front to back once,
+// so a pipe serves in every form. The forms with one ID per record are parsed in chunks on
+// several threads (chunkedread.h); of several unreadable IDs, and of the IDs passed over,
+// the first in file order is the one reported.
 #include <atomic>
 #include <string>
 
 #include "platform/infiles.h"
 #include "platform/textfmt.h"
 #include "input/chunkedread.h"
+#include "input/idcount.h"
 #include "input/idrange.h"
 #include "input/input.h"
 
@@ -53,12 +55,16 @@ std::string readastext(genoform form, plinkqualifier plink) {
   return " (read as the plain text form: its name holds neither '_tri' nor 'stream')";
 }
 
-// Marks the individual with original ID id as genotyped, when the pedigree has one. Several
-// threads may mark at once: a flag is only ever set to 1.
-void markgenotyped(const marking& m, std::int32_t id) {
+// Marks the individual with original ID id as genotyped, when the pedigree has one; false
+// when it has none. Several threads may mark at once: a flag is only ever set to 1.
+bool markgenotyped(const marking& m, std::int32_t id) {
   const std::int32_t code = idmapget(m.idtocode, id);
   if (code > 0) std::atomic_ref<std::uint8_t>(m.individuals.genotyped[code]).store(1, std::memory_order_relaxed);
+  return code > 0;
 }
+
+// Marks id and counts it in c.
+void markcounted(const marking& m, std::int32_t id, idcount& c) { countid(c, id, !markgenotyped(m, id)); }
 
 // Ends the run: record irec holds the value text where what ("ID", "number of IDs") stands,
 // which is no integer (unreadable) or an integer outside range.
@@ -80,7 +86,7 @@ void markgenotyped(const marking& m, std::int32_t id) {
 // and marks their IDs.
 struct idsink {
   const marking* m = nullptr;
-  std::int64_t nrecords = 0;    // records ended in the part
+  idcount count;                // IDs ended in the part (one per record) and passed over
   std::int64_t faultrecord = 0; // the record with an unreadable ID, within the part (0: none)
   std::string text;             // that ID as the file holds it
   std::int32_t id = 0;          // the ID of the record under way
@@ -89,49 +95,48 @@ struct idsink {
     numread got;
     const char* stop = readintegerat(p, end, id, got);
     if (got == numread::value) return stop;
-    faultrecord = nrecords + 1;
+    faultrecord = count.nids + 1;
     text.assign(p, static_cast<std::size_t>(stop - p));
     return nullptr;
   }
 
   bool emptyvalue(std::int32_t) {
-    faultrecord = nrecords + 1;
+    faultrecord = count.nids + 1;
     text.clear();
     return false;
   }
 
   bool endrecord() {
-    ++nrecords;
-    markgenotyped(*m, id);
+    markcounted(*m, id, count);
     return true;
   }
 
   void finish() {}
 };
 
-// The walk over such a file in file order (see readchunked): counts the records and raises
-// the first unreadable ID.
+// The walk over such a file in file order (see readchunked): counts the records and the
+// IDs passed over, and raises the first unreadable ID.
 struct idwalk {
   using sink = idsink;
   std::int32_t nvalues = 1;
   idsink carry;
   const inreader& file;
   const marking& m;
-  std::int64_t nrec = 0;  // records so far
+  idcount count;  // records so far, and the IDs passed over
 
   idwalk(const inreader& r, const marking& marks) : file(r), m(marks) { carry.m = &m; }
 
   void startbody(idsink& s, int, std::size_t) {
     s.m = &m;
-    s.nrecords = 0;
+    s.count = {};
     s.faultrecord = 0;
   }
 
   void startcarry(std::size_t) { startbody(carry, 0, 0); }
 
   void absorb(idsink& s) {
-    if (s.faultrecord != 0) badvalue(file, nrec + s.faultrecord, s.text, "ID", idrange);
-    nrec += s.nrecords;
+    if (s.faultrecord != 0) badvalue(file, count.nids + s.faultrecord, s.text, "ID", idrange);
+    addcount(count, s.count);
   }
 
   // A record is one value, so none is ever under way at a line end.
@@ -140,14 +145,15 @@ struct idwalk {
 };
 
 // The forms with one ID first in each record: read to the end of the file.
-void readidlines(inreader& r, const marking& m, workteam& team, const chunking& sizes) {
+idcount readidlines(inreader& r, const marking& m, workteam& team, const chunking& sizes) {
   idwalk walk(r, m);
   readchunked(r, team, sizes, walk);
+  return walk.count;
 }
 
 // The counted text form: a record of two counts on the first line that holds a value, then
 // from the next line one record of ngeno IDs.
-void readcountedtext(inreader& r, const marking& m) {
+idcount readcountedtext(inreader& r, const marking& m) {
   static constexpr const char* countnames[2] = {"number of IDs", "second number"};
   std::int32_t counts[2] = {0, 0};
   for (int k = 0; k < 2; ++k) {
@@ -160,31 +166,35 @@ void readcountedtext(inreader& r, const marking& m) {
   }
   endrecord(r);
   const std::int32_t ngeno = counts[0];
+  idcount count;
   for (std::int32_t i = 0; i < ngeno; ++i) {
     std::string_view text;
     if (!nextvalue(r, text)) tooshort(r, i, ngeno);
     std::int32_t id = 0;
     if (readvalueinteger(text, id) != numread::value) badvalue(r, 2, text, "ID", idrange);
-    markgenotyped(m, id);
+    markcounted(m, id, count);
   }
+  return count;
 }
 
 // The counted stream form: ngeno, a number not used, then ngeno IDs.
-void readcountedstream(inreader& r, const marking& m) {
+idcount readcountedstream(inreader& r, const marking& m) {
   std::int32_t ngeno = 0;
   std::int32_t notused = 0;
   if (!nextint32le(r, ngeno) || !nextint32le(r, notused)) infail(r, "it ends before its count of IDs");
+  idcount count;
   for (std::int32_t i = 0; i < ngeno; ++i) {
     std::int32_t id = 0;
     if (!nextint32le(r, id)) tooshort(r, i, ngeno);
-    markgenotyped(m, id);
+    markcounted(m, id, count);
   }
+  return count;
 }
 
 }  // namespace
 
-void readgenofile(std::string_view filename, plinkqualifier plink, const typeidmap& idtocode,
-                  typeindividuals& individuals, workteam& team, const chunking& sizes) {
+passedover readgenofile(std::string_view filename, plinkqualifier plink, const typeidmap& idtocode,
+                        typeindividuals& individuals, workteam& team, const chunking& sizes) {
   std::string name = filenameof(filename);
   const std::string lcname = lowerascii(name);
   genoform form = genoform::plaintext;
@@ -203,19 +213,21 @@ void readgenofile(std::string_view filename, plinkqualifier plink, const typeidm
   inopen(r, "genotype file", name, readastext(form, plink));
   if (form != genoform::countedstream) skipbyteordermark(r);
   const marking m{idtocode, individuals};
+  idcount count;
   switch (form) {
     case genoform::plink:
     case genoform::plaintext:
-      readidlines(r, m, team, sizes);
+      count = readidlines(r, m, team, sizes);
       break;
     case genoform::countedtext:
-      readcountedtext(r, m);
+      count = readcountedtext(r, m);
       break;
     case genoform::countedstream:
-      readcountedstream(r, m);
+      count = readcountedstream(r, m);
       break;
   }
   inclose(r);
+  return {r.role + " '" + r.name + "'" + r.readas, count.nids, count.npassed, count.first};
 }
 
 }  // namespace tvx

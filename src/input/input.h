@@ -2,10 +2,10 @@
 // model from the instruction file; the pedigree file in two steps (initialisebasepop reads
 // and checks the records, readpedigreefile codes them), which make the table of individuals,
 // the base populations and the map of animal IDs; the genotype file (readgenofile) and the
-// data file (readdatafile), which mark the individuals of that table; in yostra mode the
-// labels of the base populations from the solver code file (readbasepoplabels). Each reader
-// takes the file name and the settings it needs as parameters, and the records it reads or
-// fills. The pedigree, genotype and data files are parsed on the workers of the run's team
+// data file (readdatafile), which mark the individuals of that table and return the IDs they
+// passed over, for the run's warning (warnpassedover); in yostra mode the labels of the base
+// populations from the solver code file (readbasepoplabels). Each reader takes the file name
+// and the settings it needs as parameters, and the records it reads or fills. The pedigree, genotype and data files are parsed on the workers of the run's team
 // (platform/workteam.h), cut as a chunking (chunkedread.h) says, and the pedigree is coded on
 // them; every outcome is that of one read from front to back, whatever the team's size.
 #pragma once
@@ -95,25 +95,42 @@ pedigreescan initialisebasepop(std::string_view filename, bool yostra, workteam&
 // failure.
 pedigreetables readpedigreefile(pedigreescan scan, std::int32_t nefftr, workteam& team);
 
+// The IDs of a genotype or data file that name no animal of the pedigree (no record, or
+// outside 1 to the largest animal ID) and were passed over.
+struct passedover {
+  std::string file;           // the file as the warning names it: "data file 'dat.txt'"
+  std::int64_t nids = 0;      // IDs read, each occurrence (in a data file 0, no animal, is none)
+  std::int64_t npassed = 0;   // of these, the IDs passed over
+  std::int32_t first = 0;     // the first of those in file order
+};
+
+// The warning for the IDs passed over: "WARNING: <npassed> of the <nids> IDs of <file> have no
+// pedigree record and are passed over; the first is <first>".
+std::string passedoverwarning(const passedover& passed);
+
+// Writes that warning as one free-format record on standard output and in the warning file;
+// nothing when no ID was passed over.
+void warnpassedover(const passedover& passed);
+
 // Marks as genotyped every individual of the table whose original ID (looked up in
-// idtocode) the genotype file lists. filename is a file-name field; plink asks for the
-// PLINK family file (a name ending in ".bed" is read with ".fam" in its place), else the
-// form follows the name. A file that cannot be opened or read, an ID that is no 32-bit
-// integer, a counted text file whose first line holds one value and a counted file that
-// ends before its count are input/output failures; each message names the form the file
-// was read in and why. IDs without a pedigree record are passed over.
-void readgenofile(std::string_view filename, plinkqualifier plink, const typeidmap& idtocode,
-                  typeindividuals& individuals, workteam& team, const chunking& sizes = chunking{});
+// idtocode) the genotype file lists, and returns the IDs passed over. filename is a
+// file-name field; plink asks for the PLINK family file (a name ending in ".bed" is read
+// with ".fam" in its place), else the form follows the name. A file that cannot be opened
+// or read, an ID that is no 32-bit integer, a counted text file whose first line holds one
+// value and a counted file that ends before its count are input/output failures; each
+// message names the form the file was read in and why.
+passedover readgenofile(std::string_view filename, plinkqualifier plink, const typeidmap& idtocode,
+                        typeindividuals& individuals, workteam& team, const chunking& sizes = chunking{});
 
 // Sets the presence flags of the table's individuals from the data file named in filename
 // (a file-name field): a record of columns.nfields values names, per genetic effect e, an
 // animal by its original ID (looked up in idtocode) in column columns.effect[e]; every trait
 // t whose value in column columns.trait[t] is not missingvalue sets the flag of the code
-// efftrait gives the pair (e, t). A file that cannot be opened or read, and an ID or a
-// trait value that is no number, are input/output failures.
-void readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
-                  const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals,
-                  workteam& team, const chunking& sizes = chunking{});
+// efftrait gives the pair (e, t). Returns the nonzero IDs passed over. A file that cannot be
+// opened or read, and an ID or a trait value that is no number, are input/output failures.
+passedover readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
+                        const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals,
+                        workteam& team, const chunking& sizes = chunking{});
 
 // Yostra mode: gives the base populations the labels of the solver code file "ysCodes.bin"
 // in the working directory, taken from the block of the effect named pedfieldname (the

@@ -112,11 +112,12 @@ int tessivondra(int argc, char** argv) {
   const std::int32_t nindiv = individuals.n;
   checkreportmemory(basepop.npop, efftrait.nefftr);
 
+  // Each reader's IDs without a pedigree record are passed over, with one warning per file.
   progressblock("* Reading genotype file ...");
-  readgenofile(instr.genotypefile, instr.plinkgenotypes, idtocode, individuals, team);
+  warnpassedover(readgenofile(instr.genotypefile, instr.plinkgenotypes, idtocode, individuals, team));
 
   progressblock("* Reading data file ...");
-  readdatafile(instr.datafile, model.columns, missingvalue, efftrait, idtocode, individuals, team);
+  warnpassedover(readdatafile(instr.datafile, model.columns, missingvalue, efftrait, idtocode, individuals, team));
 
   if (instr.yostra) {
     progressblock("* Reading original labels of base populations ...");

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/input.h"
@@ -258,13 +259,15 @@ void writesimplepedigree(const std::string& dir, int n) {
 
 // n data records: an animal of the pedigree (or 0, or an ID without a record), a dam or 0, a
 // herd, and two trait values among missing ones (-99), Fortran exponents and values near
-// the code.
+// the code. The IDs without a record differ, so that the first in file order shows.
 std::vector<textrecord> datarecords(int n, int nanimals, unsigned seed) {
   chooser c(seed);
   const std::vector<std::string> traits = {"-99", "-99.0", "3.5", "12", "1.05D+01", "-98.9", "-99.0000001", "0", "-9.9d1"};
   auto someid = [&] {
     const std::size_t k = c.pick(10);
-    return k == 0 ? std::string("0") : k == 1 ? std::string("99999") : std::to_string(11 + c.pick(static_cast<std::size_t>(nanimals)));
+    return k == 0 ? std::string("0")
+           : k == 1 ? std::to_string(99000 + c.pick(1000))
+                    : std::to_string(11 + c.pick(static_cast<std::size_t>(nanimals)));
   };
   std::vector<textrecord> records;
   for (int i = 0; i < n; ++i) {
@@ -275,16 +278,22 @@ std::vector<textrecord> datarecords(int n, int nanimals, unsigned seed) {
   return records;
 }
 
+// The IDs passed over as text to compare.
+std::string passedtext(const passedover& p) {
+  return "passed over " + std::to_string(p.npassed) + " of " + std::to_string(p.nids) + ", the first " +
+         std::to_string(p.first);
+}
+
 // Reads the pedigree in dir and then its data file data.txt cut as sizes says; gives the
-// presence flags set, as "ID:code".
+// presence flags set, as "ID:code", and the IDs passed over as passedtext gives them.
 std::set<std::string> dataflags(const std::string& dir, const tvxtest::readcut& sizes) {
   const datamodel m = makedatamodel();
   tvxtest::pedresult ped = tvxtest::readpedigreeat(dir + "/ped.txt", false, m.efftrait.nefftr);
   workteam team;
   startteam(team, sizes.threads);
-  readdatafile(dir + "/data.txt", m.columns, -99.0f, m.efftrait, ped.idtocode, ped.individuals, team,
-               tvxtest::sizesof(sizes));
-  std::set<std::string> flags;
+  const passedover passed = readdatafile(dir + "/data.txt", m.columns, -99.0f, m.efftrait, ped.idtocode,
+                                         ped.individuals, team, tvxtest::sizesof(sizes));
+  std::set<std::string> flags{passedtext(passed)};
   for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
     for (std::int32_t code = 1; code <= m.efftrait.nefftr; ++code)
       if (ped.individuals.effecttrait[etindex(ped.individuals, i, code)] != 0)
@@ -340,29 +349,33 @@ TEST(ChunkedRead, FirstUnreadableDataValueInFileOrderWins) {
 }
 
 // Reads the pedigree in dir and then the genotype file geno.txt cut as sizes says; gives the
-// original IDs marked as genotyped.
-std::vector<std::int32_t> genotyped(const std::string& dir, const tvxtest::readcut& sizes) {
+// original IDs marked as genotyped, and the IDs passed over as passedtext gives them.
+std::pair<std::vector<std::int32_t>, std::string> genotyped(const std::string& dir, const tvxtest::readcut& sizes) {
   tvxtest::pedresult ped = tvxtest::readpedigreeat(dir + "/ped.txt", false);
   workteam team;
   startteam(team, sizes.threads);
-  readgenofile(dir + "/geno.txt", plinkqualifier::none, ped.idtocode, ped.individuals, team, tvxtest::sizesof(sizes));
+  const passedover passed = readgenofile(dir + "/geno.txt", plinkqualifier::none, ped.idtocode, ped.individuals, team,
+                                         tvxtest::sizesof(sizes));
   std::vector<std::int32_t> ids;
   for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
     if (ped.individuals.genotyped[i] != 0) ids.push_back(ped.individuals.orig[i]);
-  return ids;
+  return {ids, passedtext(passed)};
 }
 
 TEST(ChunkedRead, GenotypeFileCutAnywhereMarksWhatOneReadMarks) {
   chooser c(41);
   std::vector<textrecord> records;
-  for (int i = 0; i < 150; ++i) records.push_back({{std::to_string(c.pick(4) == 0 ? 5000 + i : 11 + static_cast<int>(c.pick(60)))}, ""});
+  // The first ID without a record stands well into the file, where the cuts fall.
+  for (int i = 0; i < 150; ++i)
+    records.push_back({{std::to_string(c.pick(4) == 0 && i >= 30 ? 5000 + i : 11 + static_cast<int>(c.pick(60)))}, ""});
   const std::string dir = scratchdir("chunkedgeno");
   writesimplepedigree(dir, 60);
   for (const layout& how : {layout{42, true, true, false}, layout{43, false, false, true},
                             layout{45, false, false, false, otherends::cr}, layout{46, false, true, true, otherends::mixed}}) {
     writefile(dir + "/geno.txt", messytext(records, how));
-    const std::vector<std::int32_t> expected = genotyped(dir, whole);
-    EXPECT_GT(expected.size(), 20u);
+    const auto expected = genotyped(dir, whole);
+    EXPECT_GT(expected.first.size(), 20u);
+    EXPECT_EQ(expected.second, "passed over 28 of 150, the first 5036");
     for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(genotyped(dir, cut), expected) << how.seed << "; " << describe(cut);
   }
 

@@ -109,6 +109,71 @@ TEST(DataFile, UnreadableValuesAreInputOutputFailures) {
   }
 }
 
+// The nonzero IDs of the genetic effects' columns that name no animal of the pedigree are
+// passed over and counted, each occurrence, with the first in file order (within a record,
+// in the order of the effects).
+TEST(DataFile, IdsWithoutAPedigreeRecordAreCounted) {
+  struct testcase {
+    const char* what;
+    std::string data;
+    std::int64_t nids, npassed;
+    std::int32_t first;
+  };
+  const testcase cases[] = {
+      {"every ID has a record; 0 is no ID", "11 0 h 1 1\n0 12 h 1 1\n0 0 h NA NA\n", 2, 0, 0},
+      {"each occurrence, missing trait values or not", "11 5000 h 1 1\n5000 12 h 0 0\n2147483647 -3 h 1 1\n", 6, 4,
+       5000},
+      {"the first effect of a record first", "11 0 h 1 1\n-3 5000 h 1 1\n", 3, 2, -3},
+      {"the dam of a record before the next record's animal", "11 1000 h 1 1\n1002 12 h 1 1\n", 4, 2, 1000},
+      {"a record cut short by the end of the file is not read", "11 0 h 1 1\n5000 0 h", 1, 0, 0},
+  };
+  const datamodel m = makedatamodel();
+  const std::string dir = scratchdir("datapassed");
+  for (const auto& c : cases) {
+    writefile(dir + "/data.txt", c.data);
+    tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false, m.efftrait.nefftr);
+    workteam solo;
+    const passedover passed =
+        readdatafile(dir + "/data.txt", m.columns, 0.0f, m.efftrait, ped.idtocode, ped.individuals, solo);
+    EXPECT_EQ(passed.file, "data file '" + dir + "/data.txt'");
+    EXPECT_EQ(passed.nids, c.nids) << c.what;
+    EXPECT_EQ(passed.npassed, c.npassed) << c.what;
+    EXPECT_EQ(passed.first, c.first) << c.what;
+  }
+}
+
+// With more traits than a record's animals are gathered for, the animals are looked up one
+// by one: the IDs passed over are counted the same way.
+TEST(DataFile, IdsWithoutARecordAreCountedWithManyTraits) {
+  constexpr std::int32_t ntraits = 70;
+  datamodel m;
+  m.columns.nfields = 1 + ntraits;
+  allocate1(m.columns.effect, 1, 0);
+  m.columns.effect[1] = 1;
+  allocate1(m.columns.trait, ntraits, 0);
+  m.efftrait.neffects = 1;
+  m.efftrait.ntraits = ntraits;
+  m.efftrait.nefftr = ntraits;
+  allocatesparse(m.efftrait.efftr2code, 1, ntraits);
+  for (std::int32_t t = 1; t <= ntraits; ++t) {
+    m.columns.trait[t] = 1 + t;
+    setsparse(m.efftrait.efftr2code, 1, t, t);
+  }
+  std::string values;
+  for (std::int32_t t = 1; t <= ntraits; ++t) values += " " + std::to_string(t % 2);
+  const std::string dir = scratchdir("datamanytraits");
+  writefile(dir + "/data.txt", "13" + values + "\n-7" + values + "\n0" + values + "\n5000" + values + "\n");
+  tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false, m.efftrait.nefftr);
+  workteam solo;
+  const passedover passed = readdatafile(dir + "/data.txt", m.columns, 0.0f, m.efftrait, ped.idtocode, ped.individuals, solo);
+  EXPECT_EQ(passed.nids, 3);
+  EXPECT_EQ(passed.npassed, 2);
+  EXPECT_EQ(passed.first, -7);
+  const std::int32_t animal = idmapget(ped.idtocode, 13);
+  EXPECT_EQ(ped.individuals.effecttrait[etindex(ped.individuals, animal, 1)], 1);
+  EXPECT_EQ(ped.individuals.effecttrait[etindex(ped.individuals, animal, 2)], 0);
+}
+
 TEST(DataFile, MissingOrUnnamedFileIsAnInputOutputFailure) {
   std::string dir = scratchdir("nodata");
   auto missing = runinprocess([] { presenceflags("none.txt", 0.0f); }, dir);

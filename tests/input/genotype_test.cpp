@@ -39,29 +39,63 @@ const std::string asstream = " (read as the counted binary form: its name holds 
 const std::string asconstruct = " (read as the PLINK family form: !construct is used)";
 const std::string asyssnp = " (read as the PLINK family form: !yssnp is used)";
 
+// What a genotype file gave: the original IDs marked as genotyped, and the IDs passed over.
+struct genotyping {
+  std::vector<std::int32_t> ids;
+  passedover passed;
+};
+
 // Reads the pedigree fixture, then the genotype file named name in dir, in the PLINK form or
-// in the form its name gives; gives the original IDs marked as genotyped.
-std::vector<std::int32_t> genotypedids(const std::string& dir, const std::string& name, plinkqualifier plink) {
+// in the form its name gives.
+genotyping readgenotypes(const std::string& dir, const std::string& name, plinkqualifier plink) {
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
   workteam solo;
-  readgenofile(dir + "/" + name, plink, ped.idtocode, ped.individuals, solo);
-  std::vector<std::int32_t> ids;
+  genotyping got;
+  got.passed = readgenofile(dir + "/" + name, plink, ped.idtocode, ped.individuals, solo);
   for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
-    if (ped.individuals.genotyped[i] != 0) ids.push_back(ped.individuals.orig[i]);
-  return ids;
+    if (ped.individuals.genotyped[i] != 0) got.ids.push_back(ped.individuals.orig[i]);
+  return got;
 }
 
-TEST(Genotypes, FourFormsMarkTheSameIndividuals) {
-  const std::vector<std::int32_t> expected = {11, 13, 1001};
+// The original IDs marked as genotyped (readgenotypes).
+std::vector<std::int32_t> genotypedids(const std::string& dir, const std::string& name, plinkqualifier plink) {
+  return readgenotypes(dir, name, plink).ids;
+}
+
+// Every form marks the same individuals and counts, in file order, the IDs it passed over:
+// 5000 has no pedigree record and -4 is out of range (the family file lists 5000 only).
+TEST(Genotypes, FourFormsMarkTheSameIndividualsAndCountThoseWithoutARecord) {
   std::string dir = scratchdir("geno");
   for (const char* name : {"geno.txt", "geno_tri.txt", "geno.fam"})
     std::filesystem::copy_file(fixture(std::string("input/") + name), dir + "/" + name);
   writefile(dir + "/geno.stream", streamfixture);
-
-  EXPECT_EQ(genotypedids(dir, "geno.txt", noplink), expected) << "plain text";
-  EXPECT_EQ(genotypedids(dir, "geno_tri.txt", noplink), expected) << "counted text";
-  EXPECT_EQ(genotypedids(dir, "geno.stream", noplink), expected) << "counted stream";
-  EXPECT_EQ(genotypedids(dir, "geno.BED", construct), expected) << "PLINK family file";
+  writefile(dir + "/late.txt", "11\n13\n2147483647\n0\n");
+  struct testcase {
+    std::string name;
+    plinkqualifier plink;
+    std::string file;  // as the warning names it
+    std::int64_t nids, npassed;
+    std::int32_t first;
+  };
+  const testcase cases[] = {
+      {"geno.txt", noplink, "genotype file '" + dir + "/geno.txt'" + asplain, 6, 2, 5000},
+      {"geno_tri.txt", noplink, "genotype file '" + dir + "/geno_tri.txt'" + astri, 6, 2, 5000},
+      {"geno.stream", noplink, "genotype file '" + dir + "/geno.stream'" + asstream, 6, 2, 5000},
+      {"geno.BED", construct, "genotype file '" + dir + "/geno.fam'" + asconstruct, 4, 1, 5000},
+      {"geno.fam", plinkqualifier::yssnp, "genotype file '" + dir + "/geno.fam'" + asyssnp, 4, 1, 5000},
+  };
+  for (const auto& c : cases) {
+    const genotyping got = readgenotypes(dir, c.name, c.plink);
+    EXPECT_EQ(got.ids, (std::vector<std::int32_t>{11, 13, 1001})) << c.name;
+    EXPECT_EQ(got.passed.file, c.file);
+    EXPECT_EQ(got.passed.nids, c.nids) << c.name;
+    EXPECT_EQ(got.passed.npassed, c.npassed) << c.name;
+    EXPECT_EQ(got.passed.first, c.first) << c.name;
+  }
+  // The largest ID and 0 have no record either.
+  const passedover late = readgenotypes(dir, "late.txt", noplink).passed;
+  EXPECT_EQ(late.npassed, 2);
+  EXPECT_EQ(late.first, 2147483647);
 }
 
 // A CR alone ends a line in every text form, as LF and CR LF do; LF, CR LF and CR may be

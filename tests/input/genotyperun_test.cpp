@@ -1,6 +1,8 @@
-// The genotype file as a user meets it, through the whole program on the seven-animal case:
-// a faulty genotype file stops with one line that names the file, the form it was read in
-// and why, and leaves no report.
+// The genotype and data files as a user meets them, through the whole program on the
+// seven-animal case: a faulty genotype file stops with one line that names the file, the
+// form it was read in and why, and leaves no report; IDs without a pedigree record are
+// passed over with one warning per file, on the screen and in the warning file, and the
+// outputs stay those of the files without them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +74,55 @@ TEST(GenotypeRun, FaultyGenotypeFilesStopWithOneLineThatNamesTheForm) {
     EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), block.size())), block);
     EXPECT_EQ(runwritten(dir), std::vector<std::string>{});
   }
+}
+
+// text without its blanks and line ends, so that a record compares whole however the screen
+// divides it.
+std::string withoutblanks(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }), text.end());
+  return text;
+}
+
+// Takes out of out the lines that follow the progress block headed heading, up to the next
+// empty line, and gives them joined.
+std::string takeafterblock(std::string& out, const std::string& heading) {
+  const std::string block = "\n " + heading + "\n **************************************\n";
+  const std::size_t at = out.find(block);
+  if (at == std::string::npos) return "<no block " + heading + ">";
+  const std::size_t begin = at + block.size();
+  const std::size_t end = out.find("\n\n", begin);
+  if (end == std::string::npos) return "<no end>";
+  const std::string taken = out.substr(begin, end + 1 - begin);
+  out.erase(begin, end + 1 - begin);
+  return taken;
+}
+
+TEST(GenotypeRun, IdsWithoutAPedigreeRecordDrawOneWarningPerFile) {
+  const std::string dir = genotypecase("passedrun", "ERMFILE geno.txt");
+  tvxtest::writefile(dir + "/geno.txt", "1\n3\n99\n5\n6\n-5\n");
+  tvxtest::writefile(dir + "/data.txt", readfile(dir + "/data.txt") + "50 10 -99\n0 10 -99\n-8 -99 -99\n");
+  auto r = tvxtest::runprogram({"seven.inp"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  const std::string genowarning =
+      " WARNING: 2 of the 6 IDs of genotype file 'geno.txt' (read as the plain text form: its name holds neither "
+      "'_tri' nor 'stream') have no pedigree record and are passed over; the first is 99";
+  const std::string datawarning =
+      " WARNING: 2 of the 9 IDs of data file 'data.txt' have no pedigree record and are passed over; the first is 50";
+  std::string out = r.out;
+  const std::string geno = takeafterblock(out, "* Reading genotype file ...");
+  const std::string data = takeafterblock(out, "* Reading data file ...");
+  EXPECT_EQ(withoutblanks(geno), withoutblanks(genowarning)) << geno;
+  EXPECT_EQ(withoutblanks(data), withoutblanks(datawarning)) << data;
+  for (const std::string& record : {geno, data})
+    for (const std::string& line : tvxtest::lines(record)) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_EQ(readfile(dir + "/fort.9"), geno + data);
+
+  // Passed over, those IDs change nothing else.
+  EXPECT_EQ(out, readfile(fixture("e2e/seven/expected/stdout.txt")));
+  for (const char* output : tvxtest::runfiles)
+    EXPECT_EQ(readfile(dir + "/" + output), readfile(fixture(std::string("e2e/seven/expected/") + output))) << output;
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// The warning for the IDs of a genotype or data file that name no animal of the pedigree.
+//
+// Entry points: passedoverwarning, warnpassedover. Such IDs are passed over, not a fault of
+// the run; but a file whose IDs all miss the pedigree (another coding of the animals,
+// another herd) would give no genotyped animal or no presence flag without a word, so the
+// run says how many there were, of how many, and which came first, once per file.
+#include <string>
+
+#include "platform/channels.h"
+#include "platform/textfmt.h"
+#include "input/input.h"
+
+namespace tvx {
+
+std::string passedoverwarning(const passedover& passed) {
+  return "WARNING: " + inttextshort(passed.npassed) + " of the " + inttextshort(passed.nids) + " IDs of " + passed.file +
+         " have no pedigree record and are passed over; the first is " + inttextshort(passed.first);
+}
+
+void warnpassedover(const passedover& passed) {
+  if (passed.npassed == 0) return;
+  const std::string warning = passedoverwarning(passed);
+  io::writefree(io::unit_screen, {warning});
+  io::writefree(io::unit_warn, {warning});
+}
+
+}  // namespace tvx
