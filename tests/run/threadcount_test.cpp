@@ -80,6 +80,12 @@ const std::vector<threadcase> threadcases = {
     {"datafaults",
      {"--individuals", "20000", "--seed", "20"},
      {{"tvx_data.txt", 5000, 4, "x7"}, {"tvx_data.txt", 11000, 3, "y8"}}, 2, "record 5000 holds"},
+    // IDs without a pedigree record, passed over with a warning (the data file, of over a
+    // megabyte, is parsed in two chunks, with one such ID in each).
+    {"passedover",
+     {"--individuals", "50000", "--seed", "21"},
+     {{"tvx_geno.txt", 2000, 0, "99999999"}, {"tvx_data.txt", 30000, 1, "-7"}, {"tvx_data.txt", 35000, 0, "88888888"}},
+     0, " WARNING: 2 of the "},
 };
 
 // Replaces the value that f names; the file must have that line and word.
@@ -150,7 +156,7 @@ TEST_P(ThreadCount, OutputsMatchTheOneThreadRun) {
   EXPECT_NE((one.out + one.err).find(c.shows), std::string::npos) << one.out << one.err;
   EXPECT_TRUE(one.written.count("Tessivondra.log"));
   if (c.status == 0) {
-    EXPECT_EQ(one.written.size(), 5u);
+    EXPECT_EQ(one.written.size(), c.faults.empty() ? 5u : 6u);  // with fort.9 when IDs are passed over
   }
 
   std::vector<runvariant> variants;
