@@ -12,8 +12,8 @@ using tvxtest::runprogram;
 using tvxtest::scratchdir;
 
 const std::string note =
-    " Please note: Input file can be specified at the command line: Tessivondra.exe f\n"
-    " ile.inp\n";
+    " Please note: Input file can be specified at the command line: Tessivondra.exe\n"
+    " file.inp\n";
 const std::string firstblock =
     "\n * Reading Quorvel instruction file ...\n **************************************\n";
 
