@@ -22,7 +22,7 @@ struct channel {
   std::string role;
   int reclen = 0;
   int linewidth = 0;  // where free-format records are divided
-  bool messages = false;  // standard output or the warning file: divided at blanks
+  bool messages = false;  // standard output or the warning file, the files of messages
 };
 
 // The channel table: the one mutable object of the program that is not handed from step to
@@ -254,7 +254,7 @@ std::vector<std::string> dividerecord(std::string_view text, std::size_t width) 
 void writefreetext(int unit, std::string_view text) {
   channel& ch = channelfor(unit);
   if (ch.messages) {
-    for (const std::string& line : dividerecord(text, static_cast<std::size_t>(ch.linewidth)))
+    for (const std::string& line : dividerecord(showcontrols(text), static_cast<std::size_t>(ch.linewidth)))
       putline(ch, line);
     return;
   }

@@ -4,10 +4,12 @@
 // output and the warning file, the files of messages, take free-format records in lines of
 // at most 80 characters: a longer record goes on in further lines, each again beginning
 // with one blank, and is divided only at a blank, so that no word, number or file name is
-// cut (dividerecord below). The run log (record length 5000) and the report files (500)
-// hold data: they divide free-format records only at their record lengths; an exact record
-// (a table row) longer than its file's record length is a failure of the input/output
-// layer.
+// cut (dividerecord below). Their control characters are shown as \xHH (showcontrols,
+// textfmt.h), so that a file name in a message cannot act on the terminal or start a line
+// of its own. The run log (record length 5000) and the report files (500) hold data: they
+// divide free-format records only at their record lengths and write every byte as it is;
+// an exact record (a table row) longer than its file's record length is a failure of the
+// input/output layer.
 //
 // Free-format records come in two layouts:
 //  - writefree: one blank, then the items back to back; an integer takes 12 positions.
@@ -99,8 +101,8 @@ std::string freetext(std::initializer_list<item> items);
 std::string freetextspaced(std::initializer_list<item> items);
 
 // Writes a free-format record text (as built above) to unit, divided at the unit's width:
-// on standard output and the warning file by dividerecord, elsewhere cut at the record
-// length.
+// on standard output and the warning file with its control characters shown and divided by
+// dividerecord, elsewhere as it is and cut at the record length.
 void writefreetext(int unit, std::string_view text);
 
 // The lines of a record text on a file of lines of width characters. A record that fits is

@@ -70,6 +70,34 @@ TEST(FreeFormat, MessageRecordsAreDividedAtBlanks) {
   for (const divisioncase& c : cases) EXPECT_EQ(dividerecord(c.record, 80), c.lines) << c.what;
 }
 
+// Standard output and the warning file show control characters as \xHH before they divide
+// a record, so a file name cannot start a line or act on the terminal; the run log, which
+// holds data, keeps every byte and divides only at its record length.
+TEST(FreeFormat, MessagesShowControlCharactersTheRunLogKeepsThem) {
+  const std::string name = std::string("r\x1b[2Jun\n.inp\0x", 14);
+  const std::string shown = "r\\x1b[2Jun\\x0a.inp\\x00x";
+  // 67 characters as written, 82 with its five control characters shown.
+  const std::string sixty(60, 'a');
+  const std::string record = sixty + " \x01\x02\x03\x04\x05";
+  std::string dir = scratchdir("controls");
+  auto r = runinprocess(
+      [&] {
+        openoutput(unit_log, "Tessivondra.log", reclen_log, "run log");
+        for (int unit : {unit_screen, unit_warn, unit_log}) {
+          writefree(unit, {"cannot open '" + name + "'"});
+          writefree(unit, {record});
+        }
+        closeunit(unit_log);
+      },
+      dir);
+  EXPECT_EQ(r.status, 0);
+  const std::string want =
+      " cannot open '" + shown + "'\n " + sixty + "\n \\x01\\x02\\x03\\x04\\x05\n";
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(readfile(dir + "/fort.9"), want);
+  EXPECT_EQ(readfile(dir + "/Tessivondra.log"), " cannot open '" + name + "'\n " + record + "\n");
+}
+
 TEST(Channels, RunLogKeepsLongRecordsWhole) {
   std::string dir = scratchdir("log");
   auto r = runinprocess(
