@@ -22,6 +22,7 @@ struct channel {
   std::string role;
   int reclen = 0;
   int linewidth = 0;  // where free-format records are divided
+  bool messages = false;  // standard output or the warning file, the files of messages
 };
 
 // The channel table: the one mutable object of the program that is not handed from step to
@@ -90,6 +91,7 @@ channel& channelfor(int unit) {
       ch.role = ch.name;
       ch.reclen = 0;
       ch.linewidth = screen ? screenwidth : 0;
+      ch.messages = screen;
     }
     return ch;
   }
@@ -99,6 +101,7 @@ channel& channelfor(int unit) {
     openoutput(unit_warn, warnfilename, 0, "warning file");
     channel& ch = table[unit_warn];
     ch.linewidth = screenwidth;
+    ch.messages = true;
     return ch;
   }
   internalerror("write to channel " + std::to_string(unit) + ", which is not open");
@@ -215,8 +218,46 @@ std::string freetext(std::initializer_list<item> items) { return freerecordtext(
 
 std::string freetextspaced(std::initializer_list<item> items) { return freerecordtext(items, true); }
 
+std::vector<std::string> dividerecord(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string_view rest = text;
+  for (bool first = true;; first = false) {
+    const std::string prefix = first ? "" : " ";
+    const std::size_t room = first ? width : width - 1;  // a further line's blank takes one
+    if (rest.size() <= room) {
+      lines.push_back(prefix + std::string(rest));
+      break;
+    }
+    // Divide at the last blank at or before position room, so that the words before it
+    // fill the line; the blanks that begin the record are no place to divide.
+    const std::size_t lead = rest.find_first_not_of(' ');
+    std::size_t cut = std::string_view::npos;
+    for (std::size_t p = room; lead != std::string_view::npos && p > lead; --p)
+      if (rest[p] == ' ') {
+        cut = p;
+        break;
+      }
+    // No such blank: the first word is longer than a line and goes whole to the blank after it.
+    if (cut == std::string_view::npos) cut = rest.find(' ', std::max(lead, room));
+    if (cut == std::string_view::npos) {
+      lines.push_back(prefix + std::string(rest));
+      break;
+    }
+    lines.push_back(prefix + std::string(trimright(rest.substr(0, cut))));
+    const std::size_t next = rest.find_first_not_of(' ', cut);
+    if (next == std::string_view::npos) break;  // only blanks are left
+    rest.remove_prefix(next);
+  }
+  return lines;
+}
+
 void writefreetext(int unit, std::string_view text) {
   channel& ch = channelfor(unit);
+  if (ch.messages) {
+    for (const std::string& line : dividerecord(showcontrols(text), static_cast<std::size_t>(ch.linewidth)))
+      putline(ch, line);
+    return;
+  }
   std::size_t width = ch.linewidth > 0 ? static_cast<std::size_t>(ch.linewidth) : text.size();
   if (text.size() <= width || width < 2) {
     putline(ch, text);

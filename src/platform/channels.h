@@ -1,11 +1,15 @@
 // Output channels and the record writers that every step writes through.
 //
 // Each output file is known by a fixed channel number. A record is one line. Standard
-// output and the warning file take free-format records in lines of at most 80 characters:
-// a longer record goes on in further lines, each again beginning with one blank. The run
-// log (record length 5000) and the report files (500) divide free-format records only at
-// their record lengths; an exact record (a table row) longer than its file's record length
-// is a failure of the input/output layer.
+// output and the warning file, the files of messages, take free-format records in lines of
+// at most 80 characters: a longer record goes on in further lines, each again beginning
+// with one blank, and is divided only at a blank, so that no word, number or file name is
+// cut (dividerecord below). Their control characters are shown as \xHH (showcontrols,
+// textfmt.h), so that a file name in a message cannot act on the terminal or start a line
+// of its own. The run log (record length 5000) and the report files (500) hold data: they
+// divide free-format records only at their record lengths and write every byte as it is;
+// an exact record (a table row) longer than its file's record length is a failure of the
+// input/output layer.
 //
 // Free-format records come in two layouts:
 //  - writefree: one blank, then the items back to back; an integer takes 12 positions.
@@ -27,6 +31,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tvx::io {
 
@@ -95,8 +100,19 @@ void writefreespaced(int unit, std::initializer_list<item> items);
 std::string freetext(std::initializer_list<item> items);
 std::string freetextspaced(std::initializer_list<item> items);
 
-// Writes a free-format record text (as built above) to unit, divided at the unit's width.
+// Writes a free-format record text (as built above) to unit, divided at the unit's width:
+// on standard output and the warning file with its control characters shown and divided by
+// dividerecord, elsewhere as it is and cut at the record length.
 void writefreetext(int unit, std::string_view text);
+
+// The lines of a record text on a file of lines of width characters. A record that fits is
+// one line, as it is. A longer one is divided at blanks: each line takes as many of the
+// record's words as fit, the run of blanks where the record is divided is left out, and
+// each further line begins with one blank and the next word. A word longer than a line (a
+// long file name, for one) is written whole on a line of its own and is the only thing that
+// makes a line longer than width; cutting it would leave a name that neither a search nor
+// a copy finds.
+std::vector<std::string> dividerecord(std::string_view text, std::size_t width);
 
 // True when the warning file has been created in this run.
 bool warningfileopen();

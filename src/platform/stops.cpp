@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/channels.h"
+#include "platform/textfmt.h"
 
 namespace tvx {
 
@@ -44,8 +45,9 @@ int finishstop(const runstop& stop) {
   io::closeall();
   std::fflush(stdout);
   if (!stop.line.empty()) {
-    // Written whole: a NUL in the line (a file name may hold one) does not cut it.
-    const std::string line = "Tessivondra: " + stop.line + "\n";
+    // A file name or other text in the line may hold any byte: its control characters are
+    // shown as \xHH, so the message stays one line and does nothing to the terminal.
+    const std::string line = "Tessivondra: " + showcontrols(stop.line) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
   std::fflush(stderr);

@@ -4,9 +4,11 @@
 // Exit statuses: 0 for a normal end, 1 for every stop the program makes itself after its
 // message (input-error report, own-ancestor report, a missing trait, a broken pedigree),
 // 2 for a failure of the input/output layer, a memory failure or an internal error, which
-// write one line on standard error beginning with "Tessivondra: ". On the way out every open
-// file is flushed and closed, so lines already written to the run log stay; a report file
-// still being written is incomplete and is removed (channels.h).
+// write one line on standard error beginning with "Tessivondra: ". That line stays one line
+// whatever it holds: its control characters (a file name may hold any byte) are shown as
+// \xHH, as showcontrols (textfmt.h) shows them, and a name in it is shown whole. On the way
+// out every open file is flushed and closed, so lines already written to the run log stay;
+// a report file still being written is incomplete and is removed (channels.h).
 //
 // Nothing below ends the process: the raising functions throw, and finishstop, called by
 // main (and by tests that run a step the way main does), writes the one standard-error line
@@ -55,7 +57,8 @@ struct runstop : std::exception {
 
 // "Tessivondra: cannot <action> <role> '<name>'<after>: <strerror(err)>", for example
 // "cannot open pedigree file 'ped.txt': No such file or directory"; after is empty but for a
-// file whose messages say how it is read. With err 0 the ": <reason>" part is left out.
+// file whose messages say how it is read. With err 0 the ": <reason>" part is left out. The
+// name is shown whole, its control characters as \xHH.
 [[noreturn]] void iofailfile(std::string_view action, std::string_view role, std::string_view name,
                              int err, std::string_view after = {});
 
@@ -72,8 +75,8 @@ struct runstop : std::exception {
 [[noreturn]] void stopwithstatus(int status);
 
 // The end of a run that stopped: flushes and closes every channel (a report still being
-// written is removed), writes the stop's standard-error line if it has one, and returns the
-// exit status.
+// written is removed), writes the stop's standard-error line if it has one (its control
+// characters shown as \xHH), and returns the exit status.
 int finishstop(const runstop& stop);
 
 // The stop for an exception that no step turned into a runstop: a std::bad_alloc is the

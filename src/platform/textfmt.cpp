@@ -54,11 +54,11 @@ std::string inttext(std::int64_t v, int width) {
 
 std::string inttextshort(std::int64_t v) { return std::to_string(v); }
 
-std::string quotedvalue(std::string_view value) {
-  constexpr std::size_t shown = 40;
+std::string showcontrols(std::string_view s) {
   static constexpr char hexdigits[] = "0123456789abcdef";
   std::string out;
-  for (const char c : value.substr(0, shown)) {
+  out.reserve(s.size());
+  for (const char c : s) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7f) {
       out += "\\x";
@@ -68,6 +68,12 @@ std::string quotedvalue(std::string_view value) {
       out += c;
     }
   }
+  return out;
+}
+
+std::string quotedvalue(std::string_view value) {
+  constexpr std::size_t shown = 40;
+  std::string out = showcontrols(value.substr(0, shown));
   if (value.size() > shown) out += "... (" + std::to_string(value.size()) + " characters)";
   return out;
 }

@@ -39,11 +39,16 @@ bool holdsnoname(std::string_view s);
 // ASCII lower-case copy: only the bytes 'A' to 'Z' change.
 std::string lowerascii(std::string_view s);
 
-// A value from an input file as a message quotes it: whole up to 40 characters, else its
-// first 40 characters followed by "... (N characters)", so that no value makes a message
-// grow with it. A control character (a byte below 32, or 127) is shown as \x and two
-// lower-case hex digits ("\x1b", a NUL as "\x00"), so that none acts on the terminal or
-// cuts the message; the other bytes stand as they are.
+// s with every control character (a byte below 32, or 127) shown as \x and two lower-case
+// hex digits ("\x1b", a NUL as "\x00", a line feed as "\x0a"), so that none acts on the
+// terminal or divides or cuts a message; the other bytes (UTF-8 letters among them) stand
+// as they are. Whole at any length: a file name in a message is shown this way. Its result
+// holds no control character, so showing it again changes nothing.
+std::string showcontrols(std::string_view s);
+
+// A value from an input file as a message quotes it: its control characters shown as
+// showcontrols shows them, whole up to 40 characters, else its first 40 characters followed
+// by "... (N characters)", so that no value makes a message grow with it.
 std::string quotedvalue(std::string_view value);
 
 // Integer right-aligned in width positions; a value that does not fit gives width asterisks.

@@ -171,8 +171,10 @@ void writeequivalentnumbers(const std::vector<float>& sums, const typeefftrait& 
       " Available genotype information expressed as equivalent number of base individuals genotyped", "");
   io::writefreespaced(io::unit_log,
                       {" Table 2. Number of base populations per category of equivalent number of base individuals"});
+  // A class holds the sums whose integer part lies in its range: "< 1" every sum below 1.0,
+  // "101+" those from 101.0 on.
   writetableheader(2, ncolsclasses,
-                   titlecells({"", "< 0.01", "0.1-2", "3-5", "6-10", "11-20", "21-50", "51-100", "100+"},
+                   titlecells({"", "< 1", "1-2", "3-5", "6-10", "11-20", "21-50", "51-100", "101+"},
                               {"Base population", "records", "records", "records", "records", "records",
                                "records", "records", "records"},
                               1),

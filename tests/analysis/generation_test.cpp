@@ -91,9 +91,9 @@ TEST(GenerationNumbers, OwnAncestorStops) {
   for (std::int32_t i = 1; i <= 24; ++i) longloop.push_back({i == 1 ? 24 : i - 1, -1});
   const std::vector<stopcase> cases{
       {"chain of 500 generations", chain(500), chain500,
-       " No loop found: a line of descent is deeper than the passes allow, down to anima\n l 600\n"},
+       " No loop found: a line of descent is deeper than the passes allow, down to\n animal 600\n"},
       {"chain of 600 generations", chain(600), enteredloop,
-       " No loop found: a line of descent is deeper than the passes allow, down to anima\n l 700\n"},
+       " No loop found: a line of descent is deeper than the passes allow, down to\n animal 700\n"},
       {"loop entered from a founder", {{-1, -1}, {3, 1}, {2, -1}}, enteredloop,
        " Animals in a loop (pedigree IDs): 102 -> 103 -> 102\n"},
       {"loop that no line enters", {{2, -1}, {1, -1}}, {0}, " Animals in a loop (pedigree IDs): 101 -> 102 -> 101\n"},
@@ -105,8 +105,8 @@ TEST(GenerationNumbers, OwnAncestorStops) {
        " Animals in a loop (pedigree IDs): 102 -> 105 -> 104 -> 102\n"},
       {"loop of 24 shows its first 20 IDs", longloop, {0},
        " Animals in a loop (pedigree IDs): 101 -> 102 -> 103 -> 104 -> 105 -> 106 -> 107\n"
-       "  -> 108 -> 109 -> 110 -> 111 -> 112 -> 113 -> 114 -> 115 -> 116 -> 117 -> 118 -\n"
-       " > 119 -> 120 -> ...\n"},
+       " -> 108 -> 109 -> 110 -> 111 -> 112 -> 113 -> 114 -> 115 -> 116 -> 117 -> 118 ->\n"
+       " 119 -> 120 -> ...\n"},
   };
   for (const stopcase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,8 +189,7 @@ plainresult plainpasses(const std::vector<parents>& records) {
 // the first repeated at the end, in records whose individual i has the ID 100 + i. A loop of
 // more than 19 members is cut, so its last link is not checked.
 bool namesaloop(const std::string& text, const std::vector<parents>& records) {
-  std::string joined;
-  for (const std::string& line : lines(text)) joined += joined.empty() ? line : line.substr(1);
+  const std::string joined = tvxtest::joinedrecord(text);
   const std::string head = " Animals in a loop (pedigree IDs): ";
   if (joined.rfind(head, 0) != 0) return false;
   std::vector<std::int32_t> codes;

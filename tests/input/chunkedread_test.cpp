@@ -193,13 +193,6 @@ std::string stopoutcome(const tvxtest::stageresult& r) {
   return "status " + std::to_string(r.status) + "\nout: " + r.out + "\nerr: " + r.err;
 }
 
-// text with its screen records whole again: a screen record is divided after 80 characters,
-// each further line beginning with a blank.
-std::string joinedscreen(std::string text) {
-  for (std::size_t at = text.find("\n "); at != std::string::npos; at = text.find("\n ", at)) text.erase(at, 2);
-  return text;
-}
-
 TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
   struct testcase {
     const char* what;
@@ -244,7 +237,7 @@ TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
       };
       const std::string expected = readwith(whole);
       EXPECT_NE(expected.find("status 0"), 0u) << c.what;
-      EXPECT_NE(joinedscreen(expected).find(c.message), std::string::npos) << c.what << ": " << expected;
+      EXPECT_NE(tvxtest::joinedrecord(expected).find(c.message), std::string::npos) << c.what << ": " << expected;
       for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
     }
   }

@@ -101,10 +101,8 @@ TEST(Model, StopsOnTraitsAndColumnsTheDataFileCannotHold) {
     auto r = runinprocess([&] { modelof(c.lines); });
     EXPECT_EQ(r.status, 1) << c.lines[2];
     EXPECT_EQ(r.kind, stopkind::programstop) << c.lines[2];
-    // Free-format records are divided at 80 characters.
-    std::string joined;
-    for (const std::string& line : tvxtest::lines(r.out)) joined += joined.empty() ? line : line.substr(1);
-    EXPECT_EQ(joined + "\n", c.out);
+    // Free-format records are divided at blanks into lines of 80 characters.
+    EXPECT_EQ(tvxtest::joinedrecord(r.out) + "\n", c.out);
   }
 }
 

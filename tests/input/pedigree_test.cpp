@@ -189,10 +189,8 @@ TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
     EXPECT_EQ(r.kind, stopkind::programstop) << c.text;
     std::string expected = " ERROR in pedigree file ped.txt, " + c.message;
     std::string got = r.out.substr(r.out.find(" ERROR"));
-    // The record is one free-format record: divided at 80 characters.
-    std::string joined;
-    for (const std::string& line : tvxtest::lines(got)) joined += joined.empty() ? line : line.substr(1);
-    EXPECT_EQ(joined, expected) << c.text;
+    // The record is one free-format record, divided at blanks into lines of 80 characters.
+    EXPECT_EQ(tvxtest::joinedrecord(got), expected) << c.text;
     EXPECT_EQ(r.err, "") << c.text;
   }
 }
@@ -251,8 +249,8 @@ TEST(Pedigree, BrokenPedigreeMessageIsDividedLikeEveryScreenRecord) {
   EXPECT_EQ(r.out,
             "  InitialiseBasePop: number of base populations            2\n"
             "  InitialiseBasePop: number of pedigree records            2\n"
-            " ERROR in pedigree file ped.txt, record 2 (animal 35, sire 120, dam -2): sire 12\n"
-            " 0 has no earlier record\n");
+            " ERROR in pedigree file ped.txt, record 2 (animal 35, sire 120, dam -2): sire\n"
+            " 120 has no earlier record\n");
 }
 
 TEST(Pedigree, YostraStrayIdTooManyBasePopulationsIsAMemoryFailure) {

@@ -44,14 +44,12 @@ std::vector<std::string> reportfiles(const std::string& dir) {
 }
 
 // The screen record that begins at the first occurrence of start, its lines joined again
-// with the lines after it (a screen record is divided after 80 characters, each further
-// line beginning with a blank).
+// with the lines after it (a screen record is divided at blanks into lines of 80
+// characters).
 std::string screenrecord(const std::string& out, const std::string& start) {
   const std::size_t at = out.find(start);
   if (at == std::string::npos) return "<not found>";
-  std::string joined;
-  for (const std::string& line : tvxtest::lines(out.substr(at))) joined += joined.empty() ? line : line.substr(1);
-  return joined;
+  return tvxtest::joinedrecord(out.substr(at));
 }
 
 // Expects every output of a normal run of the seven-animal case in dir.

@@ -57,8 +57,8 @@ TEST(SolverCodes, WithoutTheFileTheIdsAreTheLabels) {
   auto r = labelsrun(dir, true);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "  File with original labels of genetic groups not found. Coded labels will be us\n"
-            " ed for reports.\n" +
+            "  File with original labels of genetic groups not found. Coded labels will be\n"
+            " used for reports.\n" +
                 coded(4) + coded(0) + coded(6));
   EXPECT_EQ(coded(5001), "[        5001             ]\n");
 }

@@ -45,10 +45,10 @@ TEST(DatafileFields, MissingTypeLetterWarnsInEachPass) {
       tvxtest::runinprocess([&] { r = runcontentpasses("datafile d\nherd ! integer\ny R\nanimal\nend\n"); }, dir);
   ASSERT_EQ(run.status, 0) << run.out;
   const strings warnings = {
-      "  WARNING: Field type is missing! Analysis continues assuming field type is inte",
-      " ger. Line: herd ! integer",
-      "  WARNING: Field type is missing! Analysis continues assuming field type is inte",
-      " ger. Line: animal",
+      "  WARNING: Field type is missing! Analysis continues assuming field type is",
+      " integer. Line: herd ! integer",
+      "  WARNING: Field type is missing! Analysis continues assuming field type is",
+      " integer. Line: animal",
   };
   strings twice = warnings;
   twice.insert(twice.end(), warnings.begin(), warnings.end());

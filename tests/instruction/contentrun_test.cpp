@@ -123,7 +123,7 @@ TEST(ContentRun, DatafileLetters) {
   auto r = runprogram({"case.inp"}, dir);
   EXPECT_EQ(r.out.find("INPUT ERROR"), std::string::npos) << r.out;
   const strings warning = {
-      "  WARNING: Field type is missing! Analysis continues assuming field type is inte", " ger. Line: wt"};
+      "  WARNING: Field type is missing! Analysis continues assuming field type is", " integer. Line: wt"};
   strings twice = warning;
   twice.insert(twice.end(), warning.begin(), warning.end());
   EXPECT_EQ(lines(readfile(dir + "/fort.9")), twice);

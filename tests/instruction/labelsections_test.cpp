@@ -153,17 +153,18 @@ TEST(LabelSections, ParameterFilesOfFixedLabelsAreIgnoredWithAWarning) {
   EXPECT_EQ(values(d.insnppar), (flags{false, false, false}));
   EXPECT_EQ(names(d.regparfiles), (strings{"", ""}));
   EXPECT_EQ(values(d.inregpar), (flags{false, false}));
-  // Records of 122 and 130 characters, each the label as a text of 19 characters.
+  // Records of 122 and 130 characters, each the label as a text of 19 characters, divided
+  // at a blank.
   const std::string pad(15, ' ');
   EXPECT_EQ(readfile(dir + "/fort.9"),
             "  SNP parameter file specified for file with fixed SNP covariates! SNP parameter\n"
-            "  file snp2" + pad + " will be ignored.\n"
+            " file snp2" + pad + " will be ignored.\n"
             "  SNP parameter file specified for file with fixed SNP covariates! SNP parameter\n"
-            "  file snp3" + pad + " will be ignored.\n"
-            "  Covariate parameter file specified for file with fixed covariates! Covariate p\n"
-            " arameter file reg1" + pad + " will be ignored.\n"
-            "  Covariate parameter file specified for file with fixed covariates! Covariate p\n"
-            " arameter file reg2" + pad + " will be ignored.\n");
+            " file snp3" + pad + " will be ignored.\n"
+            "  Covariate parameter file specified for file with fixed covariates! Covariate\n"
+            " parameter file reg1" + pad + " will be ignored.\n"
+            "  Covariate parameter file specified for file with fixed covariates! Covariate\n"
+            " parameter file reg2" + pad + " will be ignored.\n");
 }
 
 TEST(LabelSections, GenotypeFileName) {

@@ -136,7 +136,7 @@ TEST(SectionActions, LongNamesInPedigreeAndDataSectionsAreWarnedOf) {
       " WARNING: the name animalcode has more than 8 characters; only animalco is used\n"
       " WARNING: the name herdyears has more than 8 characters; only herdyear is used\n"
       " WARNING: the name abcdefghijklmnopqrs has more than 8 characters; only abcdefgh\n"
-      "  is used\n";  // a record of 88 characters goes on in a second line
+      " is used\n";  // a record of 88 characters goes on in a second line, divided at a blank
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(readfile(dir + "/fort.9"), expected);
 }

@@ -129,12 +129,12 @@ TEST(Store, LogicalLineOverFiveHundredCharactersIsAnInputError) {
   EXPECT_EQ(out[1], " INPUT ERROR on Line number:       2");
   EXPECT_EQ(out[2], " Logical line too long: at most 500 characters are allowed");
   EXPECT_EQ(out[3], " Full information:");
-  // The first 500 characters of the line, divided into screen lines of 80.
-  std::string shown;
-  std::size_t k = 4;
-  for (; k < out.size() && out[k].rfind(" Program aborted at ", 0) != 0; ++k) shown += out[k].substr(1);
-  EXPECT_EQ(shown, (first + std::string(200, 'b')).substr(0, 500));
-  EXPECT_EQ(k, out.size() - 2);
+  // The first 500 characters of the line: its two words, each longer than a screen line,
+  // whole on a line of its own.
+  EXPECT_EQ(out[4], " " + std::string(300, 'a'));
+  EXPECT_EQ(out[5], " " + std::string(199, 'b'));
+  EXPECT_EQ(out[6].rfind(" Program aborted at ", 0), 0u);
+  EXPECT_EQ(out.size(), 8u);
   EXPECT_EQ(out.back(), "");
 }
 

@@ -38,38 +38,64 @@ TEST(FreeFormat, SpacedLayoutPutsABlankBeforeATextAfterAnInteger) {
   EXPECT_EQ(freetextspaced({7, "x"}), "           7 x");
 }
 
-TEST(FreeFormat, ScreenDividesLongRecordsAtEighty) {
-  auto r = runinprocess([] {
-    writefree(unit_screen, {std::string(100, 'a')});
-    writefree(unit_screen, {std::string(79, 'b')});
-  });
-  EXPECT_EQ(r.out, " " + std::string(79, 'a') + "\n " + std::string(21, 'a') + "\n " +
-                       std::string(79, 'b') + "\n");
+// Records of messages and the lines of 80 characters they are divided into: only at blanks,
+// so that words and numbers stay whole; a word longer than a line stands whole on a line of
+// its own.
+TEST(FreeFormat, MessageRecordsAreDividedAtBlanks) {
+  struct divisioncase {
+    const char* what;
+    std::string record;
+    std::vector<std::string> lines;
+  };
+  auto run = [](std::size_t n, char c) { return std::string(n, c); };
+  const std::string a79 = run(79, 'a'), b79 = run(79, 'b'), name = run(100, 'n');
+  const divisioncase cases[] = {
+      {"exactly 80 characters", " " + a79, {" " + a79}},
+      {"a blank right after 80 characters", " " + a79 + " bb", {" " + a79, " bb"}},
+      {"a word that would end at 81 goes on the next line", " " + run(70, 'a') + " " + run(9, 'b'),
+       {" " + run(70, 'a'), " " + run(9, 'b')}},
+      {"a number after blanks that reach over 80",
+       freetext({run(62, 'x') + " count:", 1234567}),
+       {" " + run(62, 'x') + " count:", " 1234567"}},
+      {"blanks in a row within a line stay", " a   b " + run(75, 'c'), {" a   b", " " + run(75, 'c')}},
+      {"blanks in a row where it is divided are left out", " " + run(75, 'a') + run(10, ' ') + "z",
+       {" " + run(75, 'a'), " z"}},
+      {"a further line of exactly 80", " " + a79 + " " + b79 + " c", {" " + a79, " " + b79, " c"}},
+      {"a word longer than a line in the middle", " see " + name + " here", {" see", " " + name, " here"}},
+      {"a word longer than a line first and last", " " + name + " " + name, {" " + name, " " + name}},
+      {"trailing blanks that would begin a line are left out", " " + a79 + "   ", {" " + a79}},
+      {"trailing blanks of the last line stay", " " + a79 + " b   ", {" " + a79, " b   "}},
+      {"the record's own leading blanks stay", "  " + run(78, 'a') + " b", {"  " + run(78, 'a'), " b"}},
+  };
+  for (const divisioncase& c : cases) EXPECT_EQ(dividerecord(c.record, 80), c.lines) << c.what;
 }
 
-// A record of 250 characters goes on in three further lines, on the screen and in the
-// warning file alike: the first line takes 80 characters of the record, each further line
-// one blank and the next 79.
-TEST(FreeFormat, LongRecordContinuesInLinesOfEighty) {
-  std::string text;  // 249 characters: "abcdefghij" 24 times and "abcdefghi"
-  for (int k = 0; k < 25; ++k) text += "abcdefghij";
-  text.pop_back();
-  std::string groups;  // seven whole groups
-  for (int k = 0; k < 7; ++k) groups += "abcdefghij";
-  const std::string want = " " + groups + "abcdefghi\n" +  // record characters 1-80
-                           " j" + groups + "abcdefgh\n" +   // 81-159
-                           " ij" + groups + "abcdefg\n" +   // 160-238
-                           " hijabcdefghi\n";               // 239-250
-  for (const std::string& line : tvxtest::lines(want)) EXPECT_LE(line.size(), 80u) << line;
-  std::string dir = scratchdir("longrecord");
+// Standard output and the warning file show control characters as \xHH before they divide
+// a record, so a file name cannot start a line or act on the terminal; the run log, which
+// holds data, keeps every byte and divides only at its record length.
+TEST(FreeFormat, MessagesShowControlCharactersTheRunLogKeepsThem) {
+  const std::string name = std::string("r\x1b[2Jun\n.inp\0x", 14);
+  const std::string shown = "r\\x1b[2Jun\\x0a.inp\\x00x";
+  // 67 characters as written, 82 with its five control characters shown.
+  const std::string sixty(60, 'a');
+  const std::string record = sixty + " \x01\x02\x03\x04\x05";
+  std::string dir = scratchdir("controls");
   auto r = runinprocess(
       [&] {
-        writefree(unit_screen, {text});
-        writefree(unit_warn, {text});
+        openoutput(unit_log, "Tessivondra.log", reclen_log, "run log");
+        for (int unit : {unit_screen, unit_warn, unit_log}) {
+          writefree(unit, {"cannot open '" + name + "'"});
+          writefree(unit, {record});
+        }
+        closeunit(unit_log);
       },
       dir);
+  EXPECT_EQ(r.status, 0);
+  const std::string want =
+      " cannot open '" + shown + "'\n " + sixty + "\n \\x01\\x02\\x03\\x04\\x05\n";
   EXPECT_EQ(r.out, want);
   EXPECT_EQ(readfile(dir + "/fort.9"), want);
+  EXPECT_EQ(readfile(dir + "/Tessivondra.log"), " cannot open '" + name + "'\n " + record + "\n");
 }
 
 TEST(Channels, RunLogKeepsLongRecordsWhole) {
@@ -110,7 +136,7 @@ TEST(Channels, WarningFileIsCreatedByTheFirstWarningOnly) {
   EXPECT_EQ(readfile(dir + "/fort.9"), "old\n");
   auto warned = runinprocess([] { writefree(unit_warn, {std::string(90, 'w')}); }, dir);
   EXPECT_EQ(warned.status, 0);
-  EXPECT_EQ(readfile(dir + "/fort.9"), " " + std::string(79, 'w') + "\n " + std::string(11, 'w') + "\n");
+  EXPECT_EQ(readfile(dir + "/fort.9"), " " + std::string(90, 'w') + "\n");
 }
 
 TEST(Channels, StandardErrorTakesWholeRecordsAndStaysUsableAfterClosing) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <random>
@@ -58,35 +59,39 @@ TEST(EquivalentNumbers, AdmittedIndividualsAndGenerationFactor) {
   }
 }
 
-// Genotype sums around the bounds of Table 2 ("< 0.01" .. "100+"), from founders; sums
-// built from terms too small for a 32-bit sum, and contributions at the threshold.
-TEST(EquivalentNumbers, SizeClassBounds) {
+// Genotype sums around the bounds of Table 2, from founders, and the title of the column
+// that counts each: a class holds the sums whose integer part lies in its range. Sums built
+// from terms too small for a 32-bit sum, and contributions at the threshold.
+TEST(EquivalentNumbers, SizeClassBoundsAndTitles) {
   struct sizecase {
     std::vector<indiv> list;
     const char* sum;
-    int column;  // column of Table 2 that counts it (2 = "< 0.01" ... 9 = "100+")
+    const char* title;  // title row 1 of the column of Table 2 that counts it
   };
   const indiv one = genotypedin1(1, 1.0f);
+  const indiv almostone = genotypedin1(1, 0.99f);
   const indiv belowone = genotypedin1(1, std::nextafter(1.0f, 0.0f));  // 1 - 2^-24
   const indiv atthreshold = genotypedin1(1, 1.0E-8f);
   const indiv belowthreshold = genotypedin1(1, std::nextafter(1.0E-8f, 0.0f));
   const sizecase cases[] = {
-      {{}, "0.00", 2},
-      {1 * genotypedin1(1, 0.99f), "0.99", 2},
-      {1 * one, "1.00", 3},
-      {2 * one + 1 * genotypedin1(1, 0.99f), "2.99", 3},
-      {3 * one, "3.00", 4},
-      {12 * one + 1 * genotypedin1(1, 0.345f), "12.35", 6},
-      {100 * one + 1 * genotypedin1(1, 0.99f), "100.99", 8},
-      {101 * one, "101.00", 9},
+      {{}, "0.00", "< 1"},
+      {1 * almostone, "0.99", "< 1"},
+      {1 * one, "1.00", "1-2"},
+      {2 * one + 1 * almostone, "2.99", "1-2"},
+      {3 * one, "3.00", "3-5"},
+      {10 * one + 1 * almostone, "10.99", "6-10"},
+      {12 * one + 1 * genotypedin1(1, 0.345f), "12.35", "11-20"},
+      {50 * one + 1 * almostone, "50.99", "21-50"},
+      {100 * one + 1 * almostone, "100.99", "51-100"},
+      {101 * one, "101.00", "101+"},
       // 3 - 2^-22 and four terms of 2^-24: each term alone is lost on a 32-bit sum, their
       // 64-bit sum reaches 3.0.
       {2 * one + 1 * genotypedin1(1, 1.0f - std::ldexp(1.0f, -22)) + 4 * genotypedin1(1, std::ldexp(1.0f, -24)),
-       "3.00", 4},
+       "3.00", "3-5"},
       // 1 - 2^-24 and four contributions of 1.0E-8 round to 1.0; the next smaller ones are
       // skipped, so the sum stays below 1.0.
-      {1 * belowone + 4 * atthreshold, "1.00", 3},
-      {1 * belowone + 4 * belowthreshold, "1.00", 2},
+      {1 * belowone + 4 * atthreshold, "1.00", "1-2"},
+      {1 * belowone + 4 * belowthreshold, "1.00", "< 1"},
   };
   const typebasepop basepop = tvxtest::makebasepop(1);
   const typeefftrait efftrait = tvxtest::makeefftrait({});
@@ -98,9 +103,14 @@ TEST(EquivalentNumbers, SizeClassBounds) {
     auto sums = tablerows(out["TVX_EquivalentNrBaseIndiv"], "-1");
     ASSERT_EQ(sums.size(), 1u);
     EXPECT_EQ(sums[0][1], c.sum);
+    // Title row 1 is the one row of the run log whose first cell is blank.
+    const auto titles = tablerows(out["Tessivondra.log"], "");
+    ASSERT_EQ(titles.size(), 1u);
+    const auto column = std::find(titles[0].begin(), titles[0].end(), c.title);
+    ASSERT_NE(column, titles[0].end()) << c.title;
     row want(9, "0");
     want[0] = "Genotyped";
-    want[static_cast<std::size_t>(c.column - 1)] = "1";
+    want[static_cast<std::size_t>(column - titles[0].begin())] = "1";
     EXPECT_EQ(tablerows(out["Tessivondra.log"], "Genotyped"), std::vector<row>{want}) << c.sum;
   }
 }

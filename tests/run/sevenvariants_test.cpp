@@ -89,8 +89,8 @@ TEST(SevenVariants, LongNamesAreUsedWholeAndFaultsStopWithTheirReport) {
                   "Format is REG<sequential number>, for example REG01", "reg/")},
   };
   const std::string prompt =
-      " Please note: Input file can be specified at the command line: Tessivondra.exe f\n"
-      " ile.inp\n\n Enter name of input file:\n\n";
+      " Please note: Input file can be specified at the command line: Tessivondra.exe\n"
+      " file.inp\n\n Enter name of input file:\n\n";
   const std::string interpreting = "  Interpreting sections and qualifiers; storing field names of input files ...";
 
   for (const variant& c : cases) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "support/run.h"
 
 namespace {
@@ -12,8 +14,8 @@ using tvxtest::runprogram;
 using tvxtest::scratchdir;
 
 const std::string note =
-    " Please note: Input file can be specified at the command line: Tessivondra.exe f\n"
-    " ile.inp\n";
+    " Please note: Input file can be specified at the command line: Tessivondra.exe\n"
+    " file.inp\n";
 const std::string firstblock =
     "\n * Reading Quorvel instruction file ...\n **************************************\n";
 
@@ -75,4 +77,61 @@ TEST(Driver, NameFromThePromptIsUsed) {
   EXPECT_EQ(r.err, "Tessivondra: cannot open instruction file 'given.inp': No such file or directory\n");
 }
 
+// A file name is shown in a message with its control characters as \xHH, whole at any
+// length: the one standard-error line of a failure stays one line, and neither it nor the
+// broken-pedigree message on standard output acts on the terminal. (Names in the
+// instruction file end at a byte below 33, so of the control characters they hold only 127.)
+TEST(Driver, FileNamesInMessagesShowTheirControlCharacters) {
+  struct namecase {
+    const char* what;
+    std::string instrname;  // the instruction file's name
+    bool typed;             // typed at the prompt, not given as argument
+    std::string pedname;    // the PEDFILE name put into seven.inp ("" keeps ped.txt)
+    std::string pedtext;    // written under pedname when not empty
+    int status;
+    std::string err;
+    std::string record;  // a record standard output holds, "" for none
+  };
+  const std::string instr = "Tessivondra: cannot open instruction file '";
+  const std::string nofile = "': No such file or directory\n";
+  const std::string n150(150, 'n');
+  const namecase cases[] = {
+      {"a line feed", "run\n.inp", false, "", "", 2, instr + "run\\x0a.inp" + nofile, ""},
+      {"an escape sequence", "r\x1b[2Jun.inp", false, "", "", 2, instr + "r\\x1b[2Jun.inp" + nofile, ""},
+      {"a tab", "run\t.inp", false, "", "", 2, instr + "run\\x09.inp" + nofile, ""},
+      {"a NUL typed at the prompt", std::string("run\0.inp", 8), true, "", "", 2, instr + "run\\x00.inp" + nofile,
+       ""},
+      {"a long name, not cut", n150 + "\x7f.inp", false, "", "", 2, instr + n150 + "\\x7f.inp" + nofile, ""},
+      {"UTF-8 letters stand as they are", "M\xc3\xbcller.inp", false, "", "", 2,
+       instr + "M\xc3\xbcller.inp" + nofile, ""},
+      {"a pedigree file name", "seven.inp", false, "p\x7f" "ed.txt", "", 2,
+       "Tessivondra: cannot open pedigree file 'p\\x7fed.txt" + nofile, ""},
+      {"the broken-pedigree message", "seven.inp", false, "p\x7f" "ed.txt", "1 -1 -1\n1 -1 -1\n", 1, "",
+       " ERROR in pedigree file p\\x7fed.txt, record 2 (animal 1, sire -1, dam -1): animal 1 has an "
+       "earlier record, record 1"},
+  };
+  // True when text holds no control character but line feeds.
+  auto shown = [](const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char ch) {
+      const auto byte = static_cast<unsigned char>(ch);
+      return (byte < 0x20 && byte != '\n') || byte == 0x7f;
+    });
+  };
+  for (const namecase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = tvxtest::sevenfolder("names");
+    if (!c.pedname.empty()) {
+      std::string inp = readfile(dir + "/seven.inp");
+      inp.replace(inp.find("PEDFILE ped.txt"), 15, "PEDFILE " + c.pedname);
+      tvxtest::writefile(dir + "/seven.inp", inp);
+    }
+    if (!c.pedtext.empty()) tvxtest::writefile(dir + "/" + c.pedname, c.pedtext);
+    auto r = c.typed ? runprogram({}, dir, c.instrname + "\n") : runprogram({c.instrname}, dir);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    if (!c.record.empty()) EXPECT_NE(tvxtest::joinedrecord(r.out).find(c.record), std::string::npos) << r.out;
+    EXPECT_TRUE(shown(r.out)) << r.out;
+    EXPECT_TRUE(shown(r.err)) << r.err;
+  }
+}
 }  // namespace

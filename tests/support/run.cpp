@@ -249,4 +249,10 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+std::string joinedrecord(const std::string& text) {
+  std::string joined;
+  for (const std::string& line : lines(text)) joined += line;
+  return joined;
+}
+
 }  // namespace tvxtest

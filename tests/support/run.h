@@ -116,4 +116,9 @@ std::string int32le(std::int32_t v);
 // The lines of a text (without their line ends).
 std::vector<std::string> lines(const std::string& text);
 
+// A message record whole again from the lines standard output or the warning file divided
+// it into, where it was divided at single blanks: the lines back to back, each further
+// line's leading blank standing for the blank the record was divided at.
+std::string joinedrecord(const std::string& text);
+
 }  // namespace tvxtest
