@@ -105,7 +105,8 @@ struct passedover {
 };
 
 // The warning for the IDs passed over: "WARNING: <npassed> of the <nids> IDs of <file> have no
-// pedigree record and are passed over; the first is <first>".
+// pedigree record and are passed over; the first is <first>" (for a single one: "has no
+// pedigree record and is passed over; it is <first>").
 std::string passedoverwarning(const passedover& passed);
 
 // Writes that warning as one free-format record on standard output and in the warning file;

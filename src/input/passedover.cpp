@@ -13,8 +13,10 @@
 namespace tvx {
 
 std::string passedoverwarning(const passedover& passed) {
+  const bool one = passed.npassed == 1;
   return "WARNING: " + inttextshort(passed.npassed) + " of the " + inttextshort(passed.nids) + " IDs of " + passed.file +
-         " have no pedigree record and are passed over; the first is " + inttextshort(passed.first);
+         (one ? " has no pedigree record and is passed over; it is " : " have no pedigree record and are passed over; the first is ") +
+         inttextshort(passed.first);
 }
 
 void warnpassedover(const passedover& passed) {

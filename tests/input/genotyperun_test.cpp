@@ -100,7 +100,7 @@ std::string takeafterblock(std::string& out, const std::string& heading) {
 TEST(GenotypeRun, IdsWithoutAPedigreeRecordDrawOneWarningPerFile) {
   const std::string dir = genotypecase("passedrun", "ERMFILE geno.txt");
   tvxtest::writefile(dir + "/geno.txt", "1\n3\n99\n5\n6\n-5\n");
-  tvxtest::writefile(dir + "/data.txt", readfile(dir + "/data.txt") + "50 10 -99\n0 10 -99\n-8 -99 -99\n");
+  tvxtest::writefile(dir + "/data.txt", readfile(dir + "/data.txt") + "50 10 -99\n0 10 -99\n");
   auto r = tvxtest::runprogram({"seven.inp"}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -109,7 +109,7 @@ TEST(GenotypeRun, IdsWithoutAPedigreeRecordDrawOneWarningPerFile) {
       " WARNING: 2 of the 6 IDs of genotype file 'geno.txt' (read as the plain text form: its name holds neither "
       "'_tri' nor 'stream') have no pedigree record and are passed over; the first is 99";
   const std::string datawarning =
-      " WARNING: 2 of the 9 IDs of data file 'data.txt' have no pedigree record and are passed over; the first is 50";
+      " WARNING: 1 of the 8 IDs of data file 'data.txt' has no pedigree record and is passed over; it is 50";
   std::string out = r.out;
   const std::string geno = takeafterblock(out, "* Reading genotype file ...");
   const std::string data = takeafterblock(out, "* Reading data file ...");

@@ -129,9 +129,12 @@ TEST(Driver, FileNamesInMessagesShowTheirControlCharacters) {
     auto r = c.typed ? runprogram({}, dir, c.instrname + "\n") : runprogram({c.instrname}, dir);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
-    if (!c.record.empty()) EXPECT_NE(tvxtest::joinedrecord(r.out).find(c.record), std::string::npos) << r.out;
+    if (!c.record.empty()) {
+      EXPECT_NE(tvxtest::joinedrecord(r.out).find(c.record), std::string::npos) << r.out;
+    }
     EXPECT_TRUE(shown(r.out)) << r.out;
     EXPECT_TRUE(shown(r.err)) << r.err;
   }
 }
+
 }  // namespace
