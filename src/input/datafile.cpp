@@ -6,12 +6,15 @@
 // For each genetic effect whose ID column holds a nonzero ID, every trait whose value is not
 // missing (within 1.0E-6 of the missing-value code, in 32-bit reals) sets the flag of the
 // pair's effect-trait code for that animal. Flags are only ever set. An ID that is out of
-// range or has no pedigree record sets nothing. The reading ends silently at the end of the
-// file; an ID or a trait value that is read and is not a number is an input/output failure
-// whose message quotes the value (cut when long). A trait value may carry a Fortran 'D'
-// exponent. The file is read front to back once, so a pipe serves; it is parsed in chunks on
-// several threads (chunkedread.h), and of several unreadable values the first in file order
-// is the one reported.
+// range or has no pedigree record sets nothing. The reading ends at the end of the file. A
+// record whose line lacks a value and whose last value stands on a later line that holds
+// more values (such as the next record, after an empty last field of a spreadsheet export),
+// a last record cut short by the end of the file, and an ID or a trait value that is read
+// and is not a number are input/output failures that name the record; the message of an
+// unreadable value quotes it (cut when long). A record wrapped over lines that ends at a
+// line's end is read. A trait value may carry a Fortran 'D' exponent. The file is read front
+// to back once, so a pipe serves; it is parsed in chunks on several threads
+// (chunkedread.h), and of several faults the first in file order is the one reported.
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -98,6 +101,9 @@ struct datasink {
   std::int64_t nrecords = 0;    // records ended in the part
   std::int64_t faultrecord = 0; // the record with an unreadable value, within the part (0: none)
   std::int32_t faultcolumn = 0; // its column
+  std::int64_t ranonrecord = 0; // the record that ran on, within the part (0: none)
+  std::int64_t ranonline = 0;   // the line ends of the part before its first line
+  std::int32_t ranonbefore = 0; // its values on the lines before that of its last value
   // The record under way: its columns 1..nfields.
   std::vector<columnvalue> fields;
   // Animals of the records ended whose flags are still to be set.
@@ -129,6 +135,14 @@ struct datasink {
     if ((role & traitcolumn) != 0) c.traitread = numread::bad;
     c.shown = quotedvalue(std::string_view());
     return true;
+  }
+
+  // A record that ran on is not read: its values are not what they seem.
+  bool runon(std::int64_t line, std::int32_t before) {
+    ranonrecord = nrecords + 1;
+    ranonline = line;
+    ranonbefore = before;
+    return false;
   }
 
   // Stops at the unreadable value of the record just ended, in column.
@@ -185,7 +199,7 @@ struct datasink {
 };
 
 // The walk over the data file in file order (see readchunked): counts the records and raises
-// the first unreadable value.
+// the first fault.
 struct datawalk {
   using sink = datasink;
   std::int32_t nvalues = 0;
@@ -202,6 +216,7 @@ struct datawalk {
     s.context = &context;
     s.nrecords = 0;
     s.faultrecord = 0;
+    s.ranonrecord = 0;
     s.fields.resize(static_cast<std::size_t>(nvalues) + 1);
     s.batch.reserve(flaggingbatch);
   }
@@ -209,9 +224,11 @@ struct datawalk {
   void startcarry(std::size_t) {
     carry.nrecords = 0;
     carry.faultrecord = 0;
+    carry.ranonrecord = 0;
   }
 
-  void absorb(datasink& s) {
+  void absorb(datasink& s, std::int64_t lines) {
+    if (s.ranonrecord != 0) recordranon(file, nrec + s.ranonrecord, lines + s.ranonline + 1, s.ranonbefore, nvalues);
     if (s.faultrecord != 0)
       infail(file, "record " + inttextshort(nrec + s.faultrecord) + " holds the unreadable value '" +
                        s.fields[static_cast<std::size_t>(s.faultcolumn)].shown + "' in column " +
@@ -221,8 +238,9 @@ struct datawalk {
 
   void carryon(const datasink& body) { carry.fields = body.fields; }
 
-  // A last record cut short by the end of the file is not used.
-  void atend(const freestate&) {}
+  void atend(const freestate& st) {
+    if (st.taken > 0) recordcutshort(file, nrec + 1, st.taken, nvalues);
+  }
 };
 
 }  // namespace

@@ -75,6 +75,9 @@ struct idsink {
     return false;
   }
 
+  // A record is one value: it never goes on over a line end.
+  bool runon(std::int64_t, std::int32_t) { return true; }
+
   bool endrecord() {
     ++nrecords;
     markgenotyped(*m, id);
@@ -104,7 +107,7 @@ struct idwalk {
 
   void startcarry(std::size_t) { startbody(carry, 0, 0); }
 
-  void absorb(idsink& s) {
+  void absorb(idsink& s, std::int64_t) {
     if (s.faultrecord != 0) unreadable(file, nrec + s.faultrecord, s.shown);
     nrec += s.nrecords;
   }

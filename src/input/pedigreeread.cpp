@@ -9,9 +9,12 @@
 // A record is the first three integers that one free-format read takes: animal, sire, dam.
 // Only the end of the file ends the reading, and only before the first value of a record: a
 // value that is no 32-bit integer (a header line, an alphanumeric ID, a value with a slash
-// such as 2/9, an empty value between two commas) and a last record cut short by the end of
-// the file are input/output failures that name the record. The file is parsed once, in
-// chunks on several threads (chunkedread.h); the records are kept in memory for step two.
+// such as 2/9, an empty value between two commas), a record whose line lacks a value and
+// whose dam stands on a later line that holds more values (the next animal's record), and a
+// last record cut short by the end of the file are input/output failures that name the
+// record; a record wrapped over lines that ends at a line's end is read. The file is parsed
+// once, in chunks on several threads (chunkedread.h); the records are kept in memory for
+// step two.
 //
 // Default mode: a negative parent code -g is an unknown parent of the base population with
 // file code g; base populations are numbered by first appearance (sire before dam); the
@@ -112,11 +115,13 @@ std::size_t recordsin(std::size_t bytes) { return bytes / 5 + 2; }
 
 // A fault found while the records of a part of the file were read.
 struct pedfault {
-  enum class kind { none, unreadable, broken };
+  enum class kind { none, unreadable, ranon, broken };
   kind what = kind::none;
   std::int64_t record = 0;  // the record, counted from 1 within the part
   pedrecord rec{};          // broken: the record
   std::string text;         // unreadable: the value as a message quotes it; broken: what is wrong
+  std::int64_t line = 0;    // ranon: the line ends of the part before the record's first line
+  std::int32_t before = 0;  // ranon: its values on the lines before that of its dam
 };
 
 // True when p can be a parent code: an ID; in default mode also a negated group code.
@@ -168,6 +173,11 @@ struct pedsink {
 
   bool emptyvalue(std::int32_t) {
     fault = {pedfault::kind::unreadable, nrecords + 1, {}, quotedvalue(std::string_view())};
+    return false;
+  }
+
+  bool runon(std::int64_t line, std::int32_t before) {
+    fault = {pedfault::kind::ranon, nrecords + 1, {}, {}, line, before};
     return false;
   }
 
@@ -245,9 +255,11 @@ struct pedwalk {
     startpart(carry, arenas.back(), bytes, yostra);
   }
 
-  void absorb(pedsink& s) {
+  void absorb(pedsink& s, std::int64_t lines) {
     if (s.fault.what == pedfault::kind::unreadable)
       infail(file, "record " + inttextshort(nrec + s.fault.record) + " holds the unreadable value '" + s.fault.text + "'");
+    if (s.fault.what == pedfault::kind::ranon)
+      recordranon(file, nrec + s.fault.record, lines + s.fault.line + 1, s.fault.before, nvalues);
     if (s.fault.what == pedfault::kind::broken)
       brokenpedigree(file.name, nrec + s.fault.record, s.fault.rec, s.fault.text);
     if (s.nrecords == 0) return;
@@ -269,9 +281,7 @@ struct pedwalk {
   void carryon(const pedsink& body) { std::copy(std::begin(body.values), std::end(body.values), carry.values); }
 
   void atend(const freestate& st) {
-    if (st.taken > 0)
-      infail(file, "the file ends inside record " + inttextshort(nrec + 1) + ", after " + inttextshort(st.taken) +
-                       " of its 3 values");
+    if (st.taken > 0) recordcutshort(file, nrec + 1, st.taken, nvalues);
   }
 };
 
