@@ -55,17 +55,27 @@ inline void passlineends(freestate& st, std::int64_t n) {
   st.lines += n;
 }
 
-// What each byte is to a free-format read: part of a value (0), a blank (1: blank, tab and
-// the line-end bytes CR and LF, the bytes between values) or the comma (2).
+// What each byte is to a free-format read: part of a value, a blank or tab, the comma, or a
+// line-end byte (CR, LF). The blanks and the line-end bytes are the bytes between values.
+enum freebyte : std::uint8_t { freevalue = 0, freeblank = 1, freecomma = 2, freelineend = 3 };
 inline constexpr std::array<std::uint8_t, 256> freebytes = [] {
   std::array<std::uint8_t, 256> kinds{};
-  for (unsigned char c : {' ', '\t', '\r', '\n'}) kinds[c] = 1;
-  kinds[static_cast<unsigned char>(',')] = 2;
+  kinds[static_cast<unsigned char>(' ')] = freeblank;
+  kinds[static_cast<unsigned char>('\t')] = freeblank;
+  kinds[static_cast<unsigned char>(',')] = freecomma;
+  kinds[static_cast<unsigned char>('\r')] = freelineend;
+  kinds[static_cast<unsigned char>('\n')] = freelineend;
   return kinds;
 }();
 
+// The kind of byte c.
+inline freebyte freekind(char c) { return static_cast<freebyte>(freebytes[static_cast<unsigned char>(c)]); }
+
 // Blank, tab, CR and LF: the bytes between values.
-inline bool isfreeblank(char c) { return freebytes[static_cast<unsigned char>(c)] == 1; }
+inline bool isfreeblank(char c) {
+  const freebyte k = freekind(c);
+  return k == freeblank || k == freelineend;
+}
 
 // The bytes that end a value: the blanks and the comma.
 inline bool isfreeseparator(char c) { return freebytes[static_cast<unsigned char>(c)] != 0; }
@@ -245,34 +255,41 @@ inline const char* readrealat(const char* p, const char* end, float& v, numread&
 // With onerecord the read ends after the first record. Returns where the read ended (after
 // the line of the last record when a record ended it), or nullptr when the sink stopped it.
 template <class Sink>
-const char* readrecords(const char* p, const char* end, std::int32_t nvalues, freestate& st, Sink& sink,
+const char* readrecords(const char* p, const char* end, std::int32_t nvalues, freestate& state, Sink& sink,
                         bool onerecord) {
+  // A copy of the state, which the sink cannot touch, so that it may stay in registers.
+  freestate st = state;
   for (;;) {
-    while (p != end && (*p == ' ' || *p == '\t')) ++p;
-    if (p == end) return p;
-    if (islineend(*p)) {
+    freebyte kind = freevalue;
+    while (p != end && (kind = freekind(*p)) == freeblank) ++p;
+    if (p == end) break;
+    if (kind == freevalue) {
+      p = sink.value(st.taken, p, end);
+      if (p == nullptr) break;
+      st.aftercomma = false;
+    } else if (kind == freecomma) {
+      ++p;
+      if (!st.aftercomma) {
+        st.aftercomma = true;
+        continue;
+      }
+      if (!sink.emptyvalue(st.taken)) {
+        p = nullptr;
+        break;
+      }
+    } else {
       // Only the line ends between the values of a record and those of blank lines come
       // here; the line end of a record's last line is passed with the rest of that line.
       p = pastlineend(p, end);
       passlineends(st, 1);
       continue;
     }
-    if (*p == ',') {
-      ++p;
-      if (!st.aftercomma) {
-        st.aftercomma = true;
-        continue;
-      }
-      if (!sink.emptyvalue(st.taken)) return nullptr;
-    } else {
-      p = sink.value(st.taken, p, end);
-      if (p == nullptr) return nullptr;
-      st.aftercomma = false;
-    }
     if (++st.taken == nvalues) {
-      if (st.before > 0 && valueleftonline(p, end, st.aftercomma) && !sink.runon(st.recordline, st.before))
-        return nullptr;
-      if (!sink.endrecord()) return nullptr;
+      if ((st.before > 0 && valueleftonline(p, end, st.aftercomma) && !sink.runon(st.recordline, st.before)) ||
+          !sink.endrecord()) {
+        p = nullptr;
+        break;
+      }
       st.taken = 0;
       st.aftercomma = true;
       st.before = 0;
@@ -281,9 +298,11 @@ const char* readrecords(const char* p, const char* end, std::int32_t nvalues, fr
         p = pastlineend(p, end);
         ++st.lines;
       }
-      if (onerecord) return p;
+      if (onerecord) break;
     }
   }
+  state = st;
+  return p;
 }
 
 }  // namespace tvx
