@@ -408,12 +408,18 @@ TEST(ChunkedRead, RecordThatRunsOnIsReportedAlikeAtEveryCut) {
       writefile(dir + (c.data ? "/data.txt" : "/ped.txt"), text);
       auto readwith = [&](const tvxtest::readcut& sizes) {
         return stopoutcome(runinprocess(
-            [&] { c.data ? static_cast<void>(dataflags(dir, sizes)) : static_cast<void>(tvxtest::readpedigreeat("ped.txt", false, 0, sizes)); },
+            [&] {
+              if (c.data)
+                dataflags(dir, sizes);
+              else
+                tvxtest::readpedigreeat("ped.txt", false, 0, sizes);
+            },
             dir));
       };
       const std::string expected = readwith(whole);
       const std::string file = c.data ? "data file" : "pedigree file";
-      EXPECT_NE(expected.find("\nerr: Tessivondra: cannot read " + file + " '" + name + "': " + c.err + "\n"), std::string::npos)
+      EXPECT_NE(expected.find("\nerr: Tessivondra: cannot read " + file + " '" + name + "': " + c.err + "\n"),
+                std::string::npos)
           << c.what << ": " << expected;
       for (std::size_t chunk = 1; chunk <= text.size(); ++chunk) {
         const tvxtest::readcut cut{3 * chunk, chunk, 3};

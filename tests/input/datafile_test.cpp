@@ -171,7 +171,8 @@ TEST(DataFile, WholeRunOnFaultyAndFortranRows) {
        "1 10.5\n-99\n2\n11.0\n-99\n3 9.5 -99\n4 12.0 -99\n5 -99 -99\n6 10.0 -99\n7 -99\n-99\n", ""},
       {"the last value of record 3 dropped", "1 10.5 -99\n2 11.0 -99\n3 9.5\n4 12.0 -99\n5 -99 -99\n",
        cannotread + "record 3 (line 3) holds 2 of the 3 values a record needs\n"},
-      {"the last record cut short", "1 10.5 -99\n2 11.0 -99\n3 9.5", cannotread + "the file ends inside record 3, after 2 of its 3 values\n"},
+      {"the last record cut short", "1 10.5 -99\n2 11.0 -99\n3 9.5",
+       cannotread + "the file ends inside record 3, after 2 of its 3 values\n"},
       {"value of 100000 characters", "1 10.5 -99\n2 " + std::string(100000, 'x') + " -99\n",
        cannotread + "record 2 holds the unreadable value '" + std::string(40, 'x') +
            "... (100000 characters)' in column 2\n"},

@@ -227,7 +227,8 @@ TEST(Pedigree, UnreadableValueOrCutRecordIsAnInputOutputFailureOfTheFirstPass) {
        "record 2 (line 4) holds 2 of the 3 values a record needs"},
       {true, "1 3 3\r2\r\r1 3 3\r", "record 2 (line 2) holds 1 of the 3 values a record needs"},
       {false, "1 -1 -2\n2 -1\n-2,,\n", "record 2 (line 2) holds 2 of the 3 values a record needs"},
-      // Before the record's own checks (its sire 0), after an unreadable value on its last line.
+      // Before the record's own checks (its sire 0); a value left over is not read, but an
+      // unreadable value of the record itself, found as it is read, comes first.
       {false, "1 -1 -1\n2 0\n-1 7\n", "record 2 (line 2) holds 2 of the 3 values a record needs"},
       {false, "1 -1 -1\n2 -1\n-2 x\n", "record 2 (line 2) holds 2 of the 3 values a record needs"},
       {false, "1 -1 -1\n2 -1\nx -2\n", "record 2 holds the unreadable value 'x'"},
