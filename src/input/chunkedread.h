@@ -117,7 +117,7 @@ void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, s
       continue;
     }
     // A short first line: the whole chunk; else only its first record, up to the body. The
-    // state counts the lines of the whole file, so the carry's are no part's own.
+    // carry counts on from the state in file order, so the lines it names are the file's.
     const bool shortfirst = c.form == part::shape::shortfirst;
     walk.startcarry(static_cast<std::size_t>(c.end - c.begin));
     const char* const stop = readrecords(c.begin, c.end, walk.nvalues, state, walk.carry, !shortfirst);
