@@ -12,7 +12,9 @@
 // threads parse each chunk from its second line on (its body), and one pass in file order
 // parses each chunk's first line from the true state before it, and whole only the chunks
 // whose first line is shorter than a record. The outcome is that of one front-to-back read:
-// the same records in the same order, and the first fault in file order.
+// the same records in the same order, and the first fault in file order. Lines are counted
+// within each part as it is parsed (a message names the line a record began on), and the
+// pass in file order adds up the counts of the parts before.
 //
 // The readers give a walk, which holds what the pass in file order knows (see readchunked).
 #pragma once
@@ -46,7 +48,9 @@ struct chunkpart {
   const char* end = nullptr;
   shape form = shape::blank;        // no value at all; a first line with a whole record; a shorter one
   const char* bodybegin = nullptr;  // wholerecordfirst: the line after the first line with a value
-  freestate bodyend;                // wholerecordfirst: the state at the chunk's end
+  freestate bodyend;                // wholerecordfirst: the state at the chunk's end, its lines
+                                    // counted from bodybegin
+  std::int64_t blanklines = 0;      // blank: the line ends the chunk holds
   Sink body;                        // wholerecordfirst: what the body gave
   std::exception_ptr failure;       // what the thread could not do (memory)
 };
@@ -81,6 +85,7 @@ void parsebody(Walk& walk, chunkpart<typename Walk::sink>& c, int worker) {
     const char* const first = firstnonblank(c.begin, c.end);
     if (first == c.end) {
       c.form = part::shape::blank;
+      c.blanklines = countlineends(c.begin, c.end);
     } else if (valuesonline(first, c.end, walk.nvalues) < walk.nvalues) {
       c.form = part::shape::shortfirst;
     } else {
@@ -98,7 +103,8 @@ void parsebody(Walk& walk, chunkpart<typename Walk::sink>& c, int worker) {
 
 // The pass in file order over the n chunks of a block that the threads have parsed: parses
 // the first line of each chunk (or the whole chunk when its first line is shorter than a
-// record) from the state before it, and hands the walk every part in file order.
+// record) from the state before it, and hands the walk every part in file order, with the
+// line ends of the file before the part's own count.
 template <class Walk>
 void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, std::size_t n, freestate& state,
                const std::string& role) {
@@ -106,18 +112,25 @@ void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, s
   for (std::size_t j = 0; j < n; ++j) {
     part& c = parts[j];
     if (c.failure) std::rethrow_exception(c.failure);
-    if (c.form == part::shape::blank) continue;
-    // A short first line: the whole chunk; else only its first record, up to the body.
+    if (c.form == part::shape::blank) {
+      passlineends(state, c.blanklines);
+      continue;
+    }
+    // A short first line: the whole chunk; else only its first record, up to the body. The
+    // carry counts on from the state in file order, so the lines it names are the file's.
     const bool shortfirst = c.form == part::shape::shortfirst;
     walk.startcarry(static_cast<std::size_t>(c.end - c.begin));
     const char* const stop = readrecords(c.begin, c.end, walk.nvalues, state, walk.carry, !shortfirst);
     walk.carry.finish();
-    walk.absorb(walk.carry);
+    walk.absorb(walk.carry, 0);
     if (shortfirst) continue;
-    if (stop != c.bodybegin || state != freestate{})
+    if (stop != c.bodybegin || !betweenrecords(state))
       internalerror("a record under way did not end on the first line of a chunk of the " + role);
-    walk.absorb(c.body);
+    const std::int64_t linesbefore = state.lines;
+    walk.absorb(c.body, linesbefore);
     state = c.bodyend;
+    state.lines += linesbefore;
+    state.recordline += linesbefore;
     walk.carryon(c.body);
   }
 }
@@ -134,8 +147,9 @@ void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, s
 //     record under way (called on several threads at once, each with its own s and worker);
 //   void startcarry(std::size_t bytes): readies carry to parse up to bytes bytes, with no
 //     results but its record under way;
-//   void absorb(sink& s): takes what s parsed as the next part of the file, and raises the
-//     fault s stopped at, if any;
+//   void absorb(sink& s, std::int64_t lines): takes what s parsed as the next part of the
+//     file, and raises the fault s stopped at, if any; lines is the number of line ends of
+//     the file before the text whose lines s counted (so a line s names is lines + its own);
 //   void carryon(const sink& body): carry takes the record under way at body's end;
 //   void atend(const freestate& st): the file ends in state st.
 // Memory that cannot be had is the memory failure; the walk raises every other fault.

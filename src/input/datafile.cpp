@@ -7,12 +7,16 @@
 // missing (within 1.0E-6 of the missing-value code, in 32-bit reals) sets the flag of the
 // pair's effect-trait code for that animal. Flags are only ever set. An ID that is below 1,
 // above the largest animal ID or has no pedigree record sets nothing and is counted for the
-// run's warning. The reading ends silently at the end of the file; an ID or a trait value
-// that is read and is not a number is an input/output failure whose message quotes the value
-// (cut when long), and so is an ID outside 32 bits, named as out of range. A trait value may
-// carry a Fortran 'D' exponent. The file is read front to back once, so a pipe serves; it is
-// parsed in chunks on several threads (chunkedread.h), and of several unreadable values, and
-// of the IDs passed over, the first in file order is the one reported.
+// run's warning. The reading ends at the end of the file. A record whose line lacks a value
+// and whose last value stands on a later line that holds more values (such as the next
+// record, after an empty last field of a spreadsheet export), a last record cut short by the
+// end of the file, and an ID or a trait value that is read and is not a number are
+// input/output failures that name the record; the message of an unreadable value quotes it
+// (cut when long), and an ID outside 32 bits is named as out of range. A record wrapped over
+// lines that ends at a line's end is read. A trait value may carry a Fortran 'D' exponent.
+// The file is read front to back once, so a pipe serves; it is parsed in chunks on several
+// threads (chunkedread.h), and of several faults, and of the IDs passed over, the first in
+// file order is the one reported.
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -105,6 +109,9 @@ struct datasink {
   std::int64_t faultrecord = 0; // the record with an unreadable value, within the part (0: none)
   std::int32_t faultcolumn = 0; // its column
   bool faultoutofrange = false; // that value is an ID outside 32 bits
+  std::int64_t ranonrecord = 0; // the record that ran on, within the part (0: none)
+  std::int64_t ranonline = 0;   // the line ends of the part before its first line
+  std::int32_t ranonbefore = 0; // its values on the lines before that of its last value
   // The record under way: its columns 1..nfields.
   std::vector<columnvalue> fields;
   // Animals of the records ended whose flags are still to be set.
@@ -138,6 +145,14 @@ struct datasink {
     c.idoutofrange = false;
     c.shown = quotedvalue(std::string_view());
     return true;
+  }
+
+  // A record that ran on is not read: its values are not what they seem.
+  bool runon(std::int64_t line, std::int32_t before) {
+    ranonrecord = nrecords + 1;
+    ranonline = line;
+    ranonbefore = before;
+    return false;
   }
 
   // Stops at the unreadable value of the record just ended, in column (an ID outside 32
@@ -197,7 +212,7 @@ struct datasink {
 };
 
 // The walk over the data file in file order (see readchunked): counts the records and the
-// IDs passed over, and raises the first unreadable value.
+// IDs passed over, and raises the first fault.
 struct datawalk {
   using sink = datasink;
   std::int32_t nvalues = 0;
@@ -216,6 +231,7 @@ struct datawalk {
     s.nrecords = 0;
     s.ids = {};
     s.faultrecord = 0;
+    s.ranonrecord = 0;
     s.fields.resize(static_cast<std::size_t>(nvalues) + 1);
     s.batch.reserve(flaggingbatch);
   }
@@ -224,9 +240,11 @@ struct datawalk {
     carry.nrecords = 0;
     carry.ids = {};
     carry.faultrecord = 0;
+    carry.ranonrecord = 0;
   }
 
-  void absorb(datasink& s) {
+  void absorb(datasink& s, std::int64_t lines) {
+    if (s.ranonrecord != 0) recordranon(file, nrec + s.ranonrecord, lines + s.ranonline + 1, s.ranonbefore, nvalues);
     if (s.faultrecord != 0) {
       const std::string record = "record " + inttextshort(nrec + s.faultrecord);
       const std::string& shown = s.fields[static_cast<std::size_t>(s.faultcolumn)].shown;
@@ -241,8 +259,9 @@ struct datawalk {
 
   void carryon(const datasink& body) { carry.fields = body.fields; }
 
-  // A last record cut short by the end of the file is not used.
-  void atend(const freestate&) {}
+  void atend(const freestate& st) {
+    if (st.taken > 0) recordcutshort(file, nrec + 1, st.taken, nvalues);
+  }
 };
 
 }  // namespace

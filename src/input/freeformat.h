@@ -9,6 +9,12 @@
 // write). So a value never spans a line end, and where a read stands at the start of a line
 // is said by a freestate.
 //
+// Every record begins at the start of a line. A record whose first line holds fewer values
+// than it needs goes on over the next lines (a long record wrapped), but when the line of
+// its last value holds a further value, that line was meant as a record of its own: the
+// read reports the record as one that ran on (the sink's runon) rather than drop the rest
+// of the line. Lines are counted as the read passes them, for that report.
+//
 // The numbers are read straight from the text: the common forms (an optional minus sign and
 // digits; for reals also a decimal point and an 'e' exponent) are read at once when the
 // number runs up to a separator; every other value is cut out whole and read by
@@ -27,23 +33,49 @@ namespace tvx {
 
 // Where a free-format read stands at the start of a line.
 struct freestate {
-  std::int32_t taken = 0;  // values of the current record already read (0: between records)
-  bool aftercomma = true;  // a comma, or the start of the record, precedes the next value
-
-  bool operator==(const freestate&) const = default;
+  std::int32_t taken = 0;       // values of the current record already read (0: between records)
+  bool aftercomma = true;       // a comma, or the start of the record, precedes the next value
+  std::int32_t before = 0;      // values of the current record on lines before the current one
+                                // (0 while the record is on its first line)
+  std::int64_t lines = 0;       // line ends passed since the read began
+  std::int64_t recordline = 0;  // when before > 0: the line ends passed before the current
+                                // record's first line
 };
 
-// What each byte is to a free-format read: part of a value (0), a blank (1: blank, tab and
-// the line-end bytes CR and LF, the bytes between values) or the comma (2).
+// True when the read stands between records.
+inline bool betweenrecords(const freestate& st) { return st.taken == 0 && st.aftercomma && st.before == 0; }
+
+// Passes n line ends in state st: a record under way has then gone on past its first line.
+inline void passlineends(freestate& st, std::int64_t n) {
+  if (n == 0) return;
+  if (st.taken > 0) {
+    if (st.before == 0) st.recordline = st.lines;
+    st.before = st.taken;
+  }
+  st.lines += n;
+}
+
+// What each byte is to a free-format read: part of a value, a blank or tab, the comma, or a
+// line-end byte (CR, LF). The blanks and the line-end bytes are the bytes between values.
+enum freebyte : std::uint8_t { freevalue = 0, freeblank = 1, freecomma = 2, freelineend = 3 };
 inline constexpr std::array<std::uint8_t, 256> freebytes = [] {
   std::array<std::uint8_t, 256> kinds{};
-  for (unsigned char c : {' ', '\t', '\r', '\n'}) kinds[c] = 1;
-  kinds[static_cast<unsigned char>(',')] = 2;
+  kinds[static_cast<unsigned char>(' ')] = freeblank;
+  kinds[static_cast<unsigned char>('\t')] = freeblank;
+  kinds[static_cast<unsigned char>(',')] = freecomma;
+  kinds[static_cast<unsigned char>('\r')] = freelineend;
+  kinds[static_cast<unsigned char>('\n')] = freelineend;
   return kinds;
 }();
 
+// The kind of byte c.
+inline freebyte freekind(char c) { return static_cast<freebyte>(freebytes[static_cast<unsigned char>(c)]); }
+
 // Blank, tab, CR and LF: the bytes between values.
-inline bool isfreeblank(char c) { return freebytes[static_cast<unsigned char>(c)] == 1; }
+inline bool isfreeblank(char c) {
+  const freebyte k = freekind(c);
+  return k == freeblank || k == freelineend;
+}
 
 // The bytes that end a value: the blanks and the comma.
 inline bool isfreeseparator(char c) { return freebytes[static_cast<unsigned char>(c)] != 0; }
@@ -57,13 +89,38 @@ inline const char* freevalueend(const char* p, const char* end) {
 // True for the bytes that end a line: LF and CR (a CR LF pair is one line end).
 inline bool islineend(char c) { return c == '\n' || c == '\r'; }
 
+// The byte after the line end at p (after the LF of a CR LF pair).
+inline const char* pastlineend(const char* p, const char* end) {
+  return *p == '\r' && p + 1 != end && p[1] == '\n' ? p + 2 : p + 1;
+}
+
 // The byte after the first line end at or after p (after the LF of a CR LF pair), or end when
 // there is none. A CR that is the last byte before end ends its line on its own: the text
 // given is cut so that no CR LF pair is split (nextblock).
 inline const char* afterlineend(const char* p, const char* end) {
   while (p != end && !islineend(*p)) ++p;
-  if (p == end) return end;
-  return *p == '\r' && p + 1 != end && p[1] == '\n' ? p + 2 : p + 1;
+  return p == end ? end : pastlineend(p, end);
+}
+
+// The number of line ends in [p, end), a CR LF pair counting once (the text given holds no
+// split pair: a CR that is its last byte is a line end of its own).
+inline std::int64_t countlineends(const char* p, const char* end) {
+  std::int64_t n = 0;
+  for (; p != end; ++p)
+    n += *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'));
+  return n;
+}
+
+// True when the rest of the line from p (up to its line end or end) holds a value by the
+// rules of readrecords, a read standing there with aftercomma as its state has it: a value,
+// or a comma that stands for an empty value.
+inline bool valueleftonline(const char* p, const char* end, bool aftercomma) {
+  for (; p != end && !islineend(*p); ++p) {
+    if (*p == ' ' || *p == '\t') continue;
+    if (*p != ',' || aftercomma) return true;
+    aftercomma = true;
+  }
+  return false;
 }
 
 // The first byte at or after p that is no blank (so the start of the first line that holds a
@@ -189,35 +246,63 @@ inline const char* readrealat(const char* p, const char* end, float& v, numread&
 //   const char* value(std::int32_t k, const char* p, const char* end): value k (0-based) of
 //     the record starts at p; returns its end, or nullptr to stop the read (a fault);
 //   bool emptyvalue(std::int32_t k): value k is empty; false stops the read;
+//   bool runon(std::int64_t line, std::int32_t before): the record ran on: its first line
+//     (after line ends of the text since the read began) held fewer values than it needs,
+//     and the line of its last value holds a further value; before of its values stood on
+//     the lines before that one. Called before endrecord; false stops the read;
 //   bool endrecord(): the record is complete; false stops the read;
 //   void finish(): the read has ended (called by the caller of readrecords).
 // With onerecord the read ends after the first record. Returns where the read ended (after
 // the line of the last record when a record ended it), or nullptr when the sink stopped it.
 template <class Sink>
-const char* readrecords(const char* p, const char* end, std::int32_t nvalues, freestate& st, Sink& sink,
+const char* readrecords(const char* p, const char* end, std::int32_t nvalues, freestate& state, Sink& sink,
                         bool onerecord) {
+  // A copy of the state, which the sink cannot touch, so that it may stay in registers.
+  freestate st = state;
   for (;;) {
-    while (p != end && isfreeblank(*p)) ++p;
-    if (p == end) return p;
-    if (*p == ',') {
+    freebyte kind = freevalue;
+    while (p != end && (kind = freekind(*p)) == freeblank) ++p;
+    if (p == end) break;
+    if (kind == freevalue) {
+      p = sink.value(st.taken, p, end);
+      if (p == nullptr) break;
+      st.aftercomma = false;
+    } else if (kind == freecomma) {
       ++p;
       if (!st.aftercomma) {
         st.aftercomma = true;
         continue;
       }
-      if (!sink.emptyvalue(st.taken)) return nullptr;
+      if (!sink.emptyvalue(st.taken)) {
+        p = nullptr;
+        break;
+      }
     } else {
-      p = sink.value(st.taken, p, end);
-      if (p == nullptr) return nullptr;
-      st.aftercomma = false;
+      // Only the line ends between the values of a record and those of blank lines come
+      // here; the line end of a record's last line is passed with the rest of that line.
+      p = pastlineend(p, end);
+      passlineends(st, 1);
+      continue;
     }
     if (++st.taken == nvalues) {
-      if (!sink.endrecord()) return nullptr;
-      st = freestate{};
-      p = afterlineend(p, end);
-      if (onerecord) return p;
+      if ((st.before > 0 && valueleftonline(p, end, st.aftercomma) && !sink.runon(st.recordline, st.before)) ||
+          !sink.endrecord()) {
+        p = nullptr;
+        break;
+      }
+      st.taken = 0;
+      st.aftercomma = true;
+      st.before = 0;
+      while (p != end && !islineend(*p)) ++p;
+      if (p != end) {
+        p = pastlineend(p, end);
+        ++st.lines;
+      }
+      if (onerecord) break;
     }
   }
+  state = st;
+  return p;
 }
 
 }  // namespace tvx

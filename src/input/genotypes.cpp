@@ -106,6 +106,9 @@ struct idsink {
     return false;
   }
 
+  // A record is one value: it never goes on over a line end.
+  bool runon(std::int64_t, std::int32_t) { return true; }
+
   bool endrecord() {
     markcounted(*m, id, count);
     return true;
@@ -134,7 +137,7 @@ struct idwalk {
 
   void startcarry(std::size_t) { startbody(carry, 0, 0); }
 
-  void absorb(idsink& s) {
+  void absorb(idsink& s, std::int64_t) {
     if (s.faultrecord != 0) badvalue(file, count.nids + s.faultrecord, s.text, "ID", idrange);
     addcount(count, s.count);
   }

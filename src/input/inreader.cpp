@@ -10,6 +10,7 @@
 
 #include "platform/infiles.h"
 #include "platform/stops.h"
+#include "platform/textfmt.h"
 #include "input/freeformat.h"
 
 namespace tvx {
@@ -249,6 +250,17 @@ bool nextint32le(inreader& r, std::int32_t& v) {
 
 void infail(const inreader& r, std::string_view why) {
   iofail("cannot read " + r.role + " '" + r.name + "'" + r.readas + ": " + std::string(why));
+}
+
+void recordranon(const inreader& r, std::int64_t irec, std::int64_t line, std::int32_t before,
+                 std::int32_t nvalues) {
+  infail(r, "record " + inttextshort(irec) + " (line " + inttextshort(line) + ") holds " + inttextshort(before) +
+                " of the " + inttextshort(nvalues) + " values a record needs");
+}
+
+void recordcutshort(const inreader& r, std::int64_t irec, std::int32_t taken, std::int32_t nvalues) {
+  infail(r, "the file ends inside record " + inttextshort(irec) + ", after " + inttextshort(taken) + " of its " +
+                inttextshort(nvalues) + " values");
 }
 
 }  // namespace tvx

@@ -89,4 +89,15 @@ bool nextint32le(inreader& r, std::int32_t& v);
 // name shown whole with its control characters as \xHH (stops.h).
 [[noreturn]] void infail(const inreader& r, std::string_view why);
 
+// Ends the run as an input/output failure: record irec, which began on the line numbered
+// line (from 1), went on over further lines, and the line of its last value holds more
+// values; before of its values stood on the lines before that one, and a record needs
+// nvalues.
+[[noreturn]] void recordranon(const inreader& r, std::int64_t irec, std::int64_t line, std::int32_t before,
+                              std::int32_t nvalues);
+
+// Ends the run as an input/output failure: the file ends inside record irec, after taken of
+// the nvalues values a record needs.
+[[noreturn]] void recordcutshort(const inreader& r, std::int64_t irec, std::int32_t taken, std::int32_t nvalues);
+
 }  // namespace tvx

@@ -10,8 +10,10 @@
 // Only the end of the file ends the reading, and only before the first value of a record: a
 // value that is no 32-bit integer (a header line, an alphanumeric ID, a value with a slash
 // such as 2/9, an empty value between two commas; an integer outside 32 bits is named as out
-// of range) and a last record cut short by the end of the file are input/output failures
-// that name the record. The file is parsed once, in chunks on several threads
+// of range), a record whose line lacks a value and whose dam stands on a later line that
+// holds more values (the next animal's record), and a last record cut short by the end of the
+// file are input/output failures that name the record; a record wrapped over lines that ends
+// at a line's end is read. The file is parsed once, in chunks on several threads
 // (chunkedread.h); the records are kept in memory for step two.
 //
 // Default mode: a negative parent code -g is an unknown parent of the base population with
@@ -114,12 +116,14 @@ std::size_t recordsin(std::size_t bytes) { return bytes / 5 + 2; }
 
 // A fault found while the records of a part of the file were read.
 struct pedfault {
-  enum class kind { none, unreadable, outofrange, broken };
+  enum class kind { none, unreadable, outofrange, ranon, broken };
   kind what = kind::none;
   std::int64_t record = 0;  // the record, counted from 1 within the part
   pedrecord rec{};          // broken: the record
   std::string text;         // unreadable, outofrange: the value as a message quotes it; broken: what is wrong
   std::int32_t place = 0;   // outofrange: the value's place in the record (0 animal, 1 sire, 2 dam)
+  std::int64_t line = 0;    // ranon: the line ends of the part before the record's first line
+  std::int32_t before = 0;  // ranon: its values on the lines before that of its dam
 };
 
 // The message for an integer outside 32 bits at place (0 animal, 1 sire, 2 dam) of record
@@ -182,6 +186,11 @@ struct pedsink {
 
   bool emptyvalue(std::int32_t) {
     fault = {pedfault::kind::unreadable, nrecords + 1, {}, quotedvalue(std::string_view())};
+    return false;
+  }
+
+  bool runon(std::int64_t line, std::int32_t before) {
+    fault = {pedfault::kind::ranon, nrecords + 1, {}, {}, 0, line, before};
     return false;
   }
 
@@ -259,11 +268,13 @@ struct pedwalk {
     startpart(carry, arenas.back(), bytes, yostra);
   }
 
-  void absorb(pedsink& s) {
+  void absorb(pedsink& s, std::int64_t lines) {
     if (s.fault.what == pedfault::kind::unreadable)
       infail(file, "record " + inttextshort(nrec + s.fault.record) + " holds the unreadable value '" + s.fault.text + "'");
     if (s.fault.what == pedfault::kind::outofrange)
       infail(file, outofrangetext(nrec + s.fault.record, s.fault.place, s.fault.text, yostra));
+    if (s.fault.what == pedfault::kind::ranon)
+      recordranon(file, nrec + s.fault.record, lines + s.fault.line + 1, s.fault.before, nvalues);
     if (s.fault.what == pedfault::kind::broken)
       brokenpedigree(file.name, nrec + s.fault.record, s.fault.rec, s.fault.text);
     if (s.nrecords == 0) return;
@@ -285,9 +296,7 @@ struct pedwalk {
   void carryon(const pedsink& body) { std::copy(std::begin(body.values), std::end(body.values), carry.values); }
 
   void atend(const freestate& st) {
-    if (st.taken > 0)
-      infail(file, "the file ends inside record " + inttextshort(nrec + 1) + ", after " + inttextshort(st.taken) +
-                       " of its 3 values");
+    if (st.taken > 0) recordcutshort(file, nrec + 1, st.taken, nvalues);
   }
 };
 

@@ -3,7 +3,8 @@
 // from front to back. The files are written with records that go on over lines, values
 // after a record's last one, blank lines, CR LF, CR and mixed line ends and a byte-order
 // mark, so that tiny chunks cut them everywhere (also between the CR and the LF of a pair);
-// with several faults in different chunks, the first in file order is the one reported.
+// with several faults in different chunks, the first in file order is the one reported, and
+// a record that runs on is reported with the line it began on.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -66,13 +67,16 @@ struct layout {
 
 // Writes records as free-format text: between two values of a record a blank, a tab, a comma
 // or line ends (so that records go on over lines); after a record's last value dropped
-// values or nothing, the line end and sometimes blank lines.
+// values or nothing when the record stands on one line, nothing or a comma when it goes on
+// over lines (values after it would make it one that runs on); then the line end and
+// sometimes blank lines.
 std::string messytext(const std::vector<textrecord>& records, const layout& how) {
   chooser c(how.seed);
   const std::string nl = how.crlf ? "\r\n" : "\n";
   const std::vector<std::string> between = {" ", "\t", ",", " , ", "  ", " ", "\t", nl, " " + nl, "," + nl,
                                             nl + " " + nl};
   const std::vector<std::string> rest = {"", "", " 1944", " 7 8 9", ",x,,y", "\t-5 z"};
+  const std::vector<std::string> wrappedrest = {"", ",", " , "};
   const std::vector<std::string> blanklines = {"", "", "", nl, " " + nl, "\t" + nl + nl};
   std::string text = how.bom ? "\xEF\xBB\xBF" : "";
   text += c.from(blanklines);
@@ -80,8 +84,9 @@ std::string messytext(const std::vector<textrecord>& records, const layout& how)
     if (!r.raw.empty()) {
       text += r.raw;
     } else {
-      for (std::size_t k = 0; k < r.values.size(); ++k) text += (k > 0 ? c.from(between) : "") + r.values[k];
-      text += c.from(rest);
+      std::string record;
+      for (std::size_t k = 0; k < r.values.size(); ++k) record += (k > 0 ? c.from(between) : "") + r.values[k];
+      text += record + c.from(record.find('\n') == std::string::npos ? rest : wrappedrest);
     }
     text += nl + c.from(blanklines);
   }
@@ -188,6 +193,18 @@ TEST(ChunkedRead, PedigreeCutAnywhereGivesTheRecordsOfOneRead) {
   }
 }
 
+// message with "(line ?)" filled in with the line (from 1) of the first occurrence of token
+// in text: one more than the line ends before it, a CR LF pair being one.
+std::string withline(std::string message, const std::string& text, const std::string& token) {
+  const std::size_t at = message.find("(line ?)");
+  if (at == std::string::npos) return message;
+  const std::size_t upto = text.find(token);
+  int line = 1;
+  for (std::size_t i = 0; i < upto && i < text.size(); ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
+  return message.replace(at, 8, "(line " + std::to_string(line) + ")");
+}
+
 // What a reader run as the program runs it wrote and how it ended.
 std::string stopoutcome(const tvxtest::stageresult& r) {
   return "status " + std::to_string(r.status) + "\nout: " + r.out + "\nerr: " + r.err;
@@ -199,7 +216,8 @@ TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
     bool yostra;
     std::vector<std::pair<int, textrecord>> changes;  // record number (from 1) and what it becomes
     bool cutlast;                                      // the last record loses its dam
-    std::string message;                               // in standard output or standard error
+    std::string message;                               // in standard output or standard error;
+                                                       // "(line ?)": the line of the value 777001
   };
   const std::vector<textrecord> valid = defaultpedigree(60, 7);
   auto animal = [&](int irec) { return valid[static_cast<std::size_t>(irec - 1)].values[0]; };
@@ -224,6 +242,14 @@ TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
        "cannot read pedigree file 'ped.txt': the file ends inside record 60, after 2 of its 3 values"},
       {"yostra mode: two repeated animals", true,
        {{9, {{"3", "61", "62"}, ""}}, {30, {{"4", "61", "62"}, ""}}}, false, "has an earlier record, record"},
+      {"a record that runs on over a blank line, before its own sire 0 and a later unreadable value", false,
+       {{23, {{}, "777001 0\n \n\n-2 -3"}}, {50, {{"x", "-1", "-1"}, ""}}}, false,
+       "cannot read pedigree file 'ped.txt': record 23 (line ?) holds 2 of the 3 values a record needs"},
+      {"a value left by a record that runs on, after a repeated animal", false,
+       {{14, {{animal(2), "-1", "-2"}, ""}}, {41, {{}, "777001\n-1\n-2,,"}}}, false,
+       "cannot read pedigree file 'ped.txt': record 41 (line ?) holds 2 of the 3 values a record needs"},
+      {"an unreadable value on a later line of a record that runs on", false,
+       {{30, {{}, "777001 -1\n? -2"}}}, false, "cannot read pedigree file 'ped.txt': record 30 holds the unreadable value '?'"},
   };
   for (const auto& c : cases) {
     std::vector<textrecord> records = c.yostra ? yostrapedigree(60, 8) : valid;
@@ -231,13 +257,15 @@ TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
     if (c.cutlast) records.back() = {{}, records.back().values[0] + " " + records.back().values[1]};
     for (otherends ends : {otherends::none, otherends::mixed}) {
       const std::string dir = scratchdir("chunkedpedfault");
-      writefile(dir + "/ped.txt", messytext(records, {11, false, false, c.cutlast, ends}));
+      const std::string text = messytext(records, {11, false, false, c.cutlast, ends});
+      writefile(dir + "/ped.txt", text);
       auto readwith = [&](const tvxtest::readcut& sizes) {
         return stopoutcome(runinprocess([&] { tvxtest::readpedigreeat("ped.txt", c.yostra, 0, sizes); }, dir));
       };
       const std::string expected = readwith(whole);
       EXPECT_NE(expected.find("status 0"), 0u) << c.what;
-      EXPECT_NE(tvxtest::joinedrecord(expected).find(c.message), std::string::npos) << c.what << ": " << expected;
+      EXPECT_NE(tvxtest::joinedrecord(expected).find(withline(c.message, text, "777001")), std::string::npos)
+          << c.what << ": " << expected;
       for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
     }
   }
@@ -307,11 +335,13 @@ TEST(ChunkedRead, DataFileCutAnywhereSetsTheFlagsOfOneRead) {
   }
 }
 
-TEST(ChunkedRead, FirstUnreadableDataValueInFileOrderWins) {
+TEST(ChunkedRead, FirstDataFaultInFileOrderWins) {
   struct testcase {
     const char* what;
     std::vector<std::pair<int, textrecord>> changes;  // record number (from 1) and what it becomes
-    std::string err;                                  // after "cannot read data file 'data.txt': "
+    std::string err;                                  // after "cannot read data file 'data.txt': ";
+                                                      // "(line ?)": the line of the value 777001
+    bool cutlast = false;                             // the last record loses its last two values
   };
   const testcase cases[] = {
       {"a trait value before an ID",
@@ -323,20 +353,80 @@ TEST(ChunkedRead, FirstUnreadableDataValueInFileOrderWins) {
       {"an empty value across a line end",
        {{44, {{}, "15 0 h,\n,7"}}, {90, {{"15", "0", "h", "1", "bad"}, ""}}},
        "record 44 holds the unreadable value '' in column 4"},
+      {"an empty last field, before the record's own unreadable ID and a later one",
+       {{38, {{}, "777001 x,h,1.5,\r\n16 0 h 2 2"}}, {61, {{"y", "0", "h", "1", "1"}, ""}}},
+       "record 38 (line ?) holds 4 of the 5 values a record needs"},
+      {"a record that runs on over blank lines, after an empty ID",
+       {{12, {{}, ",0,h,1,1"}}, {77, {{}, "777001\n\n0 h\n\n-99\n1,,"}}}, "record 12 holds the unreadable value '' in column 1"},
+      {"a record that runs on over blank lines",
+       {{77, {{}, "777001\n\n0 h\n\n-99\n1,,"}}}, "record 77 (line ?) holds 4 of the 5 values a record needs"},
+      {"the last record cut short", {}, "the file ends inside record 100, after 3 of its 5 values", true},
   };
   for (const auto& c : cases) {
     std::vector<textrecord> records = datarecords(100, 40, 31);
     for (const auto& [irec, changed] : c.changes) records[static_cast<std::size_t>(irec - 1)] = changed;
+    if (c.cutlast) records.back() = {{}, records.back().values[0] + " " + records.back().values[1] + " h"};
     for (otherends ends : {otherends::none, otherends::mixed}) {
       const std::string dir = scratchdir("chunkeddatafault");
       writesimplepedigree(dir, 40);
-      writefile(dir + "/data.txt", messytext(records, {32, false, false, false, ends}));
+      const std::string text = messytext(records, {32, false, false, c.cutlast, ends});
+      writefile(dir + "/data.txt", text);
       auto readwith = [&](const tvxtest::readcut& sizes) { return stopoutcome(runinprocess([&] { dataflags(dir, sizes); })); };
       const std::string expected = readwith(whole);
       EXPECT_NE(expected.find("status 2"), std::string::npos) << c.what << ": " << expected;
-      EXPECT_NE(expected.find("cannot read data file '" + dir + "/data.txt': " + c.err), std::string::npos)
+      EXPECT_NE(expected.find("cannot read data file '" + dir + "/data.txt': " + withline(c.err, text, "777001")),
+                std::string::npos)
           << c.what << ": " << expected;
       for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
+    }
+  }
+}
+
+TEST(ChunkedRead, RecordThatRunsOnIsReportedAlikeAtEveryCut) {
+  // Chunks of every size from one byte to the whole file, in blocks of three chunks, so that
+  // each line end is a cut in turn: the record that runs on begins in one chunk and ends in
+  // a later one, also after the lines of a chunk that the threads parse.
+  struct testcase {
+    const char* what;
+    bool data;         // a data file (with a pedigree of 40 animals), else a pedigree
+    std::string text;  // with LF line ends
+    std::string err;   // after "cannot read <file> '<name>': "
+  };
+  const testcase cases[] = {
+      {"pedigree", false, "1 -1 -2\n2 -1 -1\n3 1\n2\n\n4 3 -1\n5 4\n\n-1 9\n6 5 -1\n",
+       "record 5 (line 7) holds 2 of the 3 values a record needs"},
+      {"data file", true, "11 0 h 1 1\n12 0\nh 1 1\n\n13 0 h 1 1\n14 0 h\n\n1\n1,,\n15 0 h 1 1\n",
+       "record 4 (line 6) holds 4 of the 5 values a record needs"},
+      {"data file, the last record cut short", true, "11 0 h 1 1\n12 0\nh 1 1\n\n13 0 h 1 1\n14 0\n\nh\n",
+       "the file ends inside record 4, after 3 of its 5 values"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string ends : {"\n", "\r\n", "\r"}) {
+      std::string text;
+      for (char ch : c.text) text += ch == '\n' ? ends : std::string(1, ch);
+      const std::string dir = scratchdir("chunkedranon");
+      const std::string name = c.data ? dir + "/data.txt" : "ped.txt";
+      if (c.data) writesimplepedigree(dir, 40);
+      writefile(dir + (c.data ? "/data.txt" : "/ped.txt"), text);
+      auto readwith = [&](const tvxtest::readcut& sizes) {
+        return stopoutcome(runinprocess(
+            [&] {
+              if (c.data)
+                dataflags(dir, sizes);
+              else
+                tvxtest::readpedigreeat("ped.txt", false, 0, sizes);
+            },
+            dir));
+      };
+      const std::string expected = readwith(whole);
+      const std::string file = c.data ? "data file" : "pedigree file";
+      EXPECT_NE(expected.find("\nerr: Tessivondra: cannot read " + file + " '" + name + "': " + c.err + "\n"),
+                std::string::npos)
+          << c.what << ": " << expected;
+      for (std::size_t chunk = 1; chunk <= text.size(); ++chunk) {
+        const tvxtest::readcut cut{3 * chunk, chunk, 3};
+        EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
+      }
     }
   }
 }

@@ -48,9 +48,8 @@ TEST(DataFile, PresenceFlags) {
       {"code -99: -99 missing, -98.9 not", -99.0f, "13 0 h 3 -99\n14 0 h -98.9 -99.0\n", {"13:1", "14:1"}},
       {"ID 0: nothing, and its trait values are not read", 0.0f, "0 0 h NA NA\n11 0 h 1 2\n", {"11:1", "11:3"}},
       {"flags are only set, never cleared", 0.0f, "11 0 h 1 2\n11 0 h 0 0\n", {"11:1", "11:3"}},
-      {"record over two lines, values after the last field ignored", 0.0f, "11 12\nh 1 2 99 99\n13 0 h 1 0\n",
-       {"11:1", "11:3", "12:2", "13:1"}},
-      {"last record cut short by the end of the file", 0.0f, "11 0 h 1 1\n13 0 h", {"11:1", "11:3"}},
+      {"a record over lines that ends at a line's end; values after the last field ignored", 0.0f,
+       "11 12\n\nh 1,\n2\n13 0 h 1 0 99 99\n", {"11:1", "11:3", "12:2", "13:1"}},
       {"IDs without a pedigree record or out of range pass", 0.0f, "5000 -3 h 1 1\n2147483647 0 h 1 1\n", {}},
       {"commas and CR LF", 0.0f, "11,12,h,1,0\r\n", {"11:1", "12:2"}},
       {"a CR alone ends a line, rest of the line dropped", 0.0f, "11 0 h 1 0 99\r13 0 h 1 1\r", {"11:1", "13:1", "13:3"}},
@@ -95,6 +94,10 @@ TEST(DataFile, UnreadableValuesAreInputOutputFailures) {
        "record 2 holds the ID '3000000000' in column 1, out of the range 1 to 2147483647"},
       {"11 -2147483649 h 1 1\n", "record 1 holds the ID '-2147483649' in column 2, out of the range 1 to 2147483647"},
       {"11 2147483647x h 1 1\n", "record 1 holds the unreadable value '2147483647x' in column 2"},
+      // An empty ID does not take the animal of the record before it (the second: the first
+      // line of a file is parsed apart from the lines after it).
+      {"11 0 h 1 1\n12 0 h 1 1\n,0,h,1,1\n", "record 3 holds the unreadable value '' in column 1"},
+      {"11 12 h 1 1\n11 12 h 1 1\n11,,h,1,1\n", "record 3 holds the unreadable value '' in column 2"},
       // With two faults in a record, the first effect's ID and then its traits are read first.
       {"11 x h NA 1\n", "record 1 holds the unreadable value 'NA' in column 4"},
       {"0 x h NA 1\n", "record 1 holds the unreadable value 'x' in column 2"},
@@ -125,7 +128,6 @@ TEST(DataFile, IdsWithoutAPedigreeRecordAreCounted) {
        5000},
       {"the first effect of a record first", "11 0 h 1 1\n-3 5000 h 1 1\n", 3, 2, -3},
       {"the dam of a record before the next record's animal", "11 1000 h 1 1\n1002 12 h 1 1\n", 4, 2, 1000},
-      {"a record cut short by the end of the file is not read", "11 0 h 1 1\n5000 0 h", 1, 0, 0},
   };
   const datamodel m = makedatamodel();
   const std::string dir = scratchdir("datapassed");
@@ -174,6 +176,32 @@ TEST(DataFile, IdsWithoutARecordAreCountedWithManyTraits) {
   EXPECT_EQ(ped.individuals.effecttrait[etindex(ped.individuals, animal, 2)], 0);
 }
 
+TEST(DataFile, RecordsThatRunOnOrAreCutShortAreInputOutputFailures) {
+  struct testcase {
+    std::string data, err;
+  };
+  const testcase cases[] = {
+      {"11 0 h 1 1\n12 0 h 1\n13 0 h 1 1\n", "record 2 (line 2) holds 4 of the 5 values a record needs"},
+      // A spreadsheet export with an empty last field; a comma after a value separates.
+      {"11,12,h,1,1\r\n13,0,h,5,\r\n14,0,h,1,1\r\n", "record 2 (line 2) holds 4 of the 5 values a record needs"},
+      // Blank lines inside the record count as lines; values of earlier lines add up.
+      {"\xEF\xBB\xBF" "11 0 h 1 1\r\r13 0\r\r\rh 1\r1 2\r", "record 2 (line 3) holds 4 of the 5 values a record needs"},
+      {"11 0 h 1\n1,,\n", "record 1 (line 1) holds 4 of the 5 values a record needs"},
+      // Before the record's unreadable ID is looked at.
+      {"11 0 h 1 1\nx 0 h 1\n1 1\n", "record 2 (line 2) holds 4 of the 5 values a record needs"},
+      {"11 0 h 1 1\n13 0 h", "the file ends inside record 2, after 3 of its 5 values"},
+      {"11 0 h\r\n1\r\n", "the file ends inside record 1, after 4 of its 5 values"},
+  };
+  std::string dir = scratchdir("dataranon");
+  for (const auto& c : cases) {
+    writefile(dir + "/data.txt", c.data);
+    auto r = runinprocess([] { presenceflags("data.txt", 0.0f); }, dir);
+    EXPECT_EQ(r.status, 2) << c.data;
+    EXPECT_EQ(r.kind, stopkind::iofailure) << c.data;
+    EXPECT_EQ(r.err, "Tessivondra: cannot read data file 'data.txt': " + c.err + "\n");
+  }
+}
+
 TEST(DataFile, MissingOrUnnamedFileIsAnInputOutputFailure) {
   std::string dir = scratchdir("nodata");
   auto missing = runinprocess([] { presenceflags("none.txt", 0.0f); }, dir);
@@ -185,9 +213,10 @@ TEST(DataFile, MissingOrUnnamedFileIsAnInputOutputFailure) {
 }
 
 // The whole program on the seven-animal case with its data file changed: a value with a
-// Fortran exponent gives the run of the original file; an unreadable ID or trait value
-// stops the run before any report with one line that names the file, the record, the value
-// (cut when long) and the column.
+// Fortran exponent or records wrapped over lines give the run of the original file; an
+// unreadable ID or trait value stops the run before any report with one line that names
+// the file, the record, the value (cut when long) and the column, and so do a record that
+// runs on into the next line and a last record cut short, with the record and its values.
 TEST(DataFile, WholeRunOnFaultyAndFortranRows) {
   namespace fs = std::filesystem;
   const std::string fortran =
@@ -213,6 +242,12 @@ TEST(DataFile, WholeRunOnFaultyAndFortranRows) {
       {"NUL in a trait value", "1 10.5 -99\n2 11.0" + std::string(1, '\0') + "5 -99\n",
        cannotread + "record 2 holds the unreadable value '11.0\\x005' in column 2\n"},
       {"header line", "animal bw ww\n1 10.5 -99\n", cannotread + "record 1 holds the unreadable value 'animal' in column 1\n"},
+      {"records wrapped over lines",
+       "1 10.5\n-99\n2\n11.0\n-99\n3 9.5 -99\n4 12.0 -99\n5 -99 -99\n6 10.0 -99\n7 -99\n-99\n", ""},
+      {"the last value of record 3 dropped", "1 10.5 -99\n2 11.0 -99\n3 9.5\n4 12.0 -99\n5 -99 -99\n",
+       cannotread + "record 3 (line 3) holds 2 of the 3 values a record needs\n"},
+      {"the last record cut short", "1 10.5 -99\n2 11.0 -99\n3 9.5",
+       cannotread + "the file ends inside record 3, after 2 of its 3 values\n"},
       {"value of 100000 characters", "1 10.5 -99\n2 " + std::string(100000, 'x') + " -99\n",
        cannotread + "record 2 holds the unreadable value '" + std::string(40, 'x') +
            "... (100000 characters)' in column 2\n"},

@@ -74,8 +74,7 @@ TEST(Pedigree, FreeFormatRecords) {
   };
   const testcase cases[] = {
       {"five values use the first three", "1 -1 -2 7 8\n2 1 -1 9\n", 2, {3, 1}, {4, 3}},
-      {"two values take the dam from the next line, whose rest is dropped", "1 -1\n-2 55 66\n2 1 -1\n", 2,
-       {3, 1}, {4, 3}},
+      {"a record wrapped over lines that ends at a line's end", "1 -1\n-2\n2\n\n1 ,\r\n-1,\n", 2, {3, 1}, {4, 3}},
       {"commas, tabs, CR LF and empty lines", "1,-1,-2\r\n\r\n2\t1 , -1\r\n", 2, {3, 1}, {4, 3}},
       {"blank lines before, between and after the records", "\n  \n1 -1 -2\n\t\n2 1 -1\n\n \n", 2, {3, 1},
        {4, 3}},
@@ -197,7 +196,7 @@ TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
 
 TEST(Pedigree, UnreadableValueOrCutRecordIsAnInputOutputFailureOfTheFirstPass) {
   // Each stops before the count lines: nothing after the fault is read, and nothing before
-  // it is used.
+  // it is used. A record that runs on is cut in the same way.
   const std::string head = "Tessivondra: cannot read pedigree file 'ped.txt': ";
   std::string longvalue(100, '7');
   longvalue[50] = 'x';
@@ -229,6 +228,18 @@ TEST(Pedigree, UnreadableValueOrCutRecordIsAnInputOutputFailureOfTheFirstPass) {
        "record 2 holds the unreadable value '" + longvalue.substr(0, 40) + "... (100 characters)'"},
       {false, "1 -1 -2\n7 -1\n", "the file ends inside record 2, after 2 of its 3 values"},
       {true, "1 2 2\n\n7\n\n", "the file ends inside record 2, after 1 of its 3 values"},
+      // A record that lacks a value on its line and leaves values on the line it ends on; the
+      // lines are counted whatever ends them, blank ones included, a byte-order mark aside.
+      {false, "1 -1 -2\n2 -1\n3 -1 -2\n", "record 2 (line 2) holds 2 of the 3 values a record needs"},
+      {false, "\xEF\xBB\xBF\r\n1 -1 -2\r\n\r\n2\r\n \r\n-1\r\n-2 9\r\n",
+       "record 2 (line 4) holds 2 of the 3 values a record needs"},
+      {true, "1 3 3\r2\r\r1 3 3\r", "record 2 (line 2) holds 1 of the 3 values a record needs"},
+      {false, "1 -1 -2\n2 -1\n-2,,\n", "record 2 (line 2) holds 2 of the 3 values a record needs"},
+      // Before the record's own checks (its sire 0); a value left over is not read, but an
+      // unreadable value of the record itself, found as it is read, comes first.
+      {false, "1 -1 -1\n2 0\n-1 7\n", "record 2 (line 2) holds 2 of the 3 values a record needs"},
+      {false, "1 -1 -1\n2 -1\n-2 x\n", "record 2 (line 2) holds 2 of the 3 values a record needs"},
+      {false, "1 -1 -1\n2 -1\nx -2\n", "record 2 holds the unreadable value 'x'"},
   };
   for (const auto& c : cases) {
     std::string dir = scratchdir("unreadable");

@@ -96,6 +96,8 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
       {"header line", "animal sire dam\n" + seven, 2, failed + "record 1 holds the unreadable value 'animal'\n"},
       {"last record cut short", replaced("7 2 4\n", "7 2\n"), 2,
        failed + "the file ends inside record 7, after 2 of its 3 values\n"},
+      {"the dam of record 5 dropped", replaced("5 1 -1\n", "5 1\n"), 2,
+       failed + "record 5 (line 5) holds 2 of the 3 values a record needs\n"},
       {"repeated animal", seven + "4 3 -3\n", 1,
        " ERROR in pedigree file ped.txt, record 8 (animal 4, sire 3, dam -3): "
        "animal 4 has an earlier record, record 4"},
@@ -106,6 +108,7 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
       {"byte-order mark", "\xEF\xBB\xBF" + seven, 0, ""},
       {"CR line ends", crlines(seven), 0, ""},
       {"blank lines around the records", "\n\n" + replaced("3 1 2\n", "3 1 2\n\n   \n") + "\n", 0, ""},
+      {"a record wrapped over lines", replaced("5 1 -1\n", "5\n1\n\n-1\n"), 0, ""},
   };
   for (const testcase& c : cases) {
     SCOPED_TRACE(c.what);
