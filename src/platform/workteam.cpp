@@ -28,8 +28,15 @@ namespace {
 // small stack leaves the memory that a limit per process allows to the run's tables.
 constexpr std::size_t workerstackbytes = std::size_t{1} << 20;
 
-// Of an address-space limit per process, the share that the workers' stacks may take.
-constexpr std::size_t stackshareoflimit = 16;
+// What a worker thread costs the address space beside its stack: the room that the steps
+// keep per worker and that one thread would not need (the unused end of a block of parsed
+// records of its own, its unfilled slice of Q rows).
+constexpr std::size_t workerbufferbytes = std::size_t{4} << 20;
+
+// Of an address-space limit per process, the share that the workers' stacks and buffers may
+// take: a run that fits the limit on one thread with a little room to spare fits it on the
+// threads it is given.
+constexpr std::size_t workershareoflimit = 16;
 
 // Rounds of the short spin before sleeping: some tens of microseconds, enough for the jobs
 // that follow one another closely (the generations of a small pedigree) and short beside
@@ -151,12 +158,12 @@ workerslot* ownslot(workteam& team) {
   return nullptr;
 }
 
-// The threads, the caller's among them, whose workers' stacks fit the address-space limit of
-// the process, if it has one.
+// The threads, the caller's among them, whose workers' stacks and buffers fit their share of
+// the address-space limit of the process, if it has one.
 std::size_t threadsthelimitallows() {
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
-  return 1 + static_cast<std::size_t>(limit.rlim_cur / stackshareoflimit / workerstackbytes);
+  return 1 + static_cast<std::size_t>(limit.rlim_cur / workershareoflimit / (workerstackbytes + workerbufferbytes));
 }
 
 // The signals a worker thread starts with blocked: all but those of faults, which go to the

@@ -3,9 +3,14 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/stops.h"
 
@@ -20,5 +25,15 @@ void guardstandardstreams() {
 }
 
 void ignorefilesizesignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+void boundmemorypools() {
+#if defined(__GLIBC__) && defined(M_ARENA_MAX)
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (std::getenv("MALLOC_ARENA_MAX") != nullptr ||
+      (tunables != nullptr && std::strstr(tunables, "glibc.malloc.arena_max") != nullptr))
+    return;
+  ::mallopt(M_ARENA_MAX, 1);
+#endif
+}
 
 }  // namespace tvx

@@ -1,5 +1,6 @@
-// What the process puts in place before the run begins: standard streams that are open, and
-// writes beyond a file-size limit that fail instead of ending the process.
+// What the process puts in place before the run begins: standard streams that are open,
+// writes beyond a file-size limit that fail instead of ending the process, and memory pools
+// of the C library that do not grow with the threads.
 #pragma once
 
 namespace tvx {
@@ -15,5 +16,12 @@ void guardstandardstreams();
 // its failure path (the file named, no report left under its own or its temporary name)
 // instead of being killed in the middle of a report.
 void ignorefilesizesignal();
+
+// Keeps the C library to one memory pool for every thread. It would otherwise make a pool
+// for each thread that allocates, each reserving 64 MB of address space, so that a run on
+// many threads could fail under an address-space limit (ulimit -v) that the same run fits
+// on one. The threads' allocations are few and large, so they lose nothing by sharing one.
+// A bound the user sets (MALLOC_ARENA_MAX, or arena_max in GLIBC_TUNABLES) is left as it is.
+void boundmemorypools();
 
 }  // namespace tvx

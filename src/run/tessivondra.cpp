@@ -72,6 +72,7 @@ void progressblock(const std::string& heading) {
 int tessivondra(int argc, char** argv) {
   guardstandardstreams();
   ignorefilesizesignal();
+  boundmemorypools();  // before the team's threads start
 
   std::string infile = instructionfilename(argc, argv);
   if (isblank(infile)) {

@@ -165,6 +165,7 @@ runresult runexecutable(const std::string& program, const std::vector<std::strin
     for (int fd : options.closed) ::close(fd);
     limit(RLIMIT_FSIZE, options.filesizelimit);
     limit(RLIMIT_AS, options.addresslimit);
+    limit(RLIMIT_STACK, options.stacklimit);
     if (!options.filesizesignal) std::signal(SIGXFSZ, SIG_IGN);
     ::execve(path.c_str(), argv.data(), envp.data());
     std::_Exit(123);
