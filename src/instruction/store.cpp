@@ -37,9 +37,16 @@ bool nextphysicalline(std::string_view text, std::size_t& pos, std::string& line
 std::string readinstructiontext(std::string_view infile) {
   std::FILE* f = openinput("instruction file", infile);
   std::string text;
-  char buf[1 << 16];
+  // Read straight into the text, 64 KiB at a time: a buffer of that size on the stack would
+  // not fit a small stack limit (ulimit -s).
+  constexpr std::size_t step = std::size_t{1} << 16;
   std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+  do {
+    const std::size_t had = text.size();
+    text.resize(had + step);
+    got = std::fread(text.data() + had, 1, step, f);
+    text.resize(had + got);
+  } while (got > 0);
   // A read that fails (a directory, a device error) would otherwise leave a cut or empty
   // instruction file that reads as a different one.
   if (std::ferror(f)) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -19,6 +20,7 @@ struct channel {
   std::FILE* file = nullptr;
   std::string name;
   std::string tempname;  // a report file: the name it is written under until it is closed
+  int report = -1;       // a report file: its place in reportfiles
   std::string role;
   int reclen = 0;
   int linewidth = 0;  // where free-format records are divided
@@ -38,36 +40,54 @@ std::map<int, channel>& channels() {
 
 constexpr const char* warnfilename = "fort.9";
 
-// The report files: channel, file name, and the role that names the file in a message.
+// The report files: channel, file name, the name it is written under until it is complete
+// (its own with ".tmp" added), and the role that names the file in a message.
 struct reportfile {
   int unit;
   const char* name;
+  const char* tempname;
   const char* role;
 };
 constexpr reportfile reportfiles[] = {
-    {unit_descr, "TVX_DescriptiveStats.log", "descriptive statistics report"},
-    {unit_autosim, "TVX_AutoSimilarity.log", "auto-similarity report"},
-    {unit_wgen, "TVX_WeightedNrGenerations.log", "weighted generations report"},
-    {unit_equiv, "TVX_EquivalentNrBaseIndiv", "equivalent numbers report"},
+    {unit_descr, "TVX_DescriptiveStats.log", "TVX_DescriptiveStats.log.tmp", "descriptive statistics report"},
+    {unit_autosim, "TVX_AutoSimilarity.log", "TVX_AutoSimilarity.log.tmp", "auto-similarity report"},
+    {unit_wgen, "TVX_WeightedNrGenerations.log", "TVX_WeightedNrGenerations.log.tmp", "weighted generations report"},
+    {unit_equiv, "TVX_EquivalentNrBaseIndiv", "TVX_EquivalentNrBaseIndiv.tmp", "equivalent numbers report"},
 };
+constexpr std::size_t nreports = std::size(reportfiles);
 
-// The name a report file is written under until it is complete.
-std::string temporaryname(const std::string& name) { return name + ".tmp"; }
+// Per report file, true from just before its temporary file is created until that file is
+// renamed or removed: the part of the channel table that removetemporaryreports reads, kept
+// apart because a signal handler may read nothing else.
+std::atomic<bool> temporarypending[nreports];
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler reads the flags");
+
+// Marks the temporary file of ch, if it is a report file, as renamed or removed.
+void settled(const channel& ch) {
+  if (ch.report >= 0) temporarypending[ch.report].store(false);
+}
 
 // Removes the file name; true when it is gone or never was.
 bool removefile(const std::string& name) { return ::unlink(name.c_str()) == 0 || errno == ENOENT; }
 
 // Connects unit to a new file written under writtenas; name is the file's name in messages
-// and, for a report file (writtenas differs), the name it takes when it is closed.
-void connectfile(int unit, const std::string& name, const std::string& writtenas, int reclen,
+// and, for a report file (report is its place in reportfiles, -1 for any other file), the
+// name it takes when it is closed.
+void connectfile(int unit, const std::string& name, const std::string& writtenas, int report, int reclen,
                  std::string_view role) {
   closeunit(unit);
+  if (report >= 0) temporarypending[report].store(true);
   std::FILE* f = std::fopen(writtenas.c_str(), "w");
-  if (f == nullptr) iofailfile("create", role, name, errno);
+  if (f == nullptr) {
+    const int err = errno;
+    if (report >= 0) temporarypending[report].store(false);
+    iofailfile("create", role, name, err);
+  }
   channel& ch = channels()[unit];
   ch.file = f;
   ch.name = name;
-  ch.tempname = writtenas == name ? "" : writtenas;
+  ch.tempname = report >= 0 ? writtenas : "";
+  ch.report = report;
   ch.role = std::string(role);
   ch.reclen = reclen;
   ch.linewidth = reclen;
@@ -141,13 +161,14 @@ std::string freerecordtext(std::initializer_list<item> items, bool spaced) {
 
 void openoutput(int unit, std::string_view name, int reclen, std::string_view role) {
   std::string fname(trimright(name));
-  connectfile(unit, fname, fname, reclen, role);
+  connectfile(unit, fname, fname, -1, reclen, role);
 }
 
 void openreport(int unit) {
-  for (const reportfile& r : reportfiles)
-    if (r.unit == unit) {
-      connectfile(unit, r.name, temporaryname(r.name), reclen_report, r.role);
+  for (std::size_t k = 0; k < nreports; ++k)
+    if (reportfiles[k].unit == unit) {
+      const reportfile& r = reportfiles[k];
+      connectfile(unit, r.name, r.tempname, static_cast<int>(k), reclen_report, r.role);
       return;
     }
   internalerror("channel " + std::to_string(unit) + " is not a report file");
@@ -155,8 +176,13 @@ void openreport(int unit) {
 
 void removereports() {
   for (const reportfile& r : reportfiles)
-    for (const std::string& name : {std::string(r.name), temporaryname(r.name)})
+    for (const std::string& name : {std::string(r.name), std::string(r.tempname)})
       if (!removefile(name)) iofailfile("remove", r.role, name, errno);
+}
+
+void removetemporaryreports() noexcept {
+  for (std::size_t k = 0; k < nreports; ++k)
+    if (temporarypending[k].load()) ::unlink(reportfiles[k].tempname);
 }
 
 void closeunit(int unit) {
@@ -181,13 +207,16 @@ void closeunit(int unit) {
   }
   if (failed) {
     removefile(ch.tempname);
+    settled(ch);
     iofailfile("write", ch.role, ch.name, err);
   }
   if (std::rename(ch.tempname.c_str(), ch.name.c_str()) != 0) {
     err = errno;
     removefile(ch.tempname);
+    settled(ch);
     iofailfile("create", ch.role, ch.name, err);
   }
+  settled(ch);
 }
 
 void closeall() {
@@ -198,6 +227,7 @@ void closeall() {
     } else {
       std::fclose(ch.file);
       if (!ch.tempname.empty()) removefile(ch.tempname);
+      settled(ch);
     }
     ch.file = nullptr;
   }

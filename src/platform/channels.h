@@ -86,6 +86,11 @@ void closeunit(int unit);
 // incomplete).
 void closeall();
 
+// Removes the temporary file of every report being written, with no other change: for a
+// signal handler on the way out of the process, so it makes only calls that a handler may
+// make (it unlinks fixed names).
+void removetemporaryreports() noexcept;
+
 // Writes rec as one record. Used for records laid out exactly (table rows, report lines).
 void writerecord(int unit, std::string_view rec);
 

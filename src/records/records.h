@@ -18,6 +18,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -112,19 +113,23 @@ struct qrowview {
 constexpr std::size_t qlonglength = 0xffff;
 constexpr std::uint32_t maxqblocks = 1u << 16;
 
-// The blocks of one matrix. Several writers may take new blocks at once: each takes the
-// next number from count and fills that slot alone.
+// The blocks of one matrix. Writers take slices of the block being cut, one writer at a
+// time (under the lock), so that a matrix built by many writers takes about the memory it
+// takes when built by one: a writer holds at most a slice it has not filled.
 struct qblocks {
-  std::atomic<std::uint32_t> count{0};                   // blocks handed out
+  std::atomic<std::uint32_t> count{0};                   // blocks made
   std::unique_ptr<std::unique_ptr<std::byte[]>[]> slot;  // 0..maxqblocks-1: block k's words
+  std::mutex cutting;                                    // held while a slice is taken
+  std::uint64_t cut = 0;                                 // words of the last block handed out
+  std::uint64_t size = 0;                                // words in the last block
 };
 
-// Where one writer (one thread) appends Q rows: a block of its own and how much of it is
-// used. A writer without a block has capacity 0.
+// Where one writer (one thread) appends Q rows: its slice of a block, the words of the block
+// up to its end (capacity) and those written (used). A writer without a slice has capacity 0.
 struct qrowwriter {
-  std::uint32_t block = 0;     // the writer's block
-  std::uint64_t used = 0;      // words of it written
-  std::uint64_t capacity = 0;  // words in it
+  std::uint32_t block = 0;     // the block of the writer's slice
+  std::uint64_t used = 0;      // the block's words up to the writer's next row
+  std::uint64_t capacity = 0;  // the block's words up to the end of the writer's slice
 };
 
 // The Q matrix: per individual the location of its row.
@@ -197,9 +202,11 @@ inline void prefetchqrow(const typeindividuals& ind, std::int64_t i) {
 // Fraction of base population k in individual i's Q row (0.0 when absent).
 float qfraction(const typeindividuals& ind, std::int64_t i, std::int32_t k);
 
-// Gives writer w a new block with room for at least words words (its old block keeps the
-// rows it holds). Safe to call from several writers at once. Memory that cannot be had, or
-// more blocks than a location can name, is the memory failure (a runstop).
+// Gives writer w room for at least words more words: the next slice of the last block, which
+// continues w's own slice when that ends where the next begins, or a slice of a new block
+// (the rows w stored stay where they are). Safe to call from several writers at once.
+// Memory that cannot be had, or more blocks than a location can name, is the memory failure
+// (a runstop).
 void newqblock(typeqmatrix& q, qrowwriter& w, std::uint64_t words);
 
 // Stores pops and fracs, len entries of the stored population type Pop (std::uint16_t for

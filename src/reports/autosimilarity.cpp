@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/channels.h"
+#include "platform/sanitizers.h"
 #include "platform/stops.h"
 #include "platform/tablewriter.h"
 #include "platform/textfmt.h"
@@ -96,7 +97,7 @@ inline void addmaskedpairs(double* sums, const pairentry* e, std::size_t n,
 // time for them and the version the processor can run is chosen when the program starts.
 // Both versions do the same 64-bit adds. (Not under ThreadSanitizer, whose instrumented
 // chooser would run before the sanitizer is ready.)
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(TVX_THREAD_SANITIZER)
 #define TVX_WIDEVECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define TVX_WIDEVECTORS

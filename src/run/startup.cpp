@@ -2,14 +2,32 @@
 #include "run/startup.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
-#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
+#include "platform/channels.h"
 #include "platform/stops.h"
 
 namespace tvx {
+
+namespace {
+
+// The handler of SIGTERM, SIGINT and SIGHUP: removes the temporary report files and raises
+// the signal again. It was reset to its default action as the handler began (SA_RESETHAND)
+// and is blocked until the handler returns, when it ends the process.
+extern "C" void endbysignal(int signal) {
+  io::removetemporaryreports();
+  ::raise(signal);
+}
+
+}  // namespace
 
 void guardstandardstreams() {
   // The descriptors below fd are open by the time fd is looked at, so open() gives fd.
@@ -19,6 +37,29 @@ void guardstandardstreams() {
   }
 }
 
-void ignorefilesizesignal() { std::signal(SIGXFSZ, SIG_IGN); }
+void handlesignals() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
+  struct sigaction ending {};
+  ending.sa_handler = endbysignal;
+  ending.sa_flags = SA_RESETHAND | SA_RESTART;
+  sigemptyset(&ending.sa_mask);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending.sa_mask, signal);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &ending, nullptr);
+  }
+}
+
+void boundmemorypools() {
+#if defined(__GLIBC__) && defined(M_ARENA_MAX)
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (std::getenv("MALLOC_ARENA_MAX") != nullptr ||
+      (tunables != nullptr && std::strstr(tunables, "glibc.malloc.arena_max") != nullptr))
+    return;
+  ::mallopt(M_ARENA_MAX, 1);
+#endif
+}
 
 }  // namespace tvx

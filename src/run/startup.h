@@ -1,5 +1,6 @@
-// What the process puts in place before the run begins: standard streams that are open, and
-// writes beyond a file-size limit that fail instead of ending the process.
+// What the process puts in place before the run begins: standard streams that are open,
+// signals that neither kill a run for a failed write nor leave a report half written, and
+// memory pools of the C library that do not grow with the threads.
 #pragma once
 
 namespace tvx {
@@ -10,10 +11,26 @@ namespace tvx {
 // an input/output failure.
 void guardstandardstreams();
 
-// Ignores the signal SIGXFSZ, so that a write beyond the file-size limit of the process
-// (ulimit -f) fails with "File too large" like any failed write, and the run ends through
-// its failure path (the file named, no report left under its own or its temporary name)
-// instead of being killed in the middle of a report.
-void ignorefilesizesignal();
+// Sets what the signals of a failed write and of an end asked from outside do:
+//  - SIGXFSZ is ignored, so that a write beyond the file-size limit of the process (ulimit -f)
+//    fails with "File too large" like any failed write, and the run ends through its failure
+//    path (the file named, no report left under its own or its temporary name) instead of
+//    being killed in the middle of a report;
+//  - SIGPIPE is ignored, so that a standard output whose reader has gone (`| head`) fails
+//    its writes, which are ignored there as on any standard stream, and the run goes on to
+//    write its files;
+//  - SIGTERM, SIGINT and SIGHUP remove the temporary file of the report being written and
+//    then end the process by the same signal, so its status tells what ended it. A signal
+//    that the process starts with ignored (nohup, a background job) stays ignored.
+// The worker threads block these signals (platform/workteam.h), so the handler runs on the
+// thread that writes the files.
+void handlesignals();
+
+// Keeps the C library to one memory pool for every thread. It would otherwise make a pool
+// for each thread that allocates, each reserving 64 MB of address space, so that a run on
+// many threads could fail under an address-space limit (ulimit -v) that the same run fits
+// on one. The threads' allocations are few and large, so they lose nothing by sharing one.
+// A bound the user sets (MALLOC_ARENA_MAX, or arena_max in GLIBC_TUNABLES) is left as it is.
+void boundmemorypools();
 
 }  // namespace tvx

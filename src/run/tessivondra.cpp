@@ -71,7 +71,8 @@ void progressblock(const std::string& heading) {
 
 int tessivondra(int argc, char** argv) {
   guardstandardstreams();
-  ignorefilesizesignal();
+  handlesignals();
+  boundmemorypools();  // before the team's threads start
 
   std::string infile = instructionfilename(argc, argv);
   if (isblank(infile)) {

@@ -1,14 +1,17 @@
-// The run's worker team: every item of a loop is handed out once, the caller's thread is
-// worker 0, a failure in any worker reaches the caller after every worker has stopped and
-// leaves the team usable, a call from inside a job runs on its own thread, and a team the
-// system gives fewer threads than asked for runs with those it has.
+// The run's worker team: every item of a loop is handed out once, the caller's thread runs
+// part 0, a failure in any part reaches the caller after every part has stopped and leaves
+// the team usable, a worker thread that has not started holds up no job, a call from inside
+// a part runs on its own thread as that part, and a team the system gives fewer threads
+// than asked for runs with those it has.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -57,22 +60,22 @@ TEST(WorkTeam, OnePieceAtATimeInOrderOnOneWorker) {
   EXPECT_EQ(starts, (std::vector<std::size_t>{0, 10, 20, 30, 40}));
 }
 
-TEST(WorkTeam, CallerIsWorkerZeroAndEachWorkerRunsOnce) {
+TEST(WorkTeam, CallerRunsPartZeroAndEachPartRunsOnceOnTheTeam) {
   workteam team;
   startteam(team, 5);
-  const std::thread::id caller = std::this_thread::get_id();
+  std::set<pthread_t> teamthreads(team.threads.begin(), team.threads.end());
+  teamthreads.insert(pthread_self());
   for (int n : {1, 2, 5, 9}) {
     std::vector<std::atomic<int>> calls(5);
-    std::vector<std::thread::id> ids(5);
+    std::vector<pthread_t> ranon(5);
     onworkers(team, n, [&](int worker) {
       calls[static_cast<std::size_t>(worker)].fetch_add(1);
-      ids[static_cast<std::size_t>(worker)] = std::this_thread::get_id();
+      ranon[static_cast<std::size_t>(worker)] = pthread_self();
     });
     const int ran = std::min(n, 5);
     for (int w = 0; w < 5; ++w) EXPECT_EQ(calls[static_cast<std::size_t>(w)].load(), w < ran ? 1 : 0) << n << " " << w;
-    EXPECT_EQ(ids[0], caller);
-    std::set<std::thread::id> distinct(ids.begin(), ids.begin() + ran);
-    EXPECT_EQ(static_cast<int>(distinct.size()), ran);
+    EXPECT_TRUE(pthread_equal(ranon[0], pthread_self()));
+    for (int w = 0; w < ran; ++w) EXPECT_TRUE(teamthreads.count(ranon[static_cast<std::size_t>(w)])) << n << " " << w;
   }
 }
 
@@ -101,17 +104,98 @@ TEST(WorkTeam, FailureOfTheLowestWorkerReachesTheCallerAndTheTeamGoesOn) {
   EXPECT_EQ(calls.load(), 4);
 }
 
-TEST(WorkTeam, CallFromInsideAJobRunsOnItsOwnThread) {
+// A call from inside a part runs on that part's thread alone and takes the part's worker
+// index, whatever thread runs the part, so it shares no other part's state; a call from a
+// thread outside the team runs on that thread alone as worker 0, also while a job is under
+// way, and does not wait for it.
+TEST(WorkTeam, CallFromInsideAPartTakesThePartsIndexAndOneFromOutsideRunsAlone) {
   workteam team;
   startteam(team, 3);
-  std::vector<std::atomic<int>> inner(3);
-  onworkers(team, 3, [&](int outer) {
-    onworkers(team, 3, [&](int worker) {
-      EXPECT_EQ(worker, 0);
-      inner[static_cast<std::size_t>(outer)].fetch_add(1);
+  for (int job = 0; job < 20; ++job) {
+    std::vector<std::atomic<int>> inner(3);
+    onworkers(team, 3, [&](int outer) {
+      const pthread_t self = pthread_self();
+      auto mine = [&](int worker) {
+        EXPECT_EQ(worker, outer);
+        EXPECT_TRUE(pthread_equal(pthread_self(), self));
+        inner[static_cast<std::size_t>(outer)].fetch_add(1);
+      };
+      onworkers(team, 3, mine);
+      forpieces(team, 3, 4, 1, [&](std::size_t, std::size_t, int worker) { mine(worker); });
+      forpieces(team, 3, 1, 1, [&](std::size_t, std::size_t, int worker) { mine(worker); });
     });
+    for (auto& n : inner) EXPECT_EQ(n.load(), 6);
+  }
+
+  auto fromoutside = [&] {
+    std::vector<int> workers;
+    std::thread outside([&] {
+      const pthread_t self = pthread_self();
+      onworkers(team, 3, [&](int worker) {
+        EXPECT_TRUE(pthread_equal(pthread_self(), self));
+        workers.push_back(worker);
+      });
+    });
+    outside.join();
+    EXPECT_EQ(workers, std::vector<int>{0});
+  };
+  fromoutside();
+  onworkers(team, 3, [&](int worker) {
+    if (worker == 0) fromoutside();
   });
-  for (auto& n : inner) EXPECT_EQ(n.load(), 1);
+}
+
+// A worker thread that the system keeps off its processor (here held by the test's hook as
+// soon as it wakes) holds up no job: its parts run on the other threads, and when it comes,
+// late, it finds the jobs over and touches none of them (their bodies lived on the caller's
+// stack).
+TEST(WorkTeam, AWorkerThatHasNotStartedHoldsNothingUp) {
+  struct hold {
+    std::atomic<bool> holding{false};  // worker thread 2 is held
+    std::atomic<bool> released{false};
+  } held;
+  constexpr int jobs = 50;
+  std::vector<std::array<std::atomic<int>, 3>> parts(jobs);
+  std::vector<std::atomic<int>> items(jobs);
+  {
+    workteam team;
+    startteam(team, 3);
+    ASSERT_EQ(team.size, 3);
+    const pthread_t heldthread = team.threads[1];
+    team.onwakecontext = &held;
+    team.onwake = [](void* context, int thread) {
+      hold& h = *static_cast<hold*>(context);
+      if (thread != 2 || h.holding.exchange(true)) return;
+      // Held until the test releases it; a team that waits for it is let go after a while,
+      // so that the test fails instead of hanging.
+      for (int ms = 0; ms < 10000 && !h.released.load(); ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      h.released.store(true);
+    };
+    for (int job = 0; job < jobs; ++job) {
+      auto& ran = parts[static_cast<std::size_t>(job)];
+      onworkers(team, 3, [&](int worker) {
+        ran[static_cast<std::size_t>(worker)].fetch_add(1);
+        EXPECT_FALSE(pthread_equal(pthread_self(), heldthread));
+        forpieces(team, 3, 3, 1, [&](std::size_t, std::size_t, int inner) { EXPECT_EQ(inner, worker); });
+      });
+      forpieces(team, 3, 1000, 7, [&](std::size_t b, std::size_t e, int) {
+        items[static_cast<std::size_t>(job)].fetch_add(static_cast<int>(e - b));
+      });
+      // The held thread was woken by the first job; wait until it is held.
+      while (job == 0 && !held.holding.load()) std::this_thread::yield();
+    }
+    EXPECT_FALSE(held.released.exchange(true)) << "the jobs waited for the held worker";
+    // Once let go, the late thread takes part again.
+    for (int job = 0; job < 20; ++job) {
+      std::atomic<int> ran{0};
+      onworkers(team, 3, [&](int) { ran.fetch_add(1); });
+      EXPECT_EQ(ran.load(), 3);
+    }
+  }  // the team's end joins its threads: the late one is done too
+  for (int job = 0; job < jobs; ++job) {
+    for (const auto& n : parts[static_cast<std::size_t>(job)]) EXPECT_EQ(n.load(), 1) << "job " << job;
+    EXPECT_EQ(items[static_cast<std::size_t>(job)].load(), 1000) << "job " << job;
+  }
 }
 
 TEST(WorkTeam, EveryWayOfWaitingFinishesItsJobs) {

@@ -127,6 +127,41 @@ TEST(Records, QRowsStayInPlaceAcrossBlocks) {
   }
 }
 
+// Writers that store rows side by side (as the threads of the Q matrix do) share the blocks:
+// the matrix takes the blocks one writer would take, give or take one, and every row reads
+// back as stored.
+TEST(Records, WritersSideBySideShareTheBlocks) {
+  const std::int32_t nindiv = 200000;
+  auto rowof = [](std::int32_t i, std::vector<std::uint16_t>& pops, std::vector<float>& fracs) {
+    pops.clear();
+    fracs.clear();
+    for (std::int32_t k = 1; k <= 1 + i % 9; ++k) {
+      pops.push_back(static_cast<std::uint16_t>(k));
+      fracs.push_back(static_cast<float>(i) + 0.5f * static_cast<float>(k));
+    }
+  };
+  std::vector<std::uint16_t> pops;
+  std::vector<float> fracs;
+  typeindividuals alone = newindividuals(nindiv, 0, 12);
+  for (std::int32_t i = 1; i <= nindiv; ++i) {
+    rowof(i, pops, fracs);
+    putqrow(alone, alone.qmatrix.tail, i, pops.data(), fracs.data(), pops.size());
+  }
+  typeindividuals shared = newindividuals(nindiv, 0, 12);
+  std::vector<qrowwriter> writers(8);
+  for (std::int32_t i = 1; i <= nindiv; ++i) {
+    rowof(i, pops, fracs);
+    putqrow(shared, writers[static_cast<std::size_t>(i % 8)], i, pops.data(), fracs.data(), pops.size());
+  }
+  EXPECT_LE(shared.qmatrix.blocks->count.load(), alone.qmatrix.blocks->count.load() + 1);
+  for (std::int32_t i = 1; i <= nindiv; ++i) {
+    rowof(i, pops, fracs);
+    const qrowview got = qrow(shared, i);
+    ASSERT_EQ(got.size(), pops.size()) << "row " << i;
+    for (std::size_t k = 0; k < pops.size(); ++k) ASSERT_EQ(got[k].frac, fracs[k]) << "row " << i;
+  }
+}
+
 // Base populations are stored in 16 bits below 65,536 base populations and in 32 bits from
 // there on; a row of 65,535 entries or more keeps its length beside its entries. Rows of
 // every such kind read back entry for entry, through the entries, the typed spans and the

@@ -162,9 +162,17 @@ runresult runexecutable(const std::string& program, const std::vector<std::strin
     ::close(in);
     redirect(1, cap.outpath);
     redirect(2, cap.errpath);
+    if (options.brokenpipe) {
+      int ends[2];
+      if (::pipe(ends) != 0) std::_Exit(125);
+      ::close(ends[0]);
+      ::dup2(ends[1], 1);
+      ::close(ends[1]);
+    }
     for (int fd : options.closed) ::close(fd);
     limit(RLIMIT_FSIZE, options.filesizelimit);
     limit(RLIMIT_AS, options.addresslimit);
+    limit(RLIMIT_STACK, options.stacklimit);
     if (!options.filesizesignal) std::signal(SIGXFSZ, SIG_IGN);
     ::execve(path.c_str(), argv.data(), envp.data());
     std::_Exit(123);

@@ -46,6 +46,8 @@ struct runoptions {
   long long filesizelimit = -1;    // largest size of a file it writes, in bytes; -1 no limit
   bool filesizesignal = true;      // false: it starts with the signal of a write beyond that size ignored
   long long addresslimit = -1;     // largest address space in bytes; -1 no limit
+  long long stacklimit = -1;       // largest stack (of its first thread) in bytes; -1 no limit
+  bool brokenpipe = false;         // standard output is a pipe that nothing reads any more
   // Changes to the environment it inherits: "NAME=value" sets NAME, a bare "NAME" removes it.
   std::vector<std::string> environment;
 };
