@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/textfmt.h"
+
 namespace tvx {
 
 namespace {
@@ -43,25 +45,31 @@ std::int64_t positivenumber(std::string_view text) {
   return value;
 }
 
-// The first number of a list of positive numbers separated by commas; 0 when any of them is
-// not one.
-std::int64_t firstoflist(std::string_view text) {
+// The first number of a list of positive numbers separated by commas, and in written its
+// digits without leading zeros; 0 (written untouched) when any of them is not one.
+std::int64_t firstoflist(std::string_view text, std::string& written) {
   std::int64_t first = 0;
+  std::string_view firsttext;
   for (bool head = true;; head = false) {
     const std::size_t comma = text.find(',');
     const std::int64_t n = positivenumber(text.substr(0, comma));
     if (n == 0) return 0;
-    if (head) first = n;
-    if (comma == std::string_view::npos) return first;
+    if (head) {
+      first = n;
+      firsttext = trimmed(text.substr(0, comma));
+    }
+    if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);
   }
+  written = firsttext.substr(firsttext.find_first_not_of('0'));
+  return first;
 }
 
 }  // namespace
 
 threadsettings parsethreadsettings(const char* numthreads, const char* dynamic, const char* waitpolicy) {
   threadsettings s;
-  if (numthreads != nullptr) s.numthreads = firstoflist(numthreads);
+  if (numthreads != nullptr) s.numthreads = firstoflist(numthreads, s.numthreadstext);
   if (dynamic != nullptr) {
     const std::string_view d = trimmed(dynamic);
     s.dynamic = sameword(d, "true") ? 1 : sameword(d, "false") ? 0 : -1;
@@ -89,12 +97,20 @@ threadplan planthreads(const threadsettings& user, const machinecores& machine) 
     plan.threads = static_cast<int>(std::min<std::int64_t>(user.numthreads, mostthreads));
     if (user.dynamic == 1)
       plan.threads = std::min(plan.threads, free);  // the user lets the run take fewer
-    else
+    else {
       plan.asked = user.numthreads;
+      plan.askedtext = user.numthreadstext.empty() ? inttextshort(user.numthreads) : user.numthreadstext;
+    }
   } else {
     plan.threads = std::min(user.dynamic == 0 ? usable : free, mostthreads);
   }
   return plan;
+}
+
+std::string fewerthreadsline(const threadplan& plan, int started) {
+  if (plan.asked <= 0 || plan.asked <= started) return {};
+  return " Running with " + inttextshort(started) + (started == 1 ? " thread" : " threads") +
+         " (OMP_NUM_THREADS asks for " + plan.askedtext + ")";
 }
 
 }  // namespace tvx

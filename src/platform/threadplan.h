@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/machinecores.h"
 #include "platform/workteam.h"
@@ -24,9 +25,12 @@ constexpr int mostthreads = 256;
 
 // The user's settings, with what is invalid left unset.
 struct threadsettings {
-  std::int64_t numthreads = 0;          // OMP_NUM_THREADS, 0 when not set
+  std::int64_t numthreads = 0;          // OMP_NUM_THREADS, 0 when not set; the largest 64-bit
+                                        // value when larger
   int dynamic = -1;                     // OMP_DYNAMIC: 1 true, 0 false, -1 not set
   waitpolicy wait = waitpolicy::brief;  // OMP_WAIT_POLICY, brief when not set
+  std::string numthreadstext;           // OMP_NUM_THREADS's number as written, without its
+                                        // leading zeros; empty when not set
 };
 
 // The decision.
@@ -35,6 +39,7 @@ struct threadplan {
   std::int64_t asked = 0;               // the number the user asked for and must be told
                                         // about when fewer start; 0 when none
   waitpolicy wait = waitpolicy::brief;  // how waiting threads wait
+  std::string askedtext;                // the number asked for as the user wrote it
 };
 
 // Reads the settings from the three texts (a null pointer for a variable that is not set).
@@ -45,5 +50,11 @@ threadsettings readthreadsettings();
 
 // The threads to start for these settings on this machine.
 threadplan planthreads(const threadsettings& user, const machinecores& machine);
+
+// The line that tells a user who asked for a number of threads that the run has fewer
+// (started) than plan asked for: "Running with 1 thread (OMP_NUM_THREADS asks for 8)", with
+// the number as the user wrote it; empty when the run has what was asked for or no number
+// was asked for.
+std::string fewerthreadsline(const threadplan& plan, int started);
 
 }  // namespace tvx

@@ -39,16 +39,21 @@ TEST(ThreadPlan, NumberOfThreadsIsAPositiveNumberOrAListOfThem) {
   struct numbercase {
     const char* text;  // nullptr: not set
     std::int64_t want;
+    const char* wanttext;  // the number as the user is told it
   };
   const numbercase cases[] = {
-      {nullptr, 0}, {"", 0},      {"0", 0},        {"abc", 0},     {"-1", 0},       {"4,x", 0},
-      {"+4", 0},    {"4 2", 0},   {"4,", 0},       {",4", 0},      {"1.5", 0},      {"4", 4},
-      {" 4 ", 4},   {"4,2", 4},   {"3, 2 ,1", 3},  {"0012", 12},   {"2147483647", 2147483647},
-      {"99999999999999999999999", largest},
+      {nullptr, 0, ""},  {"", 0, ""},         {"0", 0, ""},           {"abc", 0, ""},
+      {"-1", 0, ""},     {"4,x", 0, ""},      {"+4", 0, ""},          {"4 2", 0, ""},
+      {"4,", 0, ""},     {",4", 0, ""},       {"1.5", 0, ""},         {"000", 0, ""},
+      {"4", 4, "4"},     {" 4 ", 4, "4"},     {"4,2", 4, "4"},        {"3, 2 ,1", 3, "3"},
+      {"0012", 12, "12"}, {"2147483647", 2147483647, "2147483647"},
+      {"99999999999999999999", largest, "99999999999999999999"},
   };
   for (const numbercase& c : cases) {
     SCOPED_TRACE(c.text == nullptr ? std::string("not set") : "'" + std::string(c.text) + "'");
-    EXPECT_EQ(parsethreadsettings(c.text, nullptr, nullptr).numthreads, c.want);
+    const threadsettings s = parsethreadsettings(c.text, nullptr, nullptr);
+    EXPECT_EQ(s.numthreads, c.want);
+    EXPECT_EQ(s.numthreadstext, c.wanttext);
   }
 }
 
@@ -132,6 +137,32 @@ TEST(ThreadPlan, DecisionFromTheUserAndTheMachine) {
   threadsettings passive;
   passive.wait = waitpolicy::passive;
   EXPECT_EQ(planthreads(passive, quiet).wait, waitpolicy::passive);
+}
+
+TEST(ThreadPlan, TheUserIsToldOfFewerThreadsThanAsked) {
+  struct linecase {
+    const char* numthreads;  // OMP_NUM_THREADS
+    int started;             // threads the system let the run start
+    std::string want;
+  };
+  const linecase cases[] = {
+      {"8", 1, " Running with 1 thread (OMP_NUM_THREADS asks for 8)"},
+      {"8", 3, " Running with 3 threads (OMP_NUM_THREADS asks for 8)"},
+      {"8", 8, ""},
+      {"008,2", 2, " Running with 2 threads (OMP_NUM_THREADS asks for 8)"},
+      {"300", 256, " Running with 256 threads (OMP_NUM_THREADS asks for 300)"},
+      {"99999999999999999999", 256, " Running with 256 threads (OMP_NUM_THREADS asks for 99999999999999999999)"},
+      {"abc", 1, ""},
+  };
+  const machinecores quiet{8, 8, 0};
+  for (const linecase& c : cases) {
+    SCOPED_TRACE(std::string(c.numthreads) + ", " + std::to_string(c.started) + " started");
+    const threadplan plan = planthreads(parsethreadsettings(c.numthreads, nullptr, nullptr), quiet);
+    EXPECT_EQ(fewerthreadsline(plan, std::min(c.started, plan.threads)), c.want);
+  }
+  // With OMP_DYNAMIC true the user let the run take fewer, and is not told.
+  const threadplan dynamic = planthreads(parsethreadsettings("8", "true", nullptr), {8, 8, 6});
+  EXPECT_EQ(fewerthreadsline(dynamic, dynamic.threads), "");
 }
 
 // A made-up root folder with proc/ and sys/ below it, for the machine reading.

@@ -174,7 +174,7 @@ TEST_P(ThreadCount, OutputsMatchTheOneThreadRun) {
     EXPECT_EQ(many.status, one.status);
     const std::string fewer = "  Running with ";
     if (variant.addresslimit >= 0 && many.out.rfind(fewer, 0) == 0) {
-      EXPECT_NE(many.out.find(" threads (OMP_NUM_THREADS asks for 8)\n"), std::string::npos) << many.out;
+      EXPECT_NE(many.out.find(" (OMP_NUM_THREADS asks for 8)\n"), std::string::npos) << many.out;
       many.out.erase(0, many.out.find('\n') + 1);
     }
     EXPECT_EQ(firstdifference(many.out, one.out), "") << "standard output";
