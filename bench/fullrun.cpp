@@ -1,7 +1,7 @@
 // Benchmark of whole runs of the program on generated national-size cases, with one thread
 // and with the threads the program takes by default, on a quiet machine and on one kept busy.
 //
-// Usage: bench_fullrun [--cases 1m,10m] [--runs 3] [--threads 1,all] [--busy 0,half,cores]
+// Usage: bench_fullrun [--cases 1m,10m] [--runs 3] [--threads 1,all] [--busy 0,nice19,half,cores2]
 //                      [--work DIR] [--program PATH] [--generator PATH] [--stretch]
 //   1m   tvxgen --individuals 1000000 --basepops 100 --genotyped 100000 --effects 1
 //   10m  tvxgen --individuals 10000000 --basepops 200 --genotyped 500000   (2 effects x 2 traits)
@@ -9,10 +9,12 @@
 //        or when named in --cases; about 1.6 GB of input files)
 //   --threads  the thread counts to run with: numbers, and "all" for OMP_NUM_THREADS unset
 //              (the program's default: the cores it may run on that are free when it starts)
-//   --busy     the loads to measure under: for each K of the list, K processes that keep one
-//              core each busy for as long as the case's runs take, started before the runs
-//              and stopped after them by the benchmark ("half" and "cores" stand for half
-//              and all of the cores it may use); default 0, a quiet machine
+//   --busy     the loads to measure under, each a number of processes that keep one core
+//              each busy for as long as the case's runs take, started before the runs and
+//              stopped after them by the benchmark: K (a count) at the benchmark's own
+//              priority, "half" and "cores" for half and all of the cores it may use,
+//              "cores2" for two on every core, and "nice19" for two on every core at nice 19
+//              (work that gives way to the program); default 0, a quiet machine
 // Each case is generated once into WORK/<case>/ and reused while its tvxgen options stay the
 // same; the runs only read that folder (a shared one may be named with --work). The
 // defaults of the program, the generator and WORK (build/bench-work) come from the build.
@@ -38,7 +40,9 @@
 // every case, and the targets of each case with their verdicts are printed with the
 // figures. Under each load the tables are printed again; at the end of a case, a summary
 // gives per load the median whole run with one thread and with the default, their ratio
-// (the median of the ratios of the runs taken in pairs) and the targets of that load.
+// (the median of the ratios of the runs taken in pairs), the threads the default took (the
+// process's threads at its progress headings, least and most over the runs) and the
+// targets of that load.
 // Exit status 0 when every run ended normally, 1 for a bad option, 2 when the generator or
 // the program failed.
 #include <fcntl.h>
@@ -78,13 +82,13 @@ namespace fs = std::filesystem;
 #endif
 
 // The targets of a case with one thread and with eight (0: no target), and of the default's
-// whole run as a multiple of the one-thread run's: on a quiet machine, with half the cores
-// busy and with every core busy.
+// whole run as a multiple of the one-thread run's: on a quiet machine, with every core held
+// by work at nice 19, with half the cores busy and with every core busy.
 struct targets {
   double seconds1 = 0, mib1 = 0;
   double seconds8 = 0, mib8 = 0;
   double defaultseconds = 0;  // the default's whole run on a quiet machine
-  double quietratio = 0, halfratio = 0, fullratio = 0;
+  double quietratio = 0, niceratio = 0, halfratio = 0, fullratio = 0;
 };
 
 // Parse rate of the three input files, MB/s, with one thread and with eight.
@@ -106,15 +110,15 @@ const std::vector<benchcase> allcases = {
     {"1m",
      "1,000,000 animals, 100 base populations, 100,000 genotyped, 2 effect-trait codes",
      {"--individuals", "1000000", "--basepops", "100", "--genotyped", "100000", "--effects", "1"},
-     {0.45, 0, 0.15, 0, 0, 0.5, 0.8, 1.1}},
+     {0.45, 0, 0.15, 0, 0, 0.4, 0.5, 0.8, 1.0}},
     {"10m",
      "10,000,000 animals, 200 base populations, 500,000 genotyped, 4 effect-trait codes",
      {"--individuals", "10000000", "--basepops", "200", "--genotyped", "500000"},
-     {7.0, 1.5 * 1024, 2.5, 1.7 * 1024, 2.5, 0.4, 0.7, 1.1}},
+     {7.0, 1.5 * 1024, 2.5, 1.7 * 1024, 2.5, 0.4, 0.35, 0.6, 1.0}},
     {"36m",
      "36,000,000 animals, 300 base populations, 2,000,000 genotyped, 4 effect-trait codes",
      {"--individuals", "36000000", "--basepops", "300", "--genotyped", "2000000"},
-     {30.0, 0, 10.0, 6.0 * 1024, 10.0, 0, 0, 1.1}},
+     {30.0, 0, 10.0, 6.0 * 1024, 10.0, 0, 0, 0, 1.0}},
 };
 
 // The input files that the generator writes with its default prefix and genotype form.
@@ -132,7 +136,7 @@ constexpr int allthreads = 0;
 struct settings {
   std::vector<std::string> cases = {"1m", "10m"};
   std::vector<int> threads = {1, allthreads};
-  std::vector<std::string> busy = {"0"};  // the loads: counts of busy processes, "half", "cores"
+  std::vector<std::string> busy = {"0"};  // the loads: counts of busy processes, or their names
   int runs = 3;
   std::string work = TVX_BENCH_WORK;
   std::string program = TVX_PROGRAM;
@@ -152,12 +156,14 @@ struct sample {
 struct runfigures {
   std::vector<sample> headings;
   double seconds = 0, user = 0, system = 0, maxrssmib = 0;
+  int threads = 0;  // the most threads the process had at a heading
 };
 
 // The median figures of one thread count on one case, step by step.
 struct seriesfigures {
   int threads = 1;                   // allthreads for all
   std::vector<double> runseconds;    // every whole run, in order
+  int leastthreads = 0, mostthreads = 0;  // the threads of its runs
   double startup = 0;                // to the first heading
   std::vector<double> wall, cpu, hwm;  // per step
   double seconds = 0, cpuseconds = 0, user = 0, system = 0, peakmib = 0;
@@ -195,7 +201,8 @@ void removerunfolders() {
 [[noreturn]] void usage(const std::string& what) {
   if (!what.empty()) std::fprintf(stderr, "bench_fullrun: %s\n", what.c_str());
   std::fprintf(stderr,
-               "usage: bench_fullrun [--cases 1m,10m,36m] [--runs N] [--threads 1,all] [--busy 0,half,cores]\n"
+               "usage: bench_fullrun [--cases 1m,10m,36m] [--runs N] [--threads 1,all]\n"
+               "                     [--busy 0,nice19,half,cores,cores2]\n"
                "                     [--work DIR] [--program PATH] [--generator PATH] [--stretch]\n");
   std::exit(what.empty() ? 0 : 1);
 }
@@ -238,8 +245,8 @@ void readoptions(int argc, char** argv, settings& s) {
       s.busy.clear();
       for (const std::string& b : listof(v)) {
         const int n = std::atoi(b.c_str());
-        if (b != "half" && b != "cores" && (n < 0 || std::to_string(n) != b))
-          usage("--busy takes counts from 0 on, 'half' and 'cores'");
+        if (b != "half" && b != "cores" && b != "cores2" && b != "nice19" && (n < 0 || std::to_string(n) != b))
+          usage("--busy takes counts from 0 on, 'half', 'cores', 'cores2' and 'nice19'");
         s.busy.push_back(b);
       }
       if (s.busy.empty()) usage("--busy needs a load");
@@ -310,16 +317,22 @@ int threadsused(int threads, int cores) { return threads == allthreads ? cores :
 int busycount(const std::string& load, int cores) {
   if (load == "half") return std::max(1, cores / 2);
   if (load == "cores") return cores;
+  if (load == "cores2" || load == "nice19") return 2 * cores;
   return std::atoi(load.c_str());
 }
+
+// How much higher the nice value of a load's busy processes is than the benchmark's.
+int busynice(const std::string& load) { return load == "nice19" ? 19 : 0; }
 
 // How a load is named: "quiet", "4 busy processes (half the cores)".
 std::string loadname(const std::string& load, int cores) {
   const int k = busycount(load, cores);
   if (k == 0) return "quiet machine";
   std::string name = std::to_string(k) + " busy process" + (k == 1 ? "" : "es");
+  if (load == "nice19") name = std::to_string(k) + " processes at nice 19 (two per core)";
   if (load == "half") name += " (half the cores)";
   if (load == "cores") name += " (every core)";
+  if (load == "cores2") name += " (two per core)";
   return name;
 }
 
@@ -401,6 +414,14 @@ double peakmemoryof(pid_t pid) {
   return 0;
 }
 
+// The threads of process pid (0 when it has gone).
+int threadsof(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+  return 0;
+}
+
 // Processor time, user and system, that process pid has used so far, in seconds.
 double cpuof(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -462,6 +483,7 @@ runfigures runonce(const settings& s, const std::string& dir, int threads) {
       h.seconds = t;
       h.cpu = cpuof(pid);
       h.hwmmib = peakmemoryof(pid);
+      r.threads = std::max(r.threads, threadsof(pid));
       r.headings.push_back(h);
     }
     pending.erase(0, start);
@@ -502,8 +524,11 @@ seriesfigures summarise(const std::vector<runfigures>& runs, int threads) {
   f.threads = threads;
   const std::size_t nsteps = runs.front().headings.size();
   std::vector<double> startup, seconds, cpu, user, system, peak, parse, parsecpu, analyses, analysescpu, ratio;
+  f.leastthreads = runs.front().threads;
   for (const runfigures& r : runs) {
     f.runseconds.push_back(r.seconds);
+    f.leastthreads = std::min(f.leastthreads, r.threads);
+    f.mostthreads = std::max(f.mostthreads, r.threads);
     startup.push_back(r.headings.front().seconds);
     seconds.push_back(r.seconds);
     cpu.push_back(r.user + r.system);
@@ -703,11 +728,13 @@ struct loadsummary {
   std::string loadaverage;         // at the end of its runs
   double one = 0, fallback = 0;    // median whole runs: one thread, the default
   double ratio = 0;                // median of the ratios default / one thread, run by run
+  std::string threads;             // the threads the default took: "8", or "3-8" over the runs
 };
 
 // The target ratio of the default to one thread for a load (0: none).
-double ratiotarget(const benchcase& c, int busy, int cores) {
+double ratiotarget(const benchcase& c, const std::string& load, int busy, int cores) {
   if (busy == 0) return c.target.quietratio;
+  if (load == "nice19") return c.target.niceratio;
   if (busy >= cores) return c.target.fullratio;
   if (busy == std::max(1, cores / 2)) return c.target.halfratio;
   return 0;
@@ -718,17 +745,17 @@ double ratiotarget(const benchcase& c, int busy, int cores) {
 void printsummary(const benchcase& c, const std::vector<loadsummary>& loads, const settings& s) {
   if (loads.empty()) return;
   std::printf("\n  case %s, one thread and the default side by side (medians of interleaved runs):\n", c.name.c_str());
-  std::printf("    %-40s %-22s %10s %10s %8s   %s\n", "load", "load average at the end", "1 thread", "default",
-              "ratio", "target");
+  std::printf("    %-44s %-22s %10s %10s %8s %8s   %s\n", "load", "load average at the end", "1 thread", "default",
+              "ratio", "threads", "target");
   for (const loadsummary& l : loads) {
     std::string target = "-";
-    const double bound = ratiotarget(c, l.busy, s.cores);
+    const double bound = ratiotarget(c, l.load, l.busy, s.cores);
     if (bound > 0) target = "ratio " + targettext(l.ratio, bound, true, "", 2);
     if (l.busy == 0 && c.target.defaultseconds > 0)
       target = (bound > 0 ? target + "; " : std::string()) + "default " +
                targettext(l.fallback, c.target.defaultseconds, true, "s", 2);
-    std::printf("    %-40s %-22s %8.2f s %8.2f s %8.2f   %s\n", loadname(l.load, s.cores).c_str(),
-                l.loadaverage.c_str(), l.one, l.fallback, l.ratio, target.c_str());
+    std::printf("    %-44s %-22s %8.2f s %8.2f s %8.2f %8s   %s\n", loadname(l.load, s.cores).c_str(),
+                l.loadaverage.c_str(), l.one, l.fallback, l.ratio, l.threads.c_str(), target.c_str());
   }
 }
 
@@ -750,9 +777,10 @@ void benchmark(const settings& s, const benchcase& c) {
   std::vector<loadsummary> summaries;
   for (const std::string& load : s.busy) {
     const int nbusy = busycount(load, s.cores);
-    // k processes that each keep one core busy, until the runs under this load are done (or
-    // the benchmark ends: they are killed with it); they have their cores before the first run.
-    std::optional<tvxtest::busymachine> busy(std::in_place, nbusy);
+    // The load's processes, each keeping one core busy until the runs under this load are done
+    // (or the benchmark ends: they are killed with it); they have their cores before the first
+    // run.
+    std::optional<tvxtest::busymachine> busy(std::in_place, nbusy, busynice(load));
     if (static_cast<int>(busy->processes.size()) != nbusy) fail("cannot fork a busy process");
     if (nbusy > 0) ::usleep(500000);
     std::string loadbefore = loadaverage();
@@ -801,6 +829,8 @@ void benchmark(const settings& s, const benchcase& c) {
       l.loadaverage = loadafter;
       l.one = one->seconds;
       l.fallback = fallback->seconds;
+      l.threads = std::to_string(fallback->leastthreads);
+      if (fallback->mostthreads != fallback->leastthreads) l.threads += "-" + std::to_string(fallback->mostthreads);
       std::vector<double> ratios;
       for (std::size_t k = 0; k < one->runseconds.size() && k < fallback->runseconds.size(); ++k)
         ratios.push_back(fallback->runseconds[k] / one->runseconds[k]);

@@ -8,12 +8,14 @@
 // is not one of these counts as not set. Without a number, the run takes the processors it
 // may use (its affinity mask, cut to its CPU quota where a control group sets one), and no
 // more than the machine has free when it starts, unless OMP_DYNAMIC is false; one at the
-// least.
+// least. A processor is free unless work that would not give way to the run holds it
+// (machinecores.h): work at a higher nice value leaves it free.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <string>
 
+#include "platform/machinecores.h"
 #include "platform/workteam.h"
 
 namespace tvx {
@@ -23,16 +25,12 @@ constexpr int mostthreads = 256;
 
 // The user's settings, with what is invalid left unset.
 struct threadsettings {
-  std::int64_t numthreads = 0;          // OMP_NUM_THREADS, 0 when not set
+  std::int64_t numthreads = 0;          // OMP_NUM_THREADS, 0 when not set; the largest 64-bit
+                                        // value when larger
   int dynamic = -1;                     // OMP_DYNAMIC: 1 true, 0 false, -1 not set
   waitpolicy wait = waitpolicy::brief;  // OMP_WAIT_POLICY, brief when not set
-};
-
-// What the machine gives the process when it starts.
-struct machinecores {
-  int usable = 1;  // processors the process may run on: its affinity mask cut to its CPU quota
-  int online = 1;  // processors of the machine
-  int busy = 0;    // tasks of other processes that were running or ready to run
+  std::string numthreadstext;           // OMP_NUM_THREADS's number as written, without its
+                                        // leading zeros; empty when not set
 };
 
 // The decision.
@@ -41,6 +39,7 @@ struct threadplan {
   std::int64_t asked = 0;               // the number the user asked for and must be told
                                         // about when fewer start; 0 when none
   waitpolicy wait = waitpolicy::brief;  // how waiting threads wait
+  std::string askedtext;                // the number asked for as the user wrote it
 };
 
 // Reads the settings from the three texts (a null pointer for a variable that is not set).
@@ -49,20 +48,13 @@ threadsettings parsethreadsettings(const char* numthreads, const char* dynamic, 
 // The settings of the process's environment.
 threadsettings readthreadsettings();
 
-// The quota of a control group's CPU limit, from the text of its cpu.max file ("max 100000"
-// or "200000 100000") or of its cpu.cfs_quota_us and cpu.cfs_period_us files: the
-// processors it allows, rounded up; 0 when it sets no limit or cannot be read.
-int quotaprocessors(std::string_view quota, std::string_view period);
-
-// The tasks of other processes that are running or ready to run, from the text of
-// /proc/loadavg ("0.50 0.40 0.30 3/512 1234": 3 tasks, this one among them); -1 when it
-// cannot be read.
-int othersrunnable(std::string_view loadavg);
-
-// The machine as the process finds it.
-machinecores readmachinecores();
-
 // The threads to start for these settings on this machine.
 threadplan planthreads(const threadsettings& user, const machinecores& machine);
+
+// The line that tells a user who asked for a number of threads that the run has fewer
+// (started) than plan asked for: "Running with 1 thread (OMP_NUM_THREADS asks for 8)", with
+// the number as the user wrote it; empty when the run has what was asked for or no number
+// was asked for.
+std::string fewerthreadsline(const threadplan& plan, int started);
 
 }  // namespace tvx

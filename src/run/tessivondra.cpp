@@ -89,9 +89,8 @@ int tessivondra(int argc, char** argv) {
   const threadplan plan = planthreads(readthreadsettings(), readmachinecores());
   workteam team;
   startteam(team, plan.threads, plan.wait);
-  if (plan.asked > team.size)
-    io::writefree(io::unit_screen, {" Running with " + inttextshort(team.size) + " threads (OMP_NUM_THREADS asks for " +
-                                    inttextshort(plan.asked) + ")"});
+  const std::string fewer = fewerthreadsline(plan, team.size);
+  if (!fewer.empty()) io::writefree(io::unit_screen, {fewer});
 
   // The instruction file, the missing-value code and the model.
   progressblock("* Reading Quorvel instruction file ...");

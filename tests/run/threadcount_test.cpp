@@ -1,13 +1,14 @@
 // The outputs of a run do not depend on the number of threads it uses. Generated cases of
 // both modes, every genotype form, records of parents after their offspring, loops of
 // ancestry and input files with unreadable values run with OMP_NUM_THREADS 1, 2, 3 and 8,
-// with the default on a machine kept busy by other processes, and with eight asked for under
-// an address-space limit that keeps threads from starting; the exit status, standard output
+// with the default on a machine kept busy by other processes at the same priority, and at
+// nice 19 (beside which the default takes every core), and with eight asked for under an
+// address-space limit that keeps threads from starting; the exit status, standard output
 // (but for the line that says how many threads a run has, when it has fewer than asked for),
 // standard error and every file a run writes must equal those of the one-thread run, byte
-// for byte. The cases hold thousands of animals, so that
-// every step that splits its work has several parts to split; a file with two faults shows
-// that the first in file order is the one reported, however the file was divided.
+// for byte. The cases hold thousands of animals, so that every step that splits its work has
+// several parts to split; a file with two faults shows that the first in file order is the
+// one reported, however the file was divided.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -111,6 +112,7 @@ struct runvariant {
   std::vector<std::string> environment;  // "NAME=value" sets, a bare "NAME" removes
   long long addresslimit = -1;           // bytes; -1 none
   int busy = 0;                          // processes that keep a processor busy meanwhile
+  int busynice = 0;                      // how much higher their nice value is than the run's
 };
 
 // Runs the program as variant says on a copy of the inputs in dir.
@@ -124,7 +126,7 @@ tvxtest::runoutputs runvariantof(const std::string& inputs, const runvariant& va
   tvxtest::runoptions options;
   options.environment = variant.environment;
   options.addresslimit = variant.addresslimit;
-  const tvxtest::busymachine busy(variant.busy);
+  const tvxtest::busymachine busy(variant.busy, variant.busynice);
   tvxtest::runoutputs o = tvxtest::runandcollect({"tvx.inp"}, dir, given, options);
   fs::remove_all(dir);
   return o;
@@ -164,8 +166,11 @@ TEST_P(ThreadCount, OutputsMatchTheOneThreadRun) {
     variants.push_back({std::to_string(threads) + " threads", {"OMP_NUM_THREADS=" + std::to_string(threads)}});
   // Half the processors and one more busy: the default takes those left, and other work
   // takes the processors of some of its threads now and then.
+  const int usable = tvx::readmachinecores().usable;
+  variants.push_back({"the default on a busy machine", {"OMP_NUM_THREADS"}, -1, usable / 2 + 1});
+  // Two processes at nice 19 on each processor: the default counts them as giving way.
   variants.push_back(
-      {"the default on a busy machine", {"OMP_NUM_THREADS"}, -1, tvx::readmachinecores().usable / 2 + 1});
+      {"the default with every core held by nice-19 work", {"OMP_NUM_THREADS"}, -1, 2 * usable, 19});
   // The sanitizers reserve more address space than the limit leaves.
   if (!tvxtest::sanitizedbuild)
     variants.push_back({"8 threads asked for under a 64 MB address limit", {"OMP_NUM_THREADS=8"}, 64 << 20});
@@ -175,7 +180,7 @@ TEST_P(ThreadCount, OutputsMatchTheOneThreadRun) {
     EXPECT_EQ(many.status, one.status);
     const std::string fewer = "  Running with ";
     if (variant.addresslimit >= 0 && many.out.rfind(fewer, 0) == 0) {
-      EXPECT_NE(many.out.find(" threads (OMP_NUM_THREADS asks for 8)\n"), std::string::npos) << many.out;
+      EXPECT_NE(many.out.find(" (OMP_NUM_THREADS asks for 8)\n"), std::string::npos) << many.out;
       many.out.erase(0, many.out.find('\n') + 1);
     }
     EXPECT_EQ(firstdifference(many.out, one.out), "") << "standard output";

@@ -36,6 +36,8 @@ TEST(ThreadSettings, RunsAsOnOneThreadWhateverTheEnvironmentGives) {
       {"dynamic off", {"OMP_DYNAMIC=false", "OMP_NUM_THREADS"}, -1, ""},
       {"far more than any machine", {"OMP_NUM_THREADS=2147483647"}, -1,
        "  Running with 256 threads (OMP_NUM_THREADS asks for 2147483647)"},
+      {"beyond any 64-bit number, told as written", {"OMP_NUM_THREADS=099999999999999999999,2"}, -1,
+       "  Running with 256 threads (OMP_NUM_THREADS asks for 99999999999999999999)"},
       {"eight under a 32 MB address limit", {"OMP_NUM_THREADS=8"}, 32 << 20, "  Running with ..."},
       {"the default under a 32 MB address limit", {"OMP_NUM_THREADS"}, 32 << 20, ""},
   };

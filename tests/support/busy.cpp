@@ -3,18 +3,20 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace tvxtest {
 
-busymachine::busymachine(int count) {
+busymachine::busymachine(int count, int nice) {
   for (int i = 0; i < count; ++i) {
     const pid_t pid = ::fork();
     if (pid < 0) break;
     if (pid == 0) {
       // Ends with the test process, should the test end without ending it.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (nice != 0) ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + nice);
       volatile unsigned long spin = 0;
       for (;;) spin = spin + 1;
     }

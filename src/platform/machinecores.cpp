@@ -1,0 +1,315 @@
+// What the machine gives a process when it starts; see machinecores.h.
+#include "platform/machinecores.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <thread>
+
+namespace tvx {
+
+namespace {
+
+// text without the blanks around it.
+std::string_view trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The whole number that text is (a sign allowed); false when it is not one or is too large.
+bool wholenumber(std::string_view text, std::int64_t& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && stop == end;
+}
+
+// The whole of a small file; empty when it cannot be read.
+std::string filetext(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return {};
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The path of rel below the folder root.
+std::string under(const std::string& root, std::string_view rel) {
+  return root.empty() || root.back() == '/' ? root + std::string(rel) : root + "/" + std::string(rel);
+}
+
+// The processors of the affinity mask of the process; 0 when it cannot be read.
+int affinityprocessors() {
+  for (int size = 1024; size <= (1 << 16); size *= 4) {
+    cpu_set_t* set = CPU_ALLOC(size);
+    if (set == nullptr) return 0;
+    const std::size_t bytes = CPU_ALLOC_SIZE(size);
+    const bool read = sched_getaffinity(0, bytes, set) == 0;
+    const int count = read ? CPU_COUNT_S(bytes, set) : 0;
+    CPU_FREE(set);
+    if (read) return count;
+  }
+  return 0;
+}
+
+// The smaller of two quotas in processors, where 0 sets no limit.
+int leastquota(int a, int b) { return a == 0 ? b : b == 0 ? a : std::min(a, b); }
+
+// The smallest CPU quota of the control group at path and those above it, in the folder
+// mount of a controller: limitfile names the quota file, periodfile the period file (empty
+// when the quota file holds both). 0 when none sets one. A container may see its own group
+// as the root of the mount while the path names it as the host does, so the walk goes on
+// to the root also past folders that do not exist.
+int groupquota(const std::string& mount, std::string path, const char* limitfile, const char* periodfile) {
+  int least = 0;
+  for (;;) {
+    const std::string dir = mount + path;
+    const std::string limit = filetext(dir + "/" + limitfile);
+    if (!limit.empty()) {
+      least = leastquota(least, *periodfile ? quotaprocessors(limit, trimmed(filetext(dir + "/" + periodfile)))
+                                            : quotaprocessors(limit, {}));
+    }
+    if (path.empty() || path == "/") return least;
+    const std::size_t slash = path.find_last_of('/');
+    path.resize(slash == std::string::npos ? 0 : slash);
+  }
+}
+
+// The processors the CPU quota of the process's control group allows; 0 when none is set.
+// Each line of proc/self/cgroup is "hierarchy-ID:controllers:path": cgroup v2's line has no
+// controllers and its limit is cpu.max; of v1's, only the line of the cpu controller counts.
+int cgroupprocessors(const std::string& root) {
+  const std::string groups = filetext(under(root, "proc/self/cgroup"));
+  const std::string mount = under(root, "sys/fs/cgroup");
+  int least = 0;
+  std::size_t at = 0;
+  while (at < groups.size()) {
+    const std::size_t end = std::min(groups.find('\n', at), groups.size());
+    const std::string_view line(groups.data() + at, end - at);
+    at = end + 1;
+    const std::size_t first = line.find(':');
+    const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+    if (second == std::string_view::npos) continue;
+    const std::string_view controllers = line.substr(first + 1, second - first - 1);
+    const std::string path(line.substr(second + 1));
+    if (controllers.empty()) {
+      least = leastquota(least, groupquota(mount, path, "cpu.max", ""));
+    } else {
+      for (std::size_t c = 0; c <= controllers.size();) {
+        const std::size_t comma = std::min(controllers.find(',', c), controllers.size());
+        if (controllers.substr(c, comma - c) == "cpu")
+          least = leastquota(least, groupquota(mount + "/cpu", path, "cpu.cfs_quota_us", "cpu.cfs_period_us"));
+        c = comma + 1;
+      }
+    }
+  }
+  return least;
+}
+
+// The scheduling classes of a task's stat line (field 41) that matter here.
+constexpr std::int64_t policy_fifo = 1, policy_rr = 2, policy_idle = 5, policy_deadline = 6;
+
+// What a task's stat line tells of it.
+struct taskstate {
+  std::int64_t pid = 0;
+  bool running = false;       // state R: running or ready to run
+  std::int64_t nice = 0;
+  std::int64_t threads = 1;   // of its process
+  std::int64_t policy = 0;    // scheduling class
+};
+
+// Reads a line of proc/<pid>/stat or proc/<pid>/task/<tid>/stat: "pid (name) state ..." with
+// the nice value in field 19, the process's threads in field 20 and the scheduling class in
+// field 41 (the name may hold blanks and parentheses, so the fields count from its last ')').
+// False when the line is not one.
+bool readtaskstat(std::string_view line, taskstate& t) {
+  const std::size_t open = line.find(" (");
+  const std::size_t close = line.rfind(") ");
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return false;
+  if (!wholenumber(line.substr(0, open), t.pid)) return false;
+  std::string_view rest = line.substr(close + 2);
+  for (int field = 3; field <= 41; ++field) {
+    const std::size_t blank = rest.find(' ');
+    const std::string_view value = trimmed(rest.substr(0, blank));
+    if (field == 3) t.running = value == "R";
+    if (field == 19 && !wholenumber(value, t.nice)) return false;
+    if (field == 20 && !wholenumber(value, t.threads)) return false;
+    if (field == 41) return wholenumber(value, t.policy);
+    if (blank == std::string_view::npos) return false;
+    rest.remove_prefix(blank + 1);
+  }
+  return false;
+}
+
+// True when task t would not give way to a process in the state self: it is not of the idle
+// class (unless self is too) and not at a higher nice value; a real-time task never gives way.
+bool unyielding(const taskstate& t, const taskstate& self) {
+  if (t.policy == policy_fifo || t.policy == policy_rr || t.policy == policy_deadline) return true;
+  if (t.policy == policy_idle && self.policy != policy_idle) return false;
+  return t.nice <= self.nice;
+}
+
+// The runnable tasks a scan found, and the task files it read.
+struct taskcount {
+  int running = 0;     // running or ready to run
+  int unyielding = 0;  // of them, those that would not give way
+  int files = 0;       // stat files read
+};
+
+// Reads the stat file at path into text (kept for the next file); false when it cannot be read.
+bool readstatfile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  text.resize(1024);  // a stat line is some 300 characters; its name is cut at 64
+  const ssize_t n = ::read(fd, text.data(), text.size());
+  ::close(fd);
+  if (n <= 0) return false;
+  text.resize(static_cast<std::size_t>(n));
+  return true;
+}
+
+// True when name is a folder of proc/ that stands for a process or a task: digits only.
+bool isid(const char* name) {
+  if (*name == '\0') return false;
+  for (; *name != '\0'; ++name)
+    if (*name < '0' || *name > '9') return false;
+  return true;
+}
+
+// Adds the stat line in text to c.
+void counttask(const std::string& text, const taskstate& self, taskcount& c) {
+  taskstate t;
+  if (!readtaskstat(text, t) || !t.running) return;
+  ++c.running;
+  if (unyielding(t, self)) ++c.unyielding;
+}
+
+// Counts the runnable tasks of the processes below proc, but for the process self.pid: a
+// process of one thread by its proc/<pid>/stat, one of more by each of its task files. Stops
+// after mosttaskfiles files.
+taskcount scantasks(const std::string& proc, const taskstate& self) {
+  taskcount c;
+  DIR* processes = ::opendir(proc.c_str());
+  if (processes == nullptr) return c;
+  std::string text;
+  const std::string ownname = std::to_string(self.pid);
+  while (const dirent* p = ::readdir(processes)) {
+    if (c.files >= mosttaskfiles) break;
+    if (!isid(p->d_name) || ownname == p->d_name) continue;
+    const std::string process = proc + "/" + p->d_name;
+    ++c.files;
+    taskstate leader;
+    if (!readstatfile(process + "/stat", text) || !readtaskstat(text, leader)) continue;
+    if (leader.threads <= 1) {
+      counttask(text, self, c);
+      continue;
+    }
+    DIR* tasks = ::opendir((process + "/task").c_str());
+    if (tasks == nullptr) continue;
+    while (const dirent* t = ::readdir(tasks)) {
+      if (c.files >= mosttaskfiles) break;
+      if (!isid(t->d_name)) continue;
+      ++c.files;
+      if (readstatfile(process + "/task/" + t->d_name + "/stat", text)) counttask(text, self, c);
+    }
+    ::closedir(tasks);
+  }
+  ::closedir(processes);
+  return c;
+}
+
+// The process's own pid, nice value and scheduling class, from proc/self/stat below root, or
+// from the system when that cannot be read.
+taskstate ownstate(const std::string& root) {
+  taskstate self;
+  std::string text;
+  if (readstatfile(under(root, "proc/self/stat"), text) && readtaskstat(text, self)) return self;
+  self.pid = ::getpid();
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, 0);
+  self.nice = errno == 0 ? nice : 0;
+  self.policy = std::max(::sched_getscheduler(0), 0);
+  return self;
+}
+
+// The tasks of others that would not give way to this process. The load line is looked at
+// three times, a pause apart, and the least count taken, so that a task that runs now and
+// then is not counted as taking a processor for the whole run; when it counts any, one scan
+// of the tasks takes away those that would give way. Runnable tasks the scan did not see
+// (beyond its bound, or hidden from this process) count as busy.
+int busytasks(const machinesource& source) {
+  int least = -1;
+  for (int look = 0; look < 3 && least != 0; ++look) {
+    if (look > 0) {
+      if (source.betweenlooks)
+        source.betweenlooks();
+      else
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    std::string line = filetext(under(source.root, "proc/loadavg"));
+    line.resize(std::min(line.find('\n'), line.size()));
+    const int n = othersrunnable(line);
+    if (n >= 0) least = least < 0 ? n : std::min(least, n);
+  }
+  if (least == 0) return 0;
+  const taskcount c = scantasks(under(source.root, "proc"), ownstate(source.root));
+  if (least < 0) return c.unyielding;  // no load line: what the scan saw
+  return std::min(least, c.unyielding + std::max(least - c.running, 0));
+}
+
+}  // namespace
+
+int quotaprocessors(std::string_view quota, std::string_view period) {
+  quota = trimmed(quota);
+  if (period.empty()) {  // "quota period" in one file
+    const std::size_t blank = quota.find(' ');
+    if (blank == std::string_view::npos) return 0;
+    period = quota.substr(blank + 1);
+    quota = quota.substr(0, blank);
+  }
+  std::int64_t q = 0, p = 0;  // "max" and -1 set no limit
+  if (!wholenumber(quota, q) || !wholenumber(trimmed(period), p) || q <= 0 || p <= 0) return 0;
+  const std::int64_t n = q / p + (q % p != 0 ? 1 : 0);
+  return static_cast<int>(std::min<std::int64_t>(n, std::numeric_limits<int>::max()));
+}
+
+int othersrunnable(std::string_view loadavg) {
+  // The fourth field: running/total.
+  std::size_t at = 0;
+  for (int field = 0; field < 3; ++field) {
+    at = loadavg.find(' ', at);
+    if (at == std::string_view::npos) return -1;
+    at = loadavg.find_first_not_of(' ', at);
+    if (at == std::string_view::npos) return -1;
+  }
+  const std::size_t slash = loadavg.find('/', at);
+  if (slash == std::string_view::npos) return -1;
+  std::int64_t running = 0;
+  if (!wholenumber(loadavg.substr(at, slash - at), running) || running <= 0) return -1;
+  return static_cast<int>(std::min<std::int64_t>(running - 1, std::numeric_limits<int>::max()));
+}
+
+machinecores readmachinecores(const machinesource& source) {
+  machinecores m;
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  m.online = online > 0 ? static_cast<int>(std::min<long>(online, std::numeric_limits<int>::max())) : 1;
+  const int affinity = affinityprocessors();
+  m.usable = affinity > 0 ? affinity : m.online;
+  const int quota = cgroupprocessors(source.root);
+  if (quota > 0) m.usable = std::min(m.usable, quota);
+  m.busy = busytasks(source);
+  return m;
+}
+
+}  // namespace tvx
