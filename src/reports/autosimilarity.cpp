@@ -23,13 +23,28 @@
 // pair after pair, the analyses of a pair side by side: a phenotype term is the same
 // min(q(i), q(j)) for every code the individual is flagged for, so one pair's overlap goes
 // to a few neighbouring sums.
+//
+// On several workers a pass is split by base populations, never by individuals: each part
+// takes a range lo..hi of base populations, their denominators and the pairs whose first
+// member lies in it, and walks every individual in code order, reading of each row only the
+// entries from its first in lo..hi on. Every sum so gets the terms of one walk in the same
+// order, whatever the parts. The ranges are cut so that the parts have about the same work,
+// and the parts walk the individuals block by block, about the same block at the same time,
+// so that a block's rows come from memory once for all of them. In the run the first pass
+// also makes the sums of the equivalent numbers, part by part (equivalentnumbers.h).
 #include "reports/autosimilarity.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <exception>
+#include <limits>
 #include <new>
+#include <span>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/channels.h"
@@ -37,6 +52,7 @@
 #include "platform/tablewriter.h"
 #include "platform/textfmt.h"
 #include "reports/basepoptables.h"
+#include "reports/equivalentnumbers.h"
 #include "reports/presencemasks.h"
 #include "reports/reports.h"
 
@@ -44,75 +60,104 @@ namespace tvx {
 
 namespace {
 
-// One entry x of a Q row laid out for the pair loops over sums of some width (sums per
-// pair): pairs = pairbase[pop(x)] * width and column = (pop(x) - 2) * width, so that the
-// sums of the pair (x, y), x < y, start at pairs of x + column of y (both parts lie in the
-// sums: the second member of a pair is at least base population 2); and its fraction,
-// exactly in 64-bit (the smaller of two fractions is then the smaller of the 32-bit ones).
-struct pairentry {
-  std::ptrdiff_t pairs;
-  std::ptrdiff_t column;
-  double frac;
+// The entries of an individual's row that a part's pair loops read: those from the first in
+// the part's base populations on, n in all (at least 2), of which the first nfirst lie in
+// them. The loops take their base populations as stored (16 or 32 bits) and their 32-bit
+// fractions; the smaller of two, taken exactly to 64-bit, is the term of every analysis with a
+// presence flag. The sums of the pair (x, y), x < y, at a stride of width sums per pair, start
+// at (pairbase[pop(x)] + pop(y) - 2) * stride (the second member of a pair is at least base
+// population 2).
+struct rowtail {
+  const float* fracs;
+  std::size_t n;
+  std::size_t nfirst;
 };
 
-// Lays out the n entries of row for sums of the given width.
-void layoutrow(pairentry* e, const qrowview& row, const table1<std::ptrdiff_t>& pairbase,
-               std::ptrdiff_t width) {
-  for (std::size_t x = 0; x < row.size(); ++x)
-    e[x] = {pairbase[row[x].pop] * width, (row[x].pop - 2) * width, row[x].frac};
-}
+// How the pair loops and the denominators take a row's populations: as stored, for a row
+// found in order; or held to bounds (the first member of a pair to the part's lo..hi, the
+// second to the base populations above it), for a row that the part does not check whole.
+// Should such a row be out of order, the part that checks it whole stops the pass; until
+// then the bounds keep every sum the part adds to among its own.
+struct asstored {
+  std::uint32_t first(std::uint32_t pop) const { return pop; }
+  bool beyondpairs(std::uint32_t) const { return false; }
+  std::uint32_t second(std::uint32_t pop, std::uint32_t) const { return pop; }
+};
+struct heldtobounds {
+  std::uint32_t lo, hi, npop;
+  std::uint32_t first(std::uint32_t pop) const { return std::min(std::max(pop, lo), hi); }
+  bool beyondpairs(std::uint32_t firstpop) const { return firstpop >= npop; }  // no pair has it first
+  std::uint32_t second(std::uint32_t pop, std::uint32_t firstpop) const {
+    return std::min(std::max(pop, firstpop + 1), npop);
+  }
+};
 
-// Adds the genotype term c * min(q(x), q(y)) of every pair of the n entries (laid out for
-// width 1) to its sum.
-void addgenotypepairs(double* sums, const pairentry* e, std::size_t n, float c) {
-  for (std::size_t x = 0; x + 1 < n; ++x) {
-    const double qx = e[x].frac;
-    double* pairs = sums + e[x].pairs;
+// Adds the genotype term c * min(q(x), q(y)) of the pairs (x, y), x < nfirst, of t to their
+// sums (one per pair); pops are t's populations as stored, taken as get says.
+template <class Pop, class Get>
+[[gnu::always_inline]] inline void addgenotypepairs(double* sums, const Pop* pops, const rowtail& t,
+                                                    const std::ptrdiff_t* pairbase, const Get& get, float c) {
+  const float* fracs = t.fracs;
+  const std::size_t n = t.n;
+  const std::size_t xend = std::min(t.nfirst, n - 1);
+  for (std::size_t x = 0; x < xend; ++x) {
+    const std::uint32_t px = get.first(pops[x]);
+    if (get.beyondpairs(px)) continue;
+    const float qx = fracs[x];
+    double* pairs = sums + pairbase[px] - 2;
     for (std::size_t y = x + 1; y < n; ++y) {
-      const float term = c * static_cast<float>(std::min(qx, e[y].frac));
-      pairs[e[y].column] += term;
+      const float term = c * std::min(qx, fracs[y]);
+      pairs[get.second(pops[y], px)] += term;
     }
   }
 }
 
-// Adds the term min(q(x), q(y)) of every pair of the n entries to width sums of the pair,
-// from the pair's start in sums on, each masked by its column of mask (presencemasks.h): a
-// flagged code receives the phenotype term, the others +0.0.
-template <class Width>
-inline void addmaskedpairs(double* sums, const pairentry* e, std::size_t n,
-                           const std::uint64_t* mask, Width width) {
-  for (std::size_t x = 0; x + 1 < n; ++x) {
-    const double qx = e[x].frac;
-    double* pairs = sums + e[x].pairs;
+// Adds the term min(q(x), q(y)) of the pairs (x, y), x < nfirst, of t (populations pops as
+// stored, taken as get says) to width sums of the pair from the pair's start in sums on
+// (stride sums per pair), each masked by its column of mask (presencemasks.h): a flagged code
+// receives the phenotype term, the others +0.0. Always inlined, so that it is compiled for its
+// caller's target.
+template <class Pop, class Get, class Stride, class Width>
+[[gnu::always_inline]] inline void addmaskedpairs(double* sums, const Pop* pops, const rowtail& t,
+                                                  const std::ptrdiff_t* pairbase, const Get& get, Stride stride,
+                                                  const std::uint64_t* mask, Width width) {
+  const float* fracs = t.fracs;
+  const std::size_t n = t.n;
+  const std::size_t xend = std::min(t.nfirst, n - 1);
+  for (std::size_t x = 0; x < xend; ++x) {
+    const std::uint32_t px = get.first(pops[x]);
+    if (get.beyondpairs(px)) continue;
+    const float qx = fracs[x];
+    double* pairs = sums + (pairbase[px] - 2) * stride;
     for (std::size_t y = x + 1; y < n; ++y) {
-      const std::uint64_t term = std::bit_cast<std::uint64_t>(std::min(qx, e[y].frac));
-      double* pair = pairs + e[y].column;
+      const std::uint64_t term = std::bit_cast<std::uint64_t>(static_cast<double>(std::min(qx, fracs[y])));
+      double* pair = pairs + static_cast<std::ptrdiff_t>(get.second(pops[y], px)) * stride;
       for (int k = 0; k < width; ++k) pair[k] += maskedterm(term, mask[k]);
     }
   }
 }
 
-// Where the processor offers wider vector instructions, the pair loop is compiled a second
-// time for them and the version the processor can run is chosen when the program starts.
-// Both versions do the same 64-bit adds. (Not under ThreadSanitizer, whose instrumented
-// chooser would run before the sanitizer is ready.)
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
-#define TVX_WIDEVECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define TVX_WIDEVECTORS
-#endif
-
-// Adds the masked term min(q(x), q(y)) of every pair of the n entries (laid out for width)
-// to the pair's width sums: addmaskedpairs over the sums eight at a time, with the number
-// known to the compiler; of more than eight, those whose codes are all without the flag are
-// skipped (the caller skips an individual without any flag).
-TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size_t n,
-                                     const std::uint64_t* mask, std::ptrdiff_t width) {
+// Adds the masked term min(q(x), q(y)) of the pairs (x, y), x < nfirst, of t (populations
+// pops as stored, taken as get says) to the pair's width sums: addmaskedpairs with the number
+// of sums known to the compiler, over them all for up to eight, else eight at a time, skipping
+// those whose codes are all without the flag (the caller skips an individual without any
+// flag). Always inlined, as addmaskedpairs.
+template <class Pop, class Get>
+[[gnu::always_inline]] inline void addflaggedpairs(double* sums, const Pop* pops, const rowtail& t,
+                                                   const std::ptrdiff_t* pairbase, const Get& get,
+                                                   const std::uint64_t* mask, std::ptrdiff_t width) {
+  if (width <= 8) {
+    withfixedwidth(width, [&](auto fixed) __attribute__((always_inline)) {
+      addmaskedpairs(sums, pops, t, pairbase, get, fixed, mask, fixed);
+    });
+    return;
+  }
   for (std::ptrdiff_t k = 0; k < width; k += 8) {
     const std::ptrdiff_t w = std::min<std::ptrdiff_t>(width - k, 8);
-    if (width > 8 && std::all_of(mask + k, mask + k + w, [](std::uint64_t m) { return m == 0; }))
-      continue;
-    withfixedwidth(w, [&](auto fixed) { addmaskedpairs(sums + k, e, n, mask + k, fixed); });
+    if (std::all_of(mask + k, mask + k + w, [](std::uint64_t m) { return m == 0; })) continue;
+    withfixedwidth(w, [&](auto fixed) __attribute__((always_inline)) {
+      addmaskedpairs(sums + k, pops, t, pairbase, get, width, mask + k, fixed);
+    });
   }
 }
 
@@ -121,15 +166,315 @@ TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size
 constexpr std::int32_t rowsahead = 16;
 
 // Ends the run: the Q row of individual i is not in base-population order within 1..npop.
-[[noreturn]] void rowoutoforder(std::int32_t i) {
+[[noreturn]] void rowoutoforder(std::int64_t i) {
   internalerror("Q row of individual " + std::to_string(i) + " out of base-population order");
+}
+
+// The stops of a walk are those one walk in code order meets first: at individual i, its row
+// out of order (order 2 i), else a presence flag other than 0 or 1 that the walk reads
+// (order 2 i + 1). The equivalent-number sums made in the walk have their own first stop,
+// a presence flag of any code of an individual with a row, met at the same order.
+constexpr std::int64_t nostop = std::numeric_limits<std::int64_t>::max();
+
+// The first stop met by a part and where, in the order above.
+struct partstop {
+  std::int64_t order = nostop;
+  std::exception_ptr stop;
+};
+
+// True when the n populations of a stored row are in strictly increasing order within
+// 1..npop.
+template <class Pop>
+bool rowinorder(const Pop* pops, std::size_t n, std::int32_t npop) {
+  bool inorder = pops[0] >= 1 && pops[n - 1] <= static_cast<std::uint32_t>(npop);
+  for (std::size_t k = 1; k < n; ++k) inorder &= pops[k - 1] < pops[k];
+  return inorder;
+}
+
+// The place of the first of the n populations of a stored row in order that is at or above
+// v (n when none), found by halving without a branch on the values; in a row out of order,
+// some place in 0..n.
+template <class Pop>
+std::size_t countbelow(const Pop* pops, std::size_t n, std::uint32_t v) {
+  const Pop* base = pops;
+  for (std::size_t len = n; len > 1;) {
+    const std::size_t half = len / 2;
+    base = base[half - 1] < v ? base + half : base;
+    len -= half;
+  }
+  return static_cast<std::size_t>(base - pops) + (*base < v);
+}
+
+// Individuals of a block of the walk (log2). Each part walks the individuals block by block;
+// the parts' blocks are handed to the workers so that the parts walk about the same block at
+// the same time, and a block's rows, read by every part, come from memory once. Part b mod
+// nparts checks the rows of block b whole (each row is checked once); the other parts hold
+// what they read of them to bounds (heldtobounds).
+constexpr int blockbits = 13;
+
+// What the parts of a pass share: the pass, its ranges of base populations and whether the
+// walk makes the equivalent-number sums.
+struct walk {
+  const typeindividuals& ind;
+  std::int32_t nindiv;
+  typeautosimpass& s;
+  std::span<const poprange> ranges;
+  bool equivalent;
+};
+
+// What one part of a pass sums besides the pair sums, which it adds to the pass's own (the
+// parts add to pairs of their own): its denominators (1..npop, only lo..hi used) and the
+// equivalent-number sums of lo..hi when the walk makes them; and what stopped it.
+struct passpart {
+  table1<double> genomicbase, all, genotyped;
+  equivalentpart equivalent;
+  bool addequivalent = false;
+  std::vector<std::uint64_t> phenmask;  // the presence masks of an individual
+  std::vector<std::uint64_t> genphenmask;
+  partstop stop;             // the walk's own: the pass ends with it
+  partstop equivalentstop;   // the equivalent-number sums': raised at their report
+};
+
+// Adds individual i to part (base populations lo..hi): the entries first..first+nfirst-1 of its
+// row lie in lo..hi (nfirst >= 1), and the part reads the entries from first on, taking their
+// populations as get says. Adds to the denominators of lo..hi, to the pair sums of every pair
+// whose first member lies in lo..hi and to the part's equivalent-number sums. A presence flag
+// other than 0 or 1 that the walk reads is thrown; one that only the equivalent-number sums
+// read is kept in the part, which makes no more of those sums.
+template <class Pop, class Get>
+[[gnu::always_inline]] inline void addindividual(const walk& w, passpart& part, std::int32_t i, const qrowview& row,
+                                                 std::size_t first, std::size_t nfirst, const Get& get) {
+  const typeindividuals& ind = w.ind;
+  typeautosimpass& s = w.s;
+  {
+    const Pop* pops = static_cast<const Pop*>(row.pops) + first;
+    const float* fracs = row.fracdata + first;
+    const std::size_t nlaid = row.size() - first;
+
+    // Denominators.
+    const float c = ind.genomicbase[i];
+    const std::uint8_t g = ind.genotyped[i];
+    if (s.nphen > 0)
+      for (std::size_t x = 0; x < nfirst; ++x) part.all[get.first(pops[x])] += fracs[x];
+    if (s.ngenphen > 0 && g == 1)
+      for (std::size_t x = 0; x < nfirst; ++x) part.genotyped[get.first(pops[x])] += fracs[x];
+    if (s.hasgenotype && std::fabs(c) > genomicthreshold) {
+      for (std::size_t x = 0; x < nfirst; ++x) {
+        const float term = c * fracs[x];
+        part.genomicbase[get.first(pops[x])] += term;
+      }
+    }
+    if (part.addequivalent) {
+      try {
+        addequivalentterms(part.equivalent, ind, i, row, first, first + nfirst);
+      } catch (...) {
+        part.equivalentstop = {2 * std::int64_t{i} + 1, std::current_exception()};
+        part.addequivalent = false;
+      }
+    }
+
+    // Overlap sums of the pairs whose first member lies in lo..hi.
+    if (nlaid < 2) return;
+    const std::ptrdiff_t* pairbase = s.pairbase.data();
+    const rowtail tail{fracs, nlaid, nfirst};
+    if (s.nphen > 0 && presencemasks(ind, i, s.phenfirst, s.nphen, part.phenmask.data()))
+      addflaggedpairs(s.phen.data(), pops, tail, pairbase, get, part.phenmask.data(), s.nphen);
+    if (s.hasgenotype && c > genomicthreshold) addgenotypepairs(s.genotype.data(), pops, tail, pairbase, get, c);
+    if (s.ngenphen > 0 && g != 0 && presencemasks(ind, i, s.genphenfirst, s.ngenphen, part.genphenmask.data()))
+      addflaggedpairs(s.genphen.data(), pops, tail, pairbase, get, part.genphenmask.data(), s.ngenphen);
+  }
+}
+
+// Adds block b of the walk (individuals b * 2^blockbits + 1 on, up to nindiv) to part r,
+// base populations lo..hi of its range, in code order: to the denominators of lo..hi, the
+// pair sums of every pair whose first member lies in lo..hi and the part's equivalent-number
+// sums. Of each row it reads the populations to find its entries, and the fractions from its
+// first entry on. Pop is the stored type of the rows' populations. A stop is kept in the part
+// with the order it was met at; a part with a stop adds no more blocks (a stop of the
+// equivalent-number sums only ends those).
+template <class Pop>
+[[gnu::always_inline]] inline void sumblockof(const walk& w, std::size_t r, passpart& part, std::int64_t b) {
+  const typeindividuals& ind = w.ind;
+  const std::int32_t npop = w.s.npop;
+  const bool checkwhole = b % static_cast<std::int64_t>(w.ranges.size()) == static_cast<std::int64_t>(r);
+  const std::uint32_t lo = static_cast<std::uint32_t>(w.ranges[r].lo);
+  const std::uint32_t hi = static_cast<std::uint32_t>(w.ranges[r].hi);
+  const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(w.nindiv, (b + 1) << blockbits));
+  std::int32_t i = static_cast<std::int32_t>((b << blockbits) + 1);
+  bool rowstop = false;  // a stop now is the row's
+  try {
+    for (; i <= last; ++i) {
+      if (i + rowsahead <= w.nindiv) prefetchqrow(ind, i + rowsahead);
+      const qrowview row = qrow(ind, i);
+      const std::size_t n = row.size();
+      if (n == 0) continue;
+      const Pop* stored = static_cast<const Pop*>(row.pops);
+      rowstop = true;
+      if (checkwhole && !rowinorder(stored, n, npop)) rowoutoforder(i);
+      // In a row in order, the entries below lo come first, then those in lo..hi (the part
+      // of base population 1 starts at the first entry, that of the last ends with the last).
+      if (stored[n - 1] < lo || stored[0] > hi) continue;
+      const std::size_t first = lo == 1 ? 0 : countbelow(stored, n, lo);
+      std::size_t upto = first;
+      if (hi == static_cast<std::uint32_t>(npop))
+        upto = n;
+      else
+        while (upto < n && stored[upto] <= hi) ++upto;
+      if (upto == first) continue;
+      const std::size_t nfirst = upto - first;  // entries first..upto-1 lie in lo..hi
+      rowstop = false;
+      if (checkwhole)
+        addindividual<Pop>(w, part, i, row, first, nfirst, asstored{});
+      else
+        addindividual<Pop>(w, part, i, row, first, nfirst, heldtobounds{lo, hi, static_cast<std::uint32_t>(npop)});
+    }
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    part.stop = {2 * std::int64_t{i} + (rowstop ? 0 : 1), std::current_exception()};
+  }
+}
+
+// Where the processor offers wider vector instructions, the walk of a block (with its pair
+// loops) is compiled a second time for them and the version the processor can run is chosen
+// when the program starts. Both versions do the same 64-bit adds. (Not under
+// ThreadSanitizer, whose instrumented chooser would run before the sanitizer is ready.)
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
+#define TVX_WIDEVECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TVX_WIDEVECTORS
+#endif
+
+// sumblockof for rows whose populations are stored in 16 bits, and in 32 bits.
+TVX_WIDEVECTORS void sumblock16(const walk& w, std::size_t r, passpart& part, std::int64_t b) {
+  sumblockof<std::uint16_t>(w, r, part, b);
+}
+TVX_WIDEVECTORS void sumblock32(const walk& w, std::size_t r, passpart& part, std::int64_t b) {
+  sumblockof<std::uint32_t>(w, r, part, b);
+}
+
+// Where the parts stand: the next block of each and whether a worker holds it, each on a
+// cache line of its own.
+struct alignas(64) partturn {
+  std::atomic<std::int64_t> nextblock{0};
+  std::atomic<bool> held{false};
+};
+
+// Adds every block of the walk to every part: each worker that calls it takes, again and
+// again, the part that is furthest behind among those no worker holds, and adds its next
+// block. So the parts walk about the same blocks at the same time, and a worker that loses
+// its processor holds up only the part it holds (the others go on without it). Returns when
+// every part has every block, or has stopped.
+void sumblocks(const walk& w, std::vector<passpart>& parts, std::vector<partturn>& turns, std::int64_t nblocks) {
+  const std::size_t nparts = parts.size();
+  for (int idle = 0;;) {
+    std::size_t best = nparts;
+    std::int64_t bestblock = nblocks;
+    bool unfinished = false;
+    for (std::size_t r = 0; r < nparts; ++r) {
+      const std::int64_t next = turns[r].nextblock.load(std::memory_order_acquire);
+      if (next >= nblocks) continue;
+      unfinished = true;
+      if (next < bestblock && !turns[r].held.load(std::memory_order_relaxed)) {
+        best = r;
+        bestblock = next;
+      }
+    }
+    if (!unfinished) return;
+    bool free = false;
+    if (best == nparts || !turns[best].held.compare_exchange_strong(free, true, std::memory_order_acquire)) {
+      // Every unfinished part is held: its worker will hand it back soon.
+      if (++idle % 64 == 0) std::this_thread::yield();
+      continue;
+    }
+    const std::int64_t b = turns[best].nextblock.load(std::memory_order_relaxed);
+    std::int64_t next = nblocks;
+    if (b < nblocks && !parts[best].stop.stop) {
+      if (w.ind.qmatrix.wide)
+        sumblock32(w, best, parts[best], b);
+      else
+        sumblock16(w, best, parts[best], b);
+      next = parts[best].stop.stop ? nblocks : b + 1;
+    }
+    turns[best].nextblock.store(next, std::memory_order_release);
+    turns[best].held.store(false, std::memory_order_release);
+  }
 }
 
 }  // namespace
 
-typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
-                               std::int32_t nefftr, std::int32_t npop, std::int32_t first,
-                               std::int32_t last) {
+std::vector<poprange> autosimranges(const typeindividuals& ind, std::int32_t nindiv, std::int32_t npop,
+                                    int parts) {
+  if (npop <= 1 || parts <= 1) return {{1, std::max(npop, 0)}};
+  parts = std::min(parts, npop);
+  // The work of a part, measured on the rows of some individuals spread over 1..nindiv: per
+  // row that has an entry in its base populations a share for finding them (rowshare), per
+  // such entry a share for its denominators (entryshare), and one per pair that the entry is
+  // the first member of. Each entry of the rows is kept under its base population with the
+  // base population before it in its row (0 for none) and the pairs after it.
+  constexpr std::int64_t rowshare = 64;
+  constexpr std::int64_t entryshare = 3;
+  constexpr std::int32_t samples = 1 << 14;
+  struct sampled {
+    std::int32_t before;
+    std::int32_t after;
+  };
+  std::vector<std::vector<sampled>> entries(static_cast<std::size_t>(npop) + 1);
+  const std::int32_t step = std::max(nindiv / samples, 1);
+  for (std::int32_t i = step; i <= nindiv; i += step) {
+    const qrowview row = qrow(ind, i);
+    std::int32_t before = 0;
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      const std::int32_t pop = row.pop(x);
+      if (pop <= before || pop > npop) break;  // a row out of order: the walk stops at it
+      entries[static_cast<std::size_t>(pop)].push_back({before, static_cast<std::int32_t>(row.size() - 1 - x)});
+      before = pop;
+    }
+  }
+  // Cuts 1..npop into parts whose work stays within share each (a part of one base
+  // population may exceed it); returns their number, and the parts in out when given.
+  const auto cut = [&](std::int64_t share, std::vector<poprange>* out) {
+    int count = 0;
+    std::int64_t work = 0;
+    std::int32_t lo = 1;
+    for (std::int32_t pop = 1; pop <= npop; ++pop) {
+      std::int64_t add = 0, alone = 0;  // added to the part, and as the first of a new one
+      for (const sampled& e : entries[static_cast<std::size_t>(pop)]) {
+        add += entryshare + e.after + (e.before < lo ? rowshare : 0);
+        alone += entryshare + e.after + rowshare;
+      }
+      if (pop > lo && work + add > share) {
+        if (out != nullptr) out->push_back({lo, pop - 1});
+        ++count;
+        lo = pop;
+        work = alone;
+      } else {
+        work += add;
+      }
+    }
+    if (out != nullptr) out->push_back({lo, npop});
+    return count + 1;
+  };
+  // The smallest share that needs no more than the parts asked for.
+  std::int64_t low = 0, high = 1;
+  for (const std::vector<sampled>& list : entries)
+    for (const sampled& e : list) high += entryshare + e.after + rowshare;
+  while (low + 1 < high) {
+    const std::int64_t share = low + (high - low) / 2;
+    if (cut(share, nullptr) <= parts)
+      high = share;
+    else
+      low = share;
+  }
+  std::vector<poprange> ranges;
+  cut(high, &ranges);
+  return ranges;
+}
+
+namespace {
+
+// Starts a pass of analyses first..last: its pair positions and zero pair sums.
+typeautosimpass newpass(std::int32_t nefftr, std::int32_t npop, std::int32_t first, std::int32_t last) {
   typeautosimpass s;
   s.npop = npop;
   s.nefftr = nefftr;
@@ -150,72 +495,95 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   if (s.hasgenotype) s.genotype.assign(npairs, 0.0);
   s.phen.assign(npairs * static_cast<std::size_t>(s.nphen), 0.0);
   s.genphen.assign(npairs * static_cast<std::size_t>(s.ngenphen), 0.0);
+  return s;
+}
 
-  // The denominators while they are summed (1..npop), for the kinds of analysis in the pass.
+// Sums pass s over individuals 1..nindiv split by the base populations of ranges (which cover
+// 1..npop in order, the first from 1), each range a part, on the team's workers when a team
+// is given (else on this thread), each worker taking the next part when it is free; with the
+// equivalent-number sums into ahead when it is given (with their stop, if any). Raises the
+// first stop of the walk; a failed allocation throws std::bad_alloc.
+void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s,
+             std::span<const poprange> ranges, workteam* team, equivalentsumsahead* ahead) {
+  const std::int32_t npop = s.npop;
+  const std::size_t nparts = ranges.size();
+  std::vector<passpart> parts(nparts);
+  for (passpart& part : parts) {
+    if (s.hasgenotype) allocate1(part.genomicbase, npop, 0.0);
+    if (s.nphen > 0) allocate1(part.all, npop, 0.0);
+    if (s.ngenphen > 0) allocate1(part.genotyped, npop, 0.0);
+    part.phenmask.assign(static_cast<std::size_t>(s.nphen), 0);
+    part.genphenmask.assign(static_cast<std::size_t>(s.ngenphen), 0);
+  }
+  // The equivalent-number sums are small; without room for them they are made at their own
+  // step, which then meets the memory failure itself.
+  if (ahead != nullptr) {
+    try {
+      for (std::size_t r = 0; r < nparts; ++r) {
+        startequivalentpart(parts[r].equivalent, npop, s.nefftr, ranges[r].lo, ranges[r].hi);
+        parts[r].addequivalent = true;
+      }
+    } catch (const std::bad_alloc&) {
+      for (passpart& part : parts) part.addequivalent = false;
+      ahead = nullptr;
+    }
+  }
+  const walk w{ind, nindiv, s, ranges, ahead != nullptr};
+  const std::int64_t nblocks = (std::int64_t{std::max(nindiv, 0)} + (1 << blockbits) - 1) >> blockbits;
+  std::vector<partturn> turns(nparts);
+  if (team != nullptr)
+    onworkers(*team, static_cast<int>(std::min<std::size_t>(nparts, static_cast<std::size_t>(team->size))),
+              [&](int) { sumblocks(w, parts, turns, nblocks); });
+  else
+    sumblocks(w, parts, turns, nblocks);
+
+  // The first stop in the order of one walk.
+  const auto firststop = [&](partstop passpart::*which) {
+    const partstop* first = nullptr;
+    for (const passpart& part : parts)
+      if ((part.*which).stop && (first == nullptr || (part.*which).order < first->order)) first = &(part.*which);
+    return first;
+  };
+  if (const partstop* stop = firststop(&passpart::stop)) std::rethrow_exception(stop->stop);
+
   table1<double> genomicbase, all, genotyped;
   if (s.hasgenotype) allocate1(genomicbase, npop, 0.0);
   if (s.nphen > 0) allocate1(all, npop, 0.0);
   if (s.ngenphen > 0) allocate1(genotyped, npop, 0.0);
-  std::vector<std::uint64_t> phenmask(static_cast<std::size_t>(s.nphen));
-  std::vector<std::uint64_t> genphenmask(static_cast<std::size_t>(s.ngenphen));
-  // The row of the individual laid out for the pair loops, at the width of the phenotype
-  // sums first (most individuals add only to them).
-  std::vector<pairentry> laidout(static_cast<std::size_t>(npop) + 1);
-  pairentry* e = laidout.data();
-  const std::ptrdiff_t width = s.nphen > 0 ? s.nphen : std::max(s.ngenphen, 1);
-  const table1<std::ptrdiff_t>& pairbase = s.pairbase;
-  table1<pairentry> popentry;  // per base population its entry at that width
-  allocate1(popentry, npop, pairentry{});
-  for (std::int32_t pop = 1; pop <= npop; ++pop)
-    popentry[pop] = {pairbase[pop] * width, (pop - 2) * width, 0.0};
-  for (std::int32_t i = 1; i <= nindiv; ++i) {
-    if (i + rowsahead <= nindiv) prefetchqrow(ind, i + rowsahead);
-    const qrowview row = qrow(ind, i);
-    const float c = ind.genomicbase[i];
-    const std::uint8_t g = ind.genotyped[i];
-
-    // Denominators and layout; the pair sums rely on the order checked here (a row in order
-    // has at most npop entries: e has room for them).
-    if (row.size() > static_cast<std::size_t>(npop)) rowoutoforder(i);
-    const bool hasweight = s.hasgenotype && std::fabs(c) > genomicthreshold;
-    const bool addgenotyped = s.ngenphen > 0 && g == 1;
-    std::int32_t previous = 0;
-    for (std::size_t x = 0; x < row.size(); ++x) {
-      const std::int32_t pop = row[x].pop;
-      const float frac = row[x].frac;
-      if (pop <= previous || pop > npop) rowoutoforder(i);
-      previous = pop;
-      e[x] = popentry[pop];
-      e[x].frac = frac;
-      if (s.nphen > 0) all[pop] += frac;
-      if (addgenotyped) genotyped[pop] += frac;
-      if (hasweight) {
-        const float term = c * frac;
-        genomicbase[pop] += term;
-      }
-    }
-    std::ptrdiff_t laidwidth = width;  // the width e is laid out for
-
-    // Overlap sums.
-    const std::size_t nrow = row.size();
-    if (nrow < 2) continue;
-    if (s.nphen > 0 && presencemasks(ind, i, s.phenfirst, s.nphen, phenmask.data()))
-      addflaggedpairs(s.phen.data(), e, nrow, phenmask.data(), s.nphen);
-    if (s.hasgenotype && c > genomicthreshold) {
-      layoutrow(e, row, pairbase, 1);
-      laidwidth = 1;
-      addgenotypepairs(s.genotype.data(), e, nrow, c);
-    }
-    if (s.ngenphen > 0 && g != 0 &&
-        presencemasks(ind, i, s.genphenfirst, s.ngenphen, genphenmask.data())) {
-      if (laidwidth != s.ngenphen) layoutrow(e, row, pairbase, s.ngenphen);
-      addflaggedpairs(s.genphen.data(), e, nrow, genphenmask.data(), s.ngenphen);
+  for (std::size_t r = 0; r < nparts; ++r) {
+    for (std::int32_t pop = ranges[r].lo; pop <= ranges[r].hi; ++pop) {
+      if (s.hasgenotype) genomicbase[pop] = parts[r].genomicbase[pop];
+      if (s.nphen > 0) all[pop] = parts[r].all[pop];
+      if (s.ngenphen > 0) genotyped[pop] = parts[r].genotyped[pop];
     }
   }
   s.sumgenomicbase = roundedsums(genomicbase);
   s.sumall = roundedsums(all);
   s.sumgenotyped = roundedsums(genotyped);
+
+  if (ahead != nullptr) {
+    ahead->sums.assign((1 + 2 * static_cast<std::size_t>(s.nefftr)) * static_cast<std::size_t>(npop), 0.0f);
+    for (const passpart& part : parts) putequivalentpart(part.equivalent, ahead->sums);
+    if (const partstop* stop = firststop(&passpart::equivalentstop)) ahead->stop = stop->stop;
+    ahead->made = true;
+  }
+}
+
+}  // namespace
+
+typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv, std::int32_t nefftr,
+                               std::int32_t npop, std::int32_t first, std::int32_t last,
+                               std::span<const poprange> ranges, workteam* team) {
+  typeautosimpass s = newpass(nefftr, npop, first, last);
+  sumpass(ind, nindiv, s, ranges, team, nullptr);
   return s;
+}
+
+typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
+                               std::int32_t nefftr, std::int32_t npop, std::int32_t first,
+                               std::int32_t last) {
+  const std::vector<poprange> whole = autosimranges(ind, nindiv, npop, 1);
+  return sumautosimpass(ind, nindiv, nefftr, npop, first, last, whole, nullptr);
 }
 
 std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options) {
@@ -230,8 +598,10 @@ double autosimbytes(std::int32_t npop, std::int32_t nefftr) {
   const double matrix = n * n * sizeof(float);
   const double pairsums = static_cast<double>(autosimpairs(npop)) * sizeof(double) *
                           autosimgroupsize(npop, nefftr, autosimoptions{});
-  const double perpop = (n + 1) * (sizeof(std::ptrdiff_t) + 3 * (sizeof(double) + sizeof(float)) +
-                                   2 * sizeof(pairentry));
+  // Per base population: its pair position, three denominators in 64 and in 32 bits, and the
+  // walk's working rows (a part's checked row and equivalent-number sums), counted as 48 bytes.
+  constexpr double workingbytes = 48;
+  const double perpop = (n + 1) * (sizeof(std::ptrdiff_t) + 3 * (sizeof(double) + sizeof(float)) + workingbytes);
   return matrix + pairsums + perpop;
 }
 
@@ -326,7 +696,7 @@ void writehistogramtable(const cellrows& histogramrows) {
 // allocation is the memory failure, a failed write an input/output failure.
 void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
                            const typeefftrait& efftrait, const typebasepop& basepop,
-                           const autosimoptions& options) {
+                           const autosimoptions& options, workteam* team, equivalentsumsahead* ahead) {
   const std::int32_t npop = std::max(basepop.npop, 0);
   const std::int32_t nefftr = std::max(efftrait.nefftr, 0);
   if (nindiv < 0 || nindiv > individuals.n || individuals.npop > npop ||
@@ -336,6 +706,8 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
 
   try {
     const std::int32_t pergroup = autosimgroupsize(npop, nefftr, options);
+    const std::vector<poprange> ranges =
+        autosimranges(individuals, nindiv, npop, team != nullptr ? team->size * options.partsperworker : 1);
 
     const std::string blankcell(cellwidth, ' ');
     cellrows summaryrows, histogramrows;
@@ -349,7 +721,8 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
     io::openreport(io::unit_autosim);
     for (std::int32_t first = 0; first < nanalyses; first += pergroup) {
       const std::int32_t last = std::min(first + pergroup, nanalyses) - 1;
-      const typeautosimpass pass = sumautosimpass(individuals, nindiv, nefftr, npop, first, last);
+      typeautosimpass pass = newpass(nefftr, npop, first, last);
+      sumpass(individuals, nindiv, pass, ranges, team, first == 0 ? ahead : nullptr);
       for (std::int32_t a = first; a <= last; ++a) {
         fillautosim(autosim, pass, a);
         writeautosimtable(analysislabel(efftrait, a), autosim, basepop, summaryrows,
@@ -363,6 +736,18 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
   } catch (const std::bad_alloc&) {
     outofmemory("the auto-similarity analyses");
   }
+}
+
+void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
+                           const typeefftrait& efftrait, const typebasepop& basepop,
+                           const autosimoptions& options) {
+  computeautosimilarity(individuals, nindiv, efftrait, basepop, options, nullptr, nullptr);
+}
+
+void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
+                           const typeefftrait& efftrait, const typebasepop& basepop,
+                           equivalentsumsahead& ahead, workteam& team) {
+  computeautosimilarity(individuals, nindiv, efftrait, basepop, autosimoptions{}, &team, &ahead);
 }
 
 }  // namespace tvx
