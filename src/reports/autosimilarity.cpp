@@ -73,82 +73,58 @@ struct rowtail {
   std::size_t nfirst;
 };
 
-// How the pair loops and the denominators take a row's populations: as stored, for a row
-// found in order; or held to bounds (the first member of a pair to the part's lo..hi, the
-// second to the base populations above it), for a row that the part does not check whole.
-// Should such a row be out of order, the part that checks it whole stops the pass; until
-// then the bounds keep every sum the part adds to among its own.
-struct asstored {
-  std::uint32_t first(std::uint32_t pop) const { return pop; }
-  bool beyondpairs(std::uint32_t) const { return false; }
-  std::uint32_t second(std::uint32_t pop, std::uint32_t) const { return pop; }
-};
-struct heldtobounds {
-  std::uint32_t lo, hi, npop;
-  std::uint32_t first(std::uint32_t pop) const { return std::min(std::max(pop, lo), hi); }
-  bool beyondpairs(std::uint32_t firstpop) const { return firstpop >= npop; }  // no pair has it first
-  std::uint32_t second(std::uint32_t pop, std::uint32_t firstpop) const {
-    return std::min(std::max(pop, firstpop + 1), npop);
-  }
-};
-
 // Adds the genotype term c * min(q(x), q(y)) of the pairs (x, y), x < nfirst, of t to their
-// sums (one per pair); pops are t's populations as stored, taken as get says.
-template <class Pop, class Get>
+// sums (one per pair); pops are t's populations as stored.
+template <class Pop>
 [[gnu::always_inline]] inline void addgenotypepairs(double* sums, const Pop* pops, const rowtail& t,
-                                                    const std::ptrdiff_t* pairbase, const Get& get, float c) {
+                                                    const std::ptrdiff_t* pairbase, float c) {
   const float* fracs = t.fracs;
   const std::size_t n = t.n;
   const std::size_t xend = std::min(t.nfirst, n - 1);
   for (std::size_t x = 0; x < xend; ++x) {
-    const std::uint32_t px = get.first(pops[x]);
-    if (get.beyondpairs(px)) continue;
     const float qx = fracs[x];
-    double* pairs = sums + pairbase[px] - 2;
+    double* pairs = sums + pairbase[pops[x]] - 2;
     for (std::size_t y = x + 1; y < n; ++y) {
       const float term = c * std::min(qx, fracs[y]);
-      pairs[get.second(pops[y], px)] += term;
+      pairs[pops[y]] += term;
     }
   }
 }
 
 // Adds the term min(q(x), q(y)) of the pairs (x, y), x < nfirst, of t (populations pops as
-// stored, taken as get says) to width sums of the pair from the pair's start in sums on
-// (stride sums per pair), each masked by its column of mask (presencemasks.h): a flagged code
-// receives the phenotype term, the others +0.0. Always inlined, so that it is compiled for its
-// caller's target.
-template <class Pop, class Get, class Stride, class Width>
+// stored) to width sums of the pair from the pair's start in sums on (stride sums per pair),
+// each masked by its column of mask (presencemasks.h): a flagged code receives the phenotype
+// term, the others +0.0. Always inlined, so that it is compiled for its caller's target.
+template <class Pop, class Stride, class Width>
 [[gnu::always_inline]] inline void addmaskedpairs(double* sums, const Pop* pops, const rowtail& t,
-                                                  const std::ptrdiff_t* pairbase, const Get& get, Stride stride,
+                                                  const std::ptrdiff_t* pairbase, Stride stride,
                                                   const std::uint64_t* mask, Width width) {
   const float* fracs = t.fracs;
   const std::size_t n = t.n;
   const std::size_t xend = std::min(t.nfirst, n - 1);
   for (std::size_t x = 0; x < xend; ++x) {
-    const std::uint32_t px = get.first(pops[x]);
-    if (get.beyondpairs(px)) continue;
     const float qx = fracs[x];
-    double* pairs = sums + (pairbase[px] - 2) * stride;
+    double* pairs = sums + (pairbase[pops[x]] - 2) * stride;
     for (std::size_t y = x + 1; y < n; ++y) {
       const std::uint64_t term = std::bit_cast<std::uint64_t>(static_cast<double>(std::min(qx, fracs[y])));
-      double* pair = pairs + static_cast<std::ptrdiff_t>(get.second(pops[y], px)) * stride;
+      double* pair = pairs + static_cast<std::ptrdiff_t>(pops[y]) * stride;
       for (int k = 0; k < width; ++k) pair[k] += maskedterm(term, mask[k]);
     }
   }
 }
 
 // Adds the masked term min(q(x), q(y)) of the pairs (x, y), x < nfirst, of t (populations
-// pops as stored, taken as get says) to the pair's width sums: addmaskedpairs with the number
-// of sums known to the compiler, over them all for up to eight, else eight at a time, skipping
-// those whose codes are all without the flag (the caller skips an individual without any
-// flag). Always inlined, as addmaskedpairs.
-template <class Pop, class Get>
+// pops as stored) to the pair's width sums: addmaskedpairs with the number of sums known to
+// the compiler, over them all for up to eight, else eight at a time, skipping those whose codes
+// are all without the flag (the caller skips an individual without any flag). Always inlined,
+// as addmaskedpairs.
+template <class Pop>
 [[gnu::always_inline]] inline void addflaggedpairs(double* sums, const Pop* pops, const rowtail& t,
-                                                   const std::ptrdiff_t* pairbase, const Get& get,
-                                                   const std::uint64_t* mask, std::ptrdiff_t width) {
+                                                   const std::ptrdiff_t* pairbase, const std::uint64_t* mask,
+                                                   std::ptrdiff_t width) {
   if (width <= 8) {
     withfixedwidth(width, [&](auto fixed) __attribute__((always_inline)) {
-      addmaskedpairs(sums, pops, t, pairbase, get, fixed, mask, fixed);
+      addmaskedpairs(sums, pops, t, pairbase, fixed, mask, fixed);
     });
     return;
   }
@@ -156,7 +132,7 @@ template <class Pop, class Get>
     const std::ptrdiff_t w = std::min<std::ptrdiff_t>(width - k, 8);
     if (std::all_of(mask + k, mask + k + w, [](std::uint64_t m) { return m == 0; })) continue;
     withfixedwidth(w, [&](auto fixed) __attribute__((always_inline)) {
-      addmaskedpairs(sums + k, pops, t, pairbase, get, width, mask + k, fixed);
+      addmaskedpairs(sums + k, pops, t, pairbase, width, mask + k, fixed);
     });
   }
 }
@@ -172,15 +148,32 @@ constexpr std::int32_t rowsahead = 16;
 
 // The stops of a walk are those one walk in code order meets first: at individual i, its row
 // out of order (order 2 i), else a presence flag other than 0 or 1 that the walk reads
-// (order 2 i + 1). The equivalent-number sums made in the walk have their own first stop,
-// a presence flag of any code of an individual with a row, met at the same order.
+// (order 2 i + 1): the flags of the pass's codes of an individual with two entries or more.
+// The equivalent-number sums made in the walk have their own first stop: a presence flag of
+// any code of an individual with a row.
 constexpr std::int64_t nostop = std::numeric_limits<std::int64_t>::max();
 
-// The first stop met by a part and where, in the order above.
-struct partstop {
-  std::int64_t order = nostop;
-  std::exception_ptr stop;
-};
+// Lowers the stop in at to order when order is lower.
+void lowerstop(std::atomic<std::int64_t>& at, std::int64_t order) {
+  for (std::int64_t held = at.load(std::memory_order_relaxed);
+       order < held && !at.compare_exchange_weak(held, order, std::memory_order_relaxed);) {
+  }
+}
+
+// Raises the stop of the walk of the given order.
+[[noreturn]] void raisewalkstop(std::int64_t order) {
+  if (order % 2 == 0) rowoutoforder(order / 2);
+  badpresenceflag(order / 2);
+}
+
+// The stop of the equivalent-number sums at individual i, to be raised at their report.
+std::exception_ptr equivalentstopat(std::int64_t i) {
+  try {
+    badpresenceflag(i);
+  } catch (...) {
+    return std::current_exception();
+  }
+}
 
 // True when the n populations of a stored row are in strictly increasing order within
 // 1..npop.
@@ -191,26 +184,22 @@ bool rowinorder(const Pop* pops, std::size_t n, std::int32_t npop) {
   return inorder;
 }
 
-// The place of the first of the n populations of a stored row in order that is at or above
-// v (n when none), found by halving without a branch on the values; in a row out of order,
-// some place in 0..n.
-template <class Pop>
-std::size_t countbelow(const Pop* pops, std::size_t n, std::uint32_t v) {
-  const Pop* base = pops;
-  for (std::size_t len = n; len > 1;) {
-    const std::size_t half = len / 2;
-    base = base[half - 1] < v ? base + half : base;
-    len -= half;
-  }
-  return static_cast<std::size_t>(base - pops) + (*base < v);
+// True when the presence flags of codes first..first+n-1 of individual i are each 0 or 1.
+bool flagsvalid(const typeindividuals& ind, std::int64_t i, std::int32_t first, std::int32_t n) {
+  const std::uint8_t* flags = &ind.effecttrait[etindex(ind, i, first)];
+  unsigned seen = 0;
+  for (std::int32_t c = 0; c < n; ++c) seen |= flags[c];
+  return seen <= 1;
 }
 
-// Individuals of a block of the walk (log2). Each part walks the individuals block by block;
-// the parts' blocks are handed to the workers so that the parts walk about the same block at
-// the same time, and a block's rows, read by every part, come from memory once. Part b mod
-// nparts checks the rows of block b whole (each row is checked once); the other parts hold
-// what they read of them to bounds (heldtobounds).
+// Individuals of a block of the walk (log2), and blocks checked at most ahead of the part
+// furthest behind. The parts walk the individuals block by block. Each block is checked
+// once before any part sums it, by one worker: its rows' order, the presence flags the walk
+// reads, and where each part's entries begin in each row (the block's cuts). The parts'
+// blocks are handed to the workers so that the parts sum about the same block at the same
+// time, and a block's rows, read by every part, come from memory once.
 constexpr int blockbits = 13;
+constexpr std::int64_t blocksahead = 16;
 
 // What the parts of a pass share: the pass, its ranges of base populations and whether the
 // walk makes the equivalent-number sums.
@@ -222,116 +211,134 @@ struct walk {
   bool equivalent;
 };
 
+// A checked block of individuals (block b of the walk; -1: none yet): per individual where
+// its row's populations are stored (null for an empty row) and the cuts of its row, nparts +
+// 1 numbers of the stored type of the populations (cut r: the place of its first entry in
+// part r's base populations; cut nparts: its number of entries).
+template <class Pop>
+struct checkedblock {
+  std::atomic<std::int64_t> block{-1};
+  std::vector<const void*> rows;
+  std::vector<Pop> cuts;
+};
+
+// Checks block b into slot: its rows' order, the presence flags the walk reads, and the cuts.
+// Lowers the stops of the walk and of the equivalent-number sums to the first met in it
+// (after a stop of the walk, the block's rows are left as they are: it is not summed).
+template <class Pop>
+void checkblock(const walk& w, std::int64_t b, checkedblock<Pop>& slot, std::atomic<std::int64_t>& stop,
+                std::atomic<std::int64_t>& equivalentstop) {
+  const typeindividuals& ind = w.ind;
+  const typeautosimpass& s = w.s;
+  const std::size_t nparts = w.ranges.size();
+  const std::int32_t first = static_cast<std::int32_t>((b << blockbits) + 1);
+  const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(w.nindiv, (b + 1) << blockbits));
+  bool equivalentmet = false;
+  for (std::int32_t i = first; i <= last; ++i) {
+    if (i + rowsahead <= last) prefetchqrow(ind, i + rowsahead);
+    const std::size_t k = static_cast<std::size_t>(i - first);
+    Pop* cut = slot.cuts.data() + k * (nparts + 1);
+    const qrowview row = qrow(ind, i);
+    const std::size_t n = row.size();
+    slot.rows[k] = row.pops;
+    if (n == 0) {
+      std::fill(cut, cut + nparts + 1, Pop{0});
+      continue;
+    }
+    const Pop* pops = static_cast<const Pop*>(row.pops);
+    if (!rowinorder(pops, n, s.npop)) {
+      lowerstop(stop, 2 * std::int64_t{i});
+      return;
+    }
+    if (n >= 2 && ((s.nphen > 0 && !flagsvalid(ind, i, s.phenfirst, s.nphen)) ||
+                   (s.ngenphen > 0 && ind.genotyped[i] != 0 && !flagsvalid(ind, i, s.genphenfirst, s.ngenphen)))) {
+      lowerstop(stop, 2 * std::int64_t{i} + 1);
+      return;
+    }
+    if (w.equivalent && !equivalentmet && s.nefftr > 0 && !flagsvalid(ind, i, 1, s.nefftr)) {
+      lowerstop(equivalentstop, i);
+      equivalentmet = true;
+    }
+    std::size_t at = 0;
+    for (std::size_t r = 0; r < nparts; ++r) {
+      const std::uint32_t lo = static_cast<std::uint32_t>(w.ranges[r].lo);
+      while (at < n && pops[at] < lo) ++at;
+      cut[r] = static_cast<Pop>(at);
+    }
+    cut[nparts] = static_cast<Pop>(n);
+  }
+}
+
 // What one part of a pass sums besides the pair sums, which it adds to the pass's own (the
 // parts add to pairs of their own): its denominators (1..npop, only lo..hi used) and the
-// equivalent-number sums of lo..hi when the walk makes them; and what stopped it.
+// equivalent-number sums of lo..hi when the walk makes them.
 struct passpart {
   table1<double> genomicbase, all, genotyped;
   equivalentpart equivalent;
-  bool addequivalent = false;
   std::vector<std::uint64_t> phenmask;  // the presence masks of an individual
   std::vector<std::uint64_t> genphenmask;
-  partstop stop;             // the walk's own: the pass ends with it
-  partstop equivalentstop;   // the equivalent-number sums': raised at their report
 };
 
-// Adds individual i to part (base populations lo..hi): the entries first..first+nfirst-1 of its
-// row lie in lo..hi (nfirst >= 1), and the part reads the entries from first on, taking their
-// populations as get says. Adds to the denominators of lo..hi, to the pair sums of every pair
-// whose first member lies in lo..hi and to the part's equivalent-number sums. A presence flag
-// other than 0 or 1 that the walk reads is thrown; one that only the equivalent-number sums
-// read is kept in the part, which makes no more of those sums.
-template <class Pop, class Get>
-[[gnu::always_inline]] inline void addindividual(const walk& w, passpart& part, std::int32_t i, const qrowview& row,
-                                                 std::size_t first, std::size_t nfirst, const Get& get) {
+// Adds the individuals of checked block b to part r, base populations lo..hi of its range, in
+// code order: to the denominators of lo..hi, the pair sums of every pair whose first member
+// lies in lo..hi and the part's equivalent-number sums. Of each row it reads the entries from
+// its first in lo..hi on. Pop is the stored type of the rows' populations.
+template <class Pop>
+[[gnu::always_inline]] inline void sumblockof(const walk& w, const checkedblock<Pop>& b, std::size_t r,
+                                              passpart& part) {
   const typeindividuals& ind = w.ind;
   typeautosimpass& s = w.s;
-  {
-    const Pop* pops = static_cast<const Pop*>(row.pops) + first;
-    const float* fracs = row.fracdata + first;
-    const std::size_t nlaid = row.size() - first;
+  const std::size_t nparts = w.ranges.size();
+  const std::ptrdiff_t* pairbase = s.pairbase.data();
+  const std::int32_t first = static_cast<std::int32_t>((b.block.load(std::memory_order_relaxed) << blockbits) + 1);
+  const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(w.nindiv, std::int64_t{first} + (1 << blockbits) - 1));
+  for (std::int32_t i = first; i <= last; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - first);
+    if (i + rowsahead <= last) {
+      // The rows lie in the shared cache once the block is checked; asked for ahead, they
+      // are at hand when the part reads them.
+      const Pop* aheadcut = b.cuts.data() + (k + rowsahead) * (nparts + 1);
+      if (aheadcut[r + 1] != aheadcut[r]) {
+        const Pop* aheadrow = static_cast<const Pop*>(b.rows[k + rowsahead]);
+        const std::size_t n = aheadcut[nparts];
+        prefetch(aheadrow + aheadcut[r]);
+        prefetch(reinterpret_cast<const float*>(aheadrow) + qpopwords(n, sizeof(Pop) == 4) + n - 1);
+      }
+    }
+    const Pop* cut = b.cuts.data() + k * (nparts + 1);
+    const std::size_t from = cut[r];
+    const std::size_t nfirst = static_cast<std::size_t>(cut[r + 1]) - from;  // entries from..from+nfirst-1 lie in lo..hi
+    if (nfirst == 0) continue;
+    const std::size_t n = cut[nparts];
+    const Pop* stored = static_cast<const Pop*>(b.rows[k]);
+    const qrowview row{stored, reinterpret_cast<const float*>(stored) + qpopwords(n, sizeof(Pop) == 4), n, sizeof(Pop) == 4};
+    const Pop* pops = stored + from;
+    const float* fracs = row.fracdata + from;
+    const std::size_t nlaid = n - from;
 
     // Denominators.
     const float c = ind.genomicbase[i];
     const std::uint8_t g = ind.genotyped[i];
     if (s.nphen > 0)
-      for (std::size_t x = 0; x < nfirst; ++x) part.all[get.first(pops[x])] += fracs[x];
+      for (std::size_t x = 0; x < nfirst; ++x) part.all[pops[x]] += fracs[x];
     if (s.ngenphen > 0 && g == 1)
-      for (std::size_t x = 0; x < nfirst; ++x) part.genotyped[get.first(pops[x])] += fracs[x];
+      for (std::size_t x = 0; x < nfirst; ++x) part.genotyped[pops[x]] += fracs[x];
     if (s.hasgenotype && std::fabs(c) > genomicthreshold) {
       for (std::size_t x = 0; x < nfirst; ++x) {
         const float term = c * fracs[x];
-        part.genomicbase[get.first(pops[x])] += term;
+        part.genomicbase[pops[x]] += term;
       }
     }
-    if (part.addequivalent) {
-      try {
-        addequivalentterms(part.equivalent, ind, i, row, first, first + nfirst);
-      } catch (...) {
-        part.equivalentstop = {2 * std::int64_t{i} + 1, std::current_exception()};
-        part.addequivalent = false;
-      }
-    }
+    if (w.equivalent) addequivalentterms(part.equivalent, ind, i, row, from, from + nfirst, true);
 
     // Overlap sums of the pairs whose first member lies in lo..hi.
-    if (nlaid < 2) return;
-    const std::ptrdiff_t* pairbase = s.pairbase.data();
+    if (nlaid < 2) continue;
     const rowtail tail{fracs, nlaid, nfirst};
-    if (s.nphen > 0 && presencemasks(ind, i, s.phenfirst, s.nphen, part.phenmask.data()))
-      addflaggedpairs(s.phen.data(), pops, tail, pairbase, get, part.phenmask.data(), s.nphen);
-    if (s.hasgenotype && c > genomicthreshold) addgenotypepairs(s.genotype.data(), pops, tail, pairbase, get, c);
-    if (s.ngenphen > 0 && g != 0 && presencemasks(ind, i, s.genphenfirst, s.ngenphen, part.genphenmask.data()))
-      addflaggedpairs(s.genphen.data(), pops, tail, pairbase, get, part.genphenmask.data(), s.ngenphen);
-  }
-}
-
-// Adds block b of the walk (individuals b * 2^blockbits + 1 on, up to nindiv) to part r,
-// base populations lo..hi of its range, in code order: to the denominators of lo..hi, the
-// pair sums of every pair whose first member lies in lo..hi and the part's equivalent-number
-// sums. Of each row it reads the populations to find its entries, and the fractions from its
-// first entry on. Pop is the stored type of the rows' populations. A stop is kept in the part
-// with the order it was met at; a part with a stop adds no more blocks (a stop of the
-// equivalent-number sums only ends those).
-template <class Pop>
-[[gnu::always_inline]] inline void sumblockof(const walk& w, std::size_t r, passpart& part, std::int64_t b) {
-  const typeindividuals& ind = w.ind;
-  const std::int32_t npop = w.s.npop;
-  const bool checkwhole = b % static_cast<std::int64_t>(w.ranges.size()) == static_cast<std::int64_t>(r);
-  const std::uint32_t lo = static_cast<std::uint32_t>(w.ranges[r].lo);
-  const std::uint32_t hi = static_cast<std::uint32_t>(w.ranges[r].hi);
-  const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(w.nindiv, (b + 1) << blockbits));
-  std::int32_t i = static_cast<std::int32_t>((b << blockbits) + 1);
-  bool rowstop = false;  // a stop now is the row's
-  try {
-    for (; i <= last; ++i) {
-      if (i + rowsahead <= w.nindiv) prefetchqrow(ind, i + rowsahead);
-      const qrowview row = qrow(ind, i);
-      const std::size_t n = row.size();
-      if (n == 0) continue;
-      const Pop* stored = static_cast<const Pop*>(row.pops);
-      rowstop = true;
-      if (checkwhole && !rowinorder(stored, n, npop)) rowoutoforder(i);
-      // In a row in order, the entries below lo come first, then those in lo..hi (the part
-      // of base population 1 starts at the first entry, that of the last ends with the last).
-      if (stored[n - 1] < lo || stored[0] > hi) continue;
-      const std::size_t first = lo == 1 ? 0 : countbelow(stored, n, lo);
-      std::size_t upto = first;
-      if (hi == static_cast<std::uint32_t>(npop))
-        upto = n;
-      else
-        while (upto < n && stored[upto] <= hi) ++upto;
-      if (upto == first) continue;
-      const std::size_t nfirst = upto - first;  // entries first..upto-1 lie in lo..hi
-      rowstop = false;
-      if (checkwhole)
-        addindividual<Pop>(w, part, i, row, first, nfirst, asstored{});
-      else
-        addindividual<Pop>(w, part, i, row, first, nfirst, heldtobounds{lo, hi, static_cast<std::uint32_t>(npop)});
-    }
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-    part.stop = {2 * std::int64_t{i} + (rowstop ? 0 : 1), std::current_exception()};
+    if (s.nphen > 0 && checkedpresencemasks(ind, i, s.phenfirst, s.nphen, part.phenmask.data()))
+      addflaggedpairs(s.phen.data(), pops, tail, pairbase, part.phenmask.data(), s.nphen);
+    if (s.hasgenotype && c > genomicthreshold) addgenotypepairs(s.genotype.data(), pops, tail, pairbase, c);
+    if (s.ngenphen > 0 && g != 0 && checkedpresencemasks(ind, i, s.genphenfirst, s.ngenphen, part.genphenmask.data()))
+      addflaggedpairs(s.genphen.data(), pops, tail, pairbase, part.genphenmask.data(), s.ngenphen);
   }
 }
 
@@ -346,58 +353,77 @@ template <class Pop>
 #endif
 
 // sumblockof for rows whose populations are stored in 16 bits, and in 32 bits.
-TVX_WIDEVECTORS void sumblock16(const walk& w, std::size_t r, passpart& part, std::int64_t b) {
-  sumblockof<std::uint16_t>(w, r, part, b);
+TVX_WIDEVECTORS void sumblock(const walk& w, const checkedblock<std::uint16_t>& b, std::size_t r, passpart& part) {
+  sumblockof(w, b, r, part);
 }
-TVX_WIDEVECTORS void sumblock32(const walk& w, std::size_t r, passpart& part, std::int64_t b) {
-  sumblockof<std::uint32_t>(w, r, part, b);
+TVX_WIDEVECTORS void sumblock(const walk& w, const checkedblock<std::uint32_t>& b, std::size_t r, passpart& part) {
+  sumblockof(w, b, r, part);
 }
 
-// Where the parts stand: the next block of each and whether a worker holds it, each on a
-// cache line of its own.
+// Where a part stands: its next block and whether a worker holds it, on a cache line of its
+// own.
 struct alignas(64) partturn {
   std::atomic<std::int64_t> nextblock{0};
   std::atomic<bool> held{false};
 };
 
-// Adds every block of the walk to every part: each worker that calls it takes, again and
-// again, the part that is furthest behind among those no worker holds, and adds its next
-// block. So the parts walk about the same blocks at the same time, and a worker that loses
-// its processor holds up only the part it holds (the others go on without it). Returns when
-// every part has every block, or has stopped.
-void sumblocks(const walk& w, std::vector<passpart>& parts, std::vector<partturn>& turns, std::int64_t nblocks) {
+// The walk of a pass as its workers share it: the parts' turns, the ring of checked blocks
+// (block b in slot b mod blocksahead), the next block to check, and the first stops met.
+template <class Pop>
+struct walkturns {
+  std::int64_t nblocks = 0;
+  std::vector<partturn> turns;
+  std::vector<checkedblock<Pop>> slots;
+  std::atomic<std::int64_t> nextcheck{0};
+  std::atomic<std::int64_t> stop{nostop};
+  std::atomic<std::int64_t> equivalentstop{nostop};
+};
+
+// Checks and sums every block of the walk for every part, with the other workers that call it
+// at the same time. Each worker takes, again and again: the part furthest behind among those
+// no worker holds whose next block is checked, and adds that block to it; or, when no part is
+// ready or the checks are only one block ahead of the part furthest behind, the next block to
+// check (at most blocksahead blocks ahead of it, whose slot every part is done with). So the
+// parts sum about the same blocks at the same time, and a worker that loses its processor
+// holds up only the part it holds, until the others are blocksahead blocks further. Returns
+// when every part has every block, or when a stop of the walk is met.
+template <class Pop>
+void walkblocks(const walk& w, std::vector<passpart>& parts, walkturns<Pop>& t) {
   const std::size_t nparts = parts.size();
   for (int idle = 0;;) {
+    if (t.stop.load(std::memory_order_acquire) != nostop) return;
     std::size_t best = nparts;
-    std::int64_t bestblock = nblocks;
-    bool unfinished = false;
+    std::int64_t bestblock = t.nblocks, behind = t.nblocks;
     for (std::size_t r = 0; r < nparts; ++r) {
-      const std::int64_t next = turns[r].nextblock.load(std::memory_order_acquire);
-      if (next >= nblocks) continue;
-      unfinished = true;
-      if (next < bestblock && !turns[r].held.load(std::memory_order_relaxed)) {
+      const std::int64_t next = t.turns[r].nextblock.load(std::memory_order_acquire);
+      behind = std::min(behind, next);
+      if (next < bestblock && !t.turns[r].held.load(std::memory_order_relaxed) &&
+          t.slots[static_cast<std::size_t>(next % blocksahead)].block.load(std::memory_order_acquire) == next) {
         best = r;
         bestblock = next;
       }
     }
-    if (!unfinished) return;
+    if (behind >= t.nblocks) return;
+    std::int64_t check = t.nextcheck.load(std::memory_order_relaxed);
+    if (check < t.nblocks && check < behind + blocksahead && (best == nparts || check <= behind + 1) &&
+        t.nextcheck.compare_exchange_strong(check, check + 1, std::memory_order_acq_rel)) {
+      checkedblock<Pop>& slot = t.slots[static_cast<std::size_t>(check % blocksahead)];
+      checkblock(w, check, slot, t.stop, t.equivalentstop);
+      slot.block.store(check, std::memory_order_release);
+      continue;
+    }
     bool free = false;
-    if (best == nparts || !turns[best].held.compare_exchange_strong(free, true, std::memory_order_acquire)) {
-      // Every unfinished part is held: its worker will hand it back soon.
+    if (best == nparts || !t.turns[best].held.compare_exchange_strong(free, true, std::memory_order_acquire)) {
+      // Nothing is ready: a part's worker or a block's check hands something on soon.
       if (++idle % 64 == 0) std::this_thread::yield();
       continue;
     }
-    const std::int64_t b = turns[best].nextblock.load(std::memory_order_relaxed);
-    std::int64_t next = nblocks;
-    if (b < nblocks && !parts[best].stop.stop) {
-      if (w.ind.qmatrix.wide)
-        sumblock32(w, best, parts[best], b);
-      else
-        sumblock16(w, best, parts[best], b);
-      next = parts[best].stop.stop ? nblocks : b + 1;
-    }
-    turns[best].nextblock.store(next, std::memory_order_release);
-    turns[best].held.store(false, std::memory_order_release);
+    const std::int64_t b = t.turns[best].nextblock.load(std::memory_order_relaxed);
+    const checkedblock<Pop>& slot = t.slots[static_cast<std::size_t>(b % blocksahead)];
+    const bool ready = b < t.nblocks && slot.block.load(std::memory_order_acquire) == b;
+    if (ready && t.stop.load(std::memory_order_acquire) == nostop) sumblock(w, slot, best, parts[best]);
+    if (ready) t.turns[best].nextblock.store(b + 1, std::memory_order_release);
+    t.turns[best].held.store(false, std::memory_order_release);
   }
 }
 
@@ -500,9 +526,10 @@ typeautosimpass newpass(std::int32_t nefftr, std::int32_t npop, std::int32_t fir
 
 // Sums pass s over individuals 1..nindiv split by the base populations of ranges (which cover
 // 1..npop in order, the first from 1), each range a part, on the team's workers when a team
-// is given (else on this thread), each worker taking the next part when it is free; with the
-// equivalent-number sums into ahead when it is given (with their stop, if any). Raises the
-// first stop of the walk; a failed allocation throws std::bad_alloc.
+// is given (else on this thread); with the equivalent-number sums into ahead when it is given
+// (with their stop, if any). Raises the first stop of the walk; a failed allocation throws
+// std::bad_alloc. Pop is the stored type of the rows' populations.
+template <class Pop>
 void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s,
              std::span<const poprange> ranges, workteam* team, equivalentsumsahead* ahead) {
   const std::int32_t npop = s.npop;
@@ -519,32 +546,27 @@ void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s
   // step, which then meets the memory failure itself.
   if (ahead != nullptr) {
     try {
-      for (std::size_t r = 0; r < nparts; ++r) {
+      for (std::size_t r = 0; r < nparts; ++r)
         startequivalentpart(parts[r].equivalent, npop, s.nefftr, ranges[r].lo, ranges[r].hi);
-        parts[r].addequivalent = true;
-      }
     } catch (const std::bad_alloc&) {
-      for (passpart& part : parts) part.addequivalent = false;
       ahead = nullptr;
     }
   }
   const walk w{ind, nindiv, s, ranges, ahead != nullptr};
-  const std::int64_t nblocks = (std::int64_t{std::max(nindiv, 0)} + (1 << blockbits) - 1) >> blockbits;
-  std::vector<partturn> turns(nparts);
+  walkturns<Pop> t;
+  t.nblocks = (std::int64_t{std::max(nindiv, 0)} + (1 << blockbits) - 1) >> blockbits;
+  t.turns = std::vector<partturn>(nparts);
+  t.slots = std::vector<checkedblock<Pop>>(static_cast<std::size_t>(std::min(t.nblocks, blocksahead)));
+  for (checkedblock<Pop>& slot : t.slots) {
+    slot.rows.resize(std::size_t{1} << blockbits);
+    slot.cuts.resize((std::size_t{1} << blockbits) * (nparts + 1));
+  }
   if (team != nullptr)
     onworkers(*team, static_cast<int>(std::min<std::size_t>(nparts, static_cast<std::size_t>(team->size))),
-              [&](int) { sumblocks(w, parts, turns, nblocks); });
+              [&](int) { walkblocks(w, parts, t); });
   else
-    sumblocks(w, parts, turns, nblocks);
-
-  // The first stop in the order of one walk.
-  const auto firststop = [&](partstop passpart::*which) {
-    const partstop* first = nullptr;
-    for (const passpart& part : parts)
-      if ((part.*which).stop && (first == nullptr || (part.*which).order < first->order)) first = &(part.*which);
-    return first;
-  };
-  if (const partstop* stop = firststop(&passpart::stop)) std::rethrow_exception(stop->stop);
+    walkblocks(w, parts, t);
+  if (const std::int64_t stop = t.stop.load(); stop != nostop) raisewalkstop(stop);
 
   table1<double> genomicbase, all, genotyped;
   if (s.hasgenotype) allocate1(genomicbase, npop, 0.0);
@@ -564,9 +586,18 @@ void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s
   if (ahead != nullptr) {
     ahead->sums.assign((1 + 2 * static_cast<std::size_t>(s.nefftr)) * static_cast<std::size_t>(npop), 0.0f);
     for (const passpart& part : parts) putequivalentpart(part.equivalent, ahead->sums);
-    if (const partstop* stop = firststop(&passpart::equivalentstop)) ahead->stop = stop->stop;
+    if (const std::int64_t stop = t.equivalentstop.load(); stop != nostop) ahead->stop = equivalentstopat(stop);
     ahead->made = true;
   }
+}
+
+// sumpass for the stored type of the rows' populations.
+void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s,
+             std::span<const poprange> ranges, workteam* team, equivalentsumsahead* ahead) {
+  if (ind.qmatrix.wide)
+    sumpass<std::uint32_t>(ind, nindiv, s, ranges, team, ahead);
+  else
+    sumpass<std::uint16_t>(ind, nindiv, s, ranges, team, ahead);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ void startequivalentpart(equivalentpart& part, std::int32_t npop, std::int32_t n
 }
 
 void addequivalentterms(equivalentpart& part, const typeindividuals& individuals, std::int64_t i,
-                        const qrowview& row, std::size_t begin, std::size_t end) {
+                        const qrowview& row, std::size_t begin, std::size_t end, bool flagschecked) {
   const float f = generationfactor(part.factors, individuals.generation[i]);
   const float c = individuals.genomicbase[i];
   if (c >= genomicthreshold) {
@@ -110,7 +110,9 @@ void addequivalentterms(equivalentpart& part, const typeindividuals& individuals
   // The phenotype masks, then for a genotyped individual the same again for its
   // genotype-and-phenotype sums, which lie next to the phenotype sums.
   std::uint64_t* mask = part.mask.data();
-  if (!presencemasks(individuals, i, 1, nefftr, mask)) return;
+  if (!(flagschecked ? checkedpresencemasks(individuals, i, 1, nefftr, mask)
+                     : presencemasks(individuals, i, 1, nefftr, mask)))
+    return;
   const bool genotyped = individuals.genotyped[i] != 0;
   if (genotyped) std::copy(mask, mask + nefftr, mask + nefftr);
   withfixedwidth(genotyped ? 2 * nefftr : nefftr, [&](auto ncolumns) {

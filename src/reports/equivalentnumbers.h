@@ -47,9 +47,10 @@ void startequivalentpart(equivalentpart& part, std::int32_t npop, std::int32_t n
 // Adds to part the terms of individual i's Q-row entries begin..end-1 (begin < end), whose
 // base populations lie in part.lo..part.hi. Reads its generation, genomic base
 // contribution, genotyped and presence flags. An entry outside lo..hi (base populations
-// 1..npop in the message) or a presence flag other than 0 or 1 is an internal error.
+// 1..npop in the message) is an internal error, and so is a presence flag other than 0 or 1,
+// unless flagschecked: the caller checks the flags and drops the sums after such a flag.
 void addequivalentterms(equivalentpart& part, const typeindividuals& individuals, std::int64_t i,
-                        const qrowview& row, std::size_t begin, std::size_t end);
+                        const qrowview& row, std::size_t begin, std::size_t end, bool flagschecked = false);
 
 // Rounds the sums of part into sums, laid out as sumequivalentnumbers returns them for
 // part.npop base populations and part.nefftr codes (sums has that size).

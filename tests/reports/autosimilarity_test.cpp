@@ -426,7 +426,7 @@ std::vector<double> passpairsums(const typeautosimpass& s, int a) {
 // bit, however the base populations are cut: parts of one
 // base population, more parts asked for than there are base populations, uneven parts,
 // base populations that no individual reaches, and walks over several blocks of
-// individuals.
+// individuals (8192 each), more than are checked ahead of the parts (16).
 TEST(AutoSimilarity, SplitsByBasePopulationGiveTheSumsOfOneWalk) {
   struct splitcase {
     const char* what;
@@ -440,6 +440,7 @@ TEST(AutoSimilarity, SplitsByBasePopulationGiveTheSumsOfOneWalk) {
       {"uneven parts", 9, 3, 400, 9, 0, {{{1, 1}, {2, 8}, {9, 9}}, {{1, 7}, {8, 9}}}},
       {"base populations no individual reaches", 16, 2, 400, 6, 2, {{{1, 4}, {5, 12}, {13, 16}}}},
       {"several blocks of individuals", 7, 2, 20000, 7, 0, {{{1, 2}, {3, 4}, {5, 7}}}},
+      {"more blocks than are checked ahead", 4, 1, 170000, 3, 0, {{{1, 1}, {2, 2}, {3, 4}}}},
   };
   std::mt19937 rng(7029);
   workteam team;
