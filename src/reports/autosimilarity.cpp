@@ -193,7 +193,7 @@ bool flagsvalid(const typeindividuals& ind, std::int64_t i, std::int32_t first, 
 }
 
 // Individuals of a block of the walk (log2), and blocks checked at most ahead of the part
-// furthest behind. The parts walk the individuals block by block. Each block is checked
+// furthest behind: two per worker, up to blocksahead. The parts walk the individuals block by block. Each block is checked
 // once before any part sums it, by one worker: its rows' order, the presence flags the walk
 // reads, and where each part's entries begin in each row (the block's cuts). The parts'
 // blocks are handed to the workers so that the parts sum about the same block at the same
@@ -368,10 +368,11 @@ struct alignas(64) partturn {
 };
 
 // The walk of a pass as its workers share it: the parts' turns, the ring of checked blocks
-// (block b in slot b mod blocksahead), the next block to check, and the first stops met.
+// (block b in slot b mod ahead), the next block to check, and the first stops met.
 template <class Pop>
 struct walkturns {
   std::int64_t nblocks = 0;
+  std::int64_t ahead = 1;  // blocks checked at most ahead of the part furthest behind
   std::vector<partturn> turns;
   std::vector<checkedblock<Pop>> slots;
   std::atomic<std::int64_t> nextcheck{0};
@@ -383,9 +384,9 @@ struct walkturns {
 // at the same time. Each worker takes, again and again: the part furthest behind among those
 // no worker holds whose next block is checked, and adds that block to it; or, when no part is
 // ready or the checks are only one block ahead of the part furthest behind, the next block to
-// check (at most blocksahead blocks ahead of it, whose slot every part is done with). So the
+// check (at most ahead blocks ahead of it, whose slot every part is done with). So the
 // parts sum about the same blocks at the same time, and a worker that loses its processor
-// holds up only the part it holds, until the others are blocksahead blocks further. Returns
+// holds up only the part it holds, until the others are ahead blocks further. Returns
 // when every part has every block, or when a stop of the walk is met.
 template <class Pop>
 void walkblocks(const walk& w, std::vector<passpart>& parts, walkturns<Pop>& t) {
@@ -398,16 +399,16 @@ void walkblocks(const walk& w, std::vector<passpart>& parts, walkturns<Pop>& t) 
       const std::int64_t next = t.turns[r].nextblock.load(std::memory_order_acquire);
       behind = std::min(behind, next);
       if (next < bestblock && !t.turns[r].held.load(std::memory_order_relaxed) &&
-          t.slots[static_cast<std::size_t>(next % blocksahead)].block.load(std::memory_order_acquire) == next) {
+          t.slots[static_cast<std::size_t>(next % t.ahead)].block.load(std::memory_order_acquire) == next) {
         best = r;
         bestblock = next;
       }
     }
     if (behind >= t.nblocks) return;
     std::int64_t check = t.nextcheck.load(std::memory_order_relaxed);
-    if (check < t.nblocks && check < behind + blocksahead && (best == nparts || check <= behind + 1) &&
+    if (check < t.nblocks && check < behind + t.ahead && (best == nparts || check <= behind + 1) &&
         t.nextcheck.compare_exchange_strong(check, check + 1, std::memory_order_acq_rel)) {
-      checkedblock<Pop>& slot = t.slots[static_cast<std::size_t>(check % blocksahead)];
+      checkedblock<Pop>& slot = t.slots[static_cast<std::size_t>(check % t.ahead)];
       checkblock(w, check, slot, t.stop, t.equivalentstop);
       slot.block.store(check, std::memory_order_release);
       continue;
@@ -419,7 +420,7 @@ void walkblocks(const walk& w, std::vector<passpart>& parts, walkturns<Pop>& t) 
       continue;
     }
     const std::int64_t b = t.turns[best].nextblock.load(std::memory_order_relaxed);
-    const checkedblock<Pop>& slot = t.slots[static_cast<std::size_t>(b % blocksahead)];
+    const checkedblock<Pop>& slot = t.slots[static_cast<std::size_t>(b % t.ahead)];
     const bool ready = b < t.nblocks && slot.block.load(std::memory_order_acquire) == b;
     if (ready && t.stop.load(std::memory_order_acquire) == nostop) sumblock(w, slot, best, parts[best]);
     if (ready) t.turns[best].nextblock.store(b + 1, std::memory_order_release);
@@ -556,14 +557,15 @@ void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s
   walkturns<Pop> t;
   t.nblocks = (std::int64_t{std::max(nindiv, 0)} + (1 << blockbits) - 1) >> blockbits;
   t.turns = std::vector<partturn>(nparts);
-  t.slots = std::vector<checkedblock<Pop>>(static_cast<std::size_t>(std::min(t.nblocks, blocksahead)));
+  const int workers = team != nullptr ? static_cast<int>(std::min<std::size_t>(nparts, static_cast<std::size_t>(team->size))) : 1;
+  t.ahead = std::clamp<std::int64_t>(std::min<std::int64_t>(2 * workers, blocksahead), 1, std::max<std::int64_t>(t.nblocks, 1));
+  t.slots = std::vector<checkedblock<Pop>>(static_cast<std::size_t>(t.ahead));
   for (checkedblock<Pop>& slot : t.slots) {
     slot.rows.resize(std::size_t{1} << blockbits);
     slot.cuts.resize((std::size_t{1} << blockbits) * (nparts + 1));
   }
   if (team != nullptr)
-    onworkers(*team, static_cast<int>(std::min<std::size_t>(nparts, static_cast<std::size_t>(team->size))),
-              [&](int) { walkblocks(w, parts, t); });
+    onworkers(*team, workers, [&](int) { walkblocks(w, parts, t); });
   else
     walkblocks(w, parts, t);
   if (const std::int64_t stop = t.stop.load(); stop != nostop) raisewalkstop(stop);
