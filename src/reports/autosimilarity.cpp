@@ -193,11 +193,12 @@ bool flagsvalid(const typeindividuals& ind, std::int64_t i, std::int32_t first, 
 }
 
 // Individuals of a block of the walk (log2), and blocks checked at most ahead of the part
-// furthest behind: two per worker, up to blocksahead. The parts walk the individuals block by block. Each block is checked
-// once before any part sums it, by one worker: its rows' order, the presence flags the walk
-// reads, and where each part's entries begin in each row (the block's cuts). The parts'
-// blocks are handed to the workers so that the parts sum about the same block at the same
-// time, and a block's rows, read by every part, come from memory once.
+// furthest behind (two per worker, up to blocksahead). The parts walk the individuals block
+// by block. Each block is checked once before any part sums it, by one worker: its rows'
+// order, the presence flags the walk reads, and where each part's entries begin in each row
+// (the block's cuts). The parts' blocks are handed to the workers so that the parts sum
+// about the same block at the same time, and a block's rows, read by every part, come from
+// memory once.
 constexpr int blockbits = 13;
 constexpr std::int64_t blocksahead = 16;
 
@@ -250,8 +251,10 @@ void checkblock(const walk& w, std::int64_t b, checkedblock<Pop>& slot, std::ato
       lowerstop(stop, 2 * std::int64_t{i});
       return;
     }
-    if (n >= 2 && ((s.nphen > 0 && !flagsvalid(ind, i, s.phenfirst, s.nphen)) ||
-                   (s.ngenphen > 0 && ind.genotyped[i] != 0 && !flagsvalid(ind, i, s.genphenfirst, s.ngenphen)))) {
+    const bool phenvalid = s.nphen == 0 || flagsvalid(ind, i, s.phenfirst, s.nphen);
+    const bool genphenvalid =
+        s.ngenphen == 0 || ind.genotyped[i] == 0 || flagsvalid(ind, i, s.genphenfirst, s.ngenphen);
+    if (n >= 2 && !(phenvalid && genphenvalid)) {
       lowerstop(stop, 2 * std::int64_t{i} + 1);
       return;
     }
@@ -290,8 +293,9 @@ template <class Pop>
   typeautosimpass& s = w.s;
   const std::size_t nparts = w.ranges.size();
   const std::ptrdiff_t* pairbase = s.pairbase.data();
-  const std::int32_t first = static_cast<std::int32_t>((b.block.load(std::memory_order_relaxed) << blockbits) + 1);
-  const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(w.nindiv, std::int64_t{first} + (1 << blockbits) - 1));
+  const std::int64_t block = b.block.load(std::memory_order_relaxed);
+  const std::int32_t first = static_cast<std::int32_t>((block << blockbits) + 1);
+  const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(w.nindiv, (block + 1) << blockbits));
   for (std::int32_t i = first; i <= last; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - first);
     if (i + rowsahead <= last) {
@@ -307,11 +311,12 @@ template <class Pop>
     }
     const Pop* cut = b.cuts.data() + k * (nparts + 1);
     const std::size_t from = cut[r];
-    const std::size_t nfirst = static_cast<std::size_t>(cut[r + 1]) - from;  // entries from..from+nfirst-1 lie in lo..hi
+    const std::size_t nfirst = static_cast<std::size_t>(cut[r + 1]) - from;  // those in lo..hi
     if (nfirst == 0) continue;
     const std::size_t n = cut[nparts];
     const Pop* stored = static_cast<const Pop*>(b.rows[k]);
-    const qrowview row{stored, reinterpret_cast<const float*>(stored) + qpopwords(n, sizeof(Pop) == 4), n, sizeof(Pop) == 4};
+    constexpr bool wide = sizeof(Pop) == 4;
+    const qrowview row{stored, reinterpret_cast<const float*>(stored) + qpopwords(n, wide), n, wide};
     const Pop* pops = stored + from;
     const float* fracs = row.fracdata + from;
     const std::size_t nlaid = n - from;
@@ -337,7 +342,8 @@ template <class Pop>
     if (s.nphen > 0 && checkedpresencemasks(ind, i, s.phenfirst, s.nphen, part.phenmask.data()))
       addflaggedpairs(s.phen.data(), pops, tail, pairbase, part.phenmask.data(), s.nphen);
     if (s.hasgenotype && c > genomicthreshold) addgenotypepairs(s.genotype.data(), pops, tail, pairbase, c);
-    if (s.ngenphen > 0 && g != 0 && checkedpresencemasks(ind, i, s.genphenfirst, s.ngenphen, part.genphenmask.data()))
+    if (s.ngenphen > 0 && g != 0 &&
+        checkedpresencemasks(ind, i, s.genphenfirst, s.ngenphen, part.genphenmask.data()))
       addflaggedpairs(s.genphen.data(), pops, tail, pairbase, part.genphenmask.data(), s.ngenphen);
   }
 }
@@ -353,10 +359,12 @@ template <class Pop>
 #endif
 
 // sumblockof for rows whose populations are stored in 16 bits, and in 32 bits.
-TVX_WIDEVECTORS void sumblock(const walk& w, const checkedblock<std::uint16_t>& b, std::size_t r, passpart& part) {
+TVX_WIDEVECTORS void sumblock(const walk& w, const checkedblock<std::uint16_t>& b, std::size_t r,
+                              passpart& part) {
   sumblockof(w, b, r, part);
 }
-TVX_WIDEVECTORS void sumblock(const walk& w, const checkedblock<std::uint32_t>& b, std::size_t r, passpart& part) {
+TVX_WIDEVECTORS void sumblock(const walk& w, const checkedblock<std::uint32_t>& b, std::size_t r,
+                              passpart& part) {
   sumblockof(w, b, r, part);
 }
 
@@ -557,8 +565,9 @@ void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s
   walkturns<Pop> t;
   t.nblocks = (std::int64_t{std::max(nindiv, 0)} + (1 << blockbits) - 1) >> blockbits;
   t.turns = std::vector<partturn>(nparts);
-  const int workers = team != nullptr ? static_cast<int>(std::min<std::size_t>(nparts, static_cast<std::size_t>(team->size))) : 1;
-  t.ahead = std::clamp<std::int64_t>(std::min<std::int64_t>(2 * workers, blocksahead), 1, std::max<std::int64_t>(t.nblocks, 1));
+  const int workers = team != nullptr ? static_cast<int>(std::min<std::size_t>(nparts, team->size)) : 1;
+  t.ahead = std::clamp<std::int64_t>(std::min<std::int64_t>(2 * workers, blocksahead), 1,
+                                     std::max<std::int64_t>(t.nblocks, 1));
   t.slots = std::vector<checkedblock<Pop>>(static_cast<std::size_t>(t.ahead));
   for (checkedblock<Pop>& slot : t.slots) {
     slot.rows.resize(std::size_t{1} << blockbits);
