@@ -443,12 +443,14 @@ std::vector<poprange> autosimranges(const typeindividuals& ind, std::int32_t nin
   if (npop <= 1 || parts <= 1) return {{1, std::max(npop, 0)}};
   parts = std::min(parts, npop);
   // The work of a part, measured on the rows of some individuals spread over 1..nindiv: per
-  // row that has an entry in its base populations a share for finding them (rowshare), per
-  // such entry a share for its denominators (entryshare), and one per pair that the entry is
-  // the first member of. Each entry of the rows is kept under its base population with the
-  // base population before it in its row (0 for none) and the pairs after it.
+  // row that has an entry in its base populations a share for reading it (rowshare), per such
+  // entry a share for its denominators (entryshare), and per pair that the entry is the first
+  // member of a share for its sums (pairshare); the shares as measured on national cases. Each
+  // entry of the rows is kept under its base population with the base population before it in
+  // its row (0 for none) and the pairs after it.
   constexpr std::int64_t rowshare = 64;
   constexpr std::int64_t entryshare = 3;
+  constexpr std::int64_t pairshare = 2;
   constexpr std::int32_t samples = 1 << 14;
   struct sampled {
     std::int32_t before;
@@ -475,8 +477,8 @@ std::vector<poprange> autosimranges(const typeindividuals& ind, std::int32_t nin
     for (std::int32_t pop = 1; pop <= npop; ++pop) {
       std::int64_t add = 0, alone = 0;  // added to the part, and as the first of a new one
       for (const sampled& e : entries[static_cast<std::size_t>(pop)]) {
-        add += entryshare + e.after + (e.before < lo ? rowshare : 0);
-        alone += entryshare + e.after + rowshare;
+        add += entryshare + pairshare * e.after + (e.before < lo ? rowshare : 0);
+        alone += entryshare + pairshare * e.after + rowshare;
       }
       if (pop > lo && work + add > share) {
         if (out != nullptr) out->push_back({lo, pop - 1});
@@ -493,7 +495,7 @@ std::vector<poprange> autosimranges(const typeindividuals& ind, std::int32_t nin
   // The smallest share that needs no more than the parts asked for.
   std::int64_t low = 0, high = 1;
   for (const std::vector<sampled>& list : entries)
-    for (const sampled& e : list) high += entryshare + e.after + rowshare;
+    for (const sampled& e : list) high += entryshare + pairshare * e.after + rowshare;
   while (low + 1 < high) {
     const std::int64_t share = low + (high - low) / 2;
     if (cut(share, nullptr) <= parts)
