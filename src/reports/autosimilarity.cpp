@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -368,6 +369,10 @@ TVX_WIDEVECTORS void sumblock(const walk& w, const checkedblock<std::uint32_t>& 
   sumblockof(w, b, r, part);
 }
 
+// Rounds a worker with nothing to do spins (yielding its processor now and then) before it
+// sleeps between its looks.
+constexpr int idlespins = 4096;
+
 // Where a part stands: its next block and whether a worker holds it, on a cache line of its
 // own.
 struct alignas(64) partturn {
@@ -419,14 +424,22 @@ void walkblocks(const walk& w, std::vector<passpart>& parts, walkturns<Pop>& t) 
       checkedblock<Pop>& slot = t.slots[static_cast<std::size_t>(check % t.ahead)];
       checkblock(w, check, slot, t.stop, t.equivalentstop);
       slot.block.store(check, std::memory_order_release);
+      idle = 0;
       continue;
     }
     bool free = false;
     if (best == nparts || !t.turns[best].held.compare_exchange_strong(free, true, std::memory_order_acquire)) {
-      // Nothing is ready: a part's worker or a block's check hands something on soon.
-      if (++idle % 64 == 0) std::this_thread::yield();
+      // Nothing is ready: a part's worker or a block's check hands something on soon. A
+      // worker that waits long (its processor taken by other work, say) sleeps a little at a
+      // time, so as not to keep the processor from the one it waits for.
+      ++idle;
+      if (idle >= idlespins)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      else if (idle % 64 == 0)
+        std::this_thread::yield();
       continue;
     }
+    idle = 0;
     const std::int64_t b = t.turns[best].nextblock.load(std::memory_order_relaxed);
     const checkedblock<Pop>& slot = t.slots[static_cast<std::size_t>(b % t.ahead)];
     const bool ready = b < t.nblocks && slot.block.load(std::memory_order_acquire) == b;
