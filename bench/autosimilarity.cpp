@@ -7,8 +7,8 @@
 //   bench_autosimilarity 10000000 200 13 500000 4
 // The report file and the run log go to a new directory below /tmp. Runs the auto-similarity
 // step of a run runs times (default 3) on a team of each number of threads of the
-// comma-separated list threads (default: 1 and every processor the process may use; with two
-// or more the sums of the equivalent numbers are made beside it, as in a run) and prints,
+// comma-separated list threads (default: 1 and every processor the process may use; the sums
+// of the equivalent numbers are made in the same walk, as in a run) and prints,
 // per number of threads, the fastest and the slowest time (other work on the machine only
 // ever slows a run down); then the peak resident memory before and after, the number of
 // processors and the load average. The report files of the first and the last number of

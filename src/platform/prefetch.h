@@ -7,18 +7,25 @@ namespace tvx {
 
 // Asks the processor to start fetching the cache line that holds p, for reading. It never
 // faults (p may point anywhere) and changes no result; where the compiler offers no such
-// hint it does nothing.
+// hint it does nothing. On x86-64 the instruction is written out: GCC takes a function whose
+// only effect is __builtin_prefetch for one without effects and drops calls of it (helpers
+// that prefetch a parent's row, when they are not inlined early).
 inline void prefetch(const void* p) {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && defined(__x86_64__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#elif defined(__GNUC__)
   __builtin_prefetch(p);
 #else
   (void)p;
 #endif
 }
 
-// As prefetch, for a cache line that is about to be written.
+// As prefetch, for a cache line that is about to be written (on x86-64 without a target of
+// its own the compiler loads it as for reading).
 inline void prefetchforwrite(const void* p) {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && defined(__x86_64__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#elif defined(__GNUC__)
   __builtin_prefetch(p, 1);
 #else
   (void)p;

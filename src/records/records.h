@@ -186,17 +186,16 @@ inline qrowview qrow(const typeindividuals& ind, std::int64_t i) {
   return {at, reinterpret_cast<const float*>(at + qpopwords(len, q.wide) * 4), len, q.wide};
 }
 
-// Asks the processor to start loading individual i's Q row (its location is read now). The
-// walks of the reports over the individuals in code order call it some individuals ahead:
-// rows built on several threads lie anywhere in memory, and their loads then overlap.
+// Asks the processor to start loading individual i's Q row (its location is read now): its
+// first and its last byte, the whole of a row of up to two cache lines (most rows) and the
+// ends of a longer one. The walks of the reports over the individuals in code order call it
+// some individuals ahead: rows built on several threads lie anywhere in memory, and their
+// loads then overlap.
 inline void prefetchqrow(const typeindividuals& ind, std::int64_t i) {
-  constexpr std::size_t line = 64;
   const qrowview row = qrow(ind, i);
   if (row.len == 0) return;
-  const char* first = static_cast<const char*>(row.pops);
-  const char* last = reinterpret_cast<const char*>(row.fracdata + row.len) - 1;
-  for (const char* at = first; at <= last; at += line) prefetch(at);
-  prefetch(last);
+  prefetch(row.pops);
+  prefetch(row.fracdata + row.len - 1);
 }
 
 // Fraction of base population k in individual i's Q row (0.0 when absent).

@@ -23,13 +23,29 @@
 // pair after pair, the analyses of a pair side by side: a phenotype term is the same
 // min(q(i), q(j)) for every code the individual is flagged for, so one pair's overlap goes
 // to a few neighbouring sums.
+//
+// On several workers a pass is split by base populations, never by individuals: each part
+// takes a range lo..hi of base populations, their denominators and the pairs whose first
+// member lies in it, and walks every individual in code order, reading of each row only the
+// entries from its first in lo..hi on. Every sum so gets the terms of one walk in the same
+// order, whatever the parts. The ranges are cut so that the parts have about the same work,
+// and the parts walk the individuals block by block, about the same block at the same time,
+// so that a block's rows come from memory once for all of them. In the run the first pass
+// also makes the sums of the equivalent numbers, part by part (equivalentnumbers.h).
 #include "reports/autosimilarity.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <exception>
+#include <limits>
 #include <new>
+#include <span>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/channels.h"
@@ -38,6 +54,7 @@
 #include "platform/tablewriter.h"
 #include "platform/textfmt.h"
 #include "reports/basepoptables.h"
+#include "reports/equivalentnumbers.h"
 #include "reports/presencemasks.h"
 #include "reports/reports.h"
 
@@ -45,75 +62,80 @@ namespace tvx {
 
 namespace {
 
-// One entry x of a Q row laid out for the pair loops over sums of some width (sums per
-// pair): pairs = pairbase[pop(x)] * width and column = (pop(x) - 2) * width, so that the
-// sums of the pair (x, y), x < y, start at pairs of x + column of y (both parts lie in the
-// sums: the second member of a pair is at least base population 2); and its fraction,
-// exactly in 64-bit (the smaller of two fractions is then the smaller of the 32-bit ones).
-struct pairentry {
-  std::ptrdiff_t pairs;
-  std::ptrdiff_t column;
-  double frac;
+// The entries of an individual's row that a part's pair loops read: those from the first in
+// the part's base populations on, n in all (at least 2), of which the first nfirst lie in
+// them. The loops take their base populations as stored (16 or 32 bits) and their 32-bit
+// fractions; the smaller of two, taken exactly to 64-bit, is the term of every analysis with a
+// presence flag. The sums of the pair (x, y), x < y, at a stride of width sums per pair, start
+// at (pairbase[pop(x)] + pop(y) - 2) * stride (the second member of a pair is at least base
+// population 2).
+struct rowtail {
+  const float* fracs;
+  std::size_t n;
+  std::size_t nfirst;
 };
 
-// Lays out the n entries of row for sums of the given width.
-void layoutrow(pairentry* e, const qrowview& row, const table1<std::ptrdiff_t>& pairbase,
-               std::ptrdiff_t width) {
-  for (std::size_t x = 0; x < row.size(); ++x)
-    e[x] = {pairbase[row[x].pop] * width, (row[x].pop - 2) * width, row[x].frac};
-}
-
-// Adds the genotype term c * min(q(x), q(y)) of every pair of the n entries (laid out for
-// width 1) to its sum.
-void addgenotypepairs(double* sums, const pairentry* e, std::size_t n, float c) {
-  for (std::size_t x = 0; x + 1 < n; ++x) {
-    const double qx = e[x].frac;
-    double* pairs = sums + e[x].pairs;
+// Adds the genotype term c * min(q(x), q(y)) of the pairs (x, y), x < nfirst, of t to their
+// sums (one per pair); pops are t's populations as stored.
+template <class Pop>
+[[gnu::always_inline]] inline void addgenotypepairs(double* sums, const Pop* pops, const rowtail& t,
+                                                    const std::ptrdiff_t* pairbase, float c) {
+  const float* fracs = t.fracs;
+  const std::size_t n = t.n;
+  const std::size_t xend = std::min(t.nfirst, n - 1);
+  for (std::size_t x = 0; x < xend; ++x) {
+    const float qx = fracs[x];
+    double* pairs = sums + pairbase[pops[x]] - 2;
     for (std::size_t y = x + 1; y < n; ++y) {
-      const float term = c * static_cast<float>(std::min(qx, e[y].frac));
-      pairs[e[y].column] += term;
+      const float term = c * std::min(qx, fracs[y]);
+      pairs[pops[y]] += term;
     }
   }
 }
 
-// Adds the term min(q(x), q(y)) of every pair of the n entries to width sums of the pair,
-// from the pair's start in sums on, each masked by its column of mask (presencemasks.h): a
-// flagged code receives the phenotype term, the others +0.0.
-template <class Width>
-inline void addmaskedpairs(double* sums, const pairentry* e, std::size_t n,
-                           const std::uint64_t* mask, Width width) {
-  for (std::size_t x = 0; x + 1 < n; ++x) {
-    const double qx = e[x].frac;
-    double* pairs = sums + e[x].pairs;
+// Adds the term min(q(x), q(y)) of the pairs (x, y), x < nfirst, of t (populations pops as
+// stored) to width sums of the pair from the pair's start in sums on (stride sums per pair),
+// each masked by its column of mask (presencemasks.h): a flagged code receives the phenotype
+// term, the others +0.0. Always inlined, so that it is compiled for its caller's target.
+template <class Pop, class Stride, class Width>
+[[gnu::always_inline]] inline void addmaskedpairs(double* sums, const Pop* pops, const rowtail& t,
+                                                  const std::ptrdiff_t* pairbase, Stride stride,
+                                                  const std::uint64_t* mask, Width width) {
+  const float* fracs = t.fracs;
+  const std::size_t n = t.n;
+  const std::size_t xend = std::min(t.nfirst, n - 1);
+  for (std::size_t x = 0; x < xend; ++x) {
+    const float qx = fracs[x];
+    double* pairs = sums + (pairbase[pops[x]] - 2) * stride;
     for (std::size_t y = x + 1; y < n; ++y) {
-      const std::uint64_t term = std::bit_cast<std::uint64_t>(std::min(qx, e[y].frac));
-      double* pair = pairs + e[y].column;
+      const std::uint64_t term = std::bit_cast<std::uint64_t>(static_cast<double>(std::min(qx, fracs[y])));
+      double* pair = pairs + static_cast<std::ptrdiff_t>(pops[y]) * stride;
       for (int k = 0; k < width; ++k) pair[k] += maskedterm(term, mask[k]);
     }
   }
 }
 
-// Where the processor offers wider vector instructions, the pair loop is compiled a second
-// time for them and the version the processor can run is chosen when the program starts.
-// Both versions do the same 64-bit adds. (Not under ThreadSanitizer, whose instrumented
-// chooser would run before the sanitizer is ready.)
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(TVX_THREAD_SANITIZER)
-#define TVX_WIDEVECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define TVX_WIDEVECTORS
-#endif
-
-// Adds the masked term min(q(x), q(y)) of every pair of the n entries (laid out for width)
-// to the pair's width sums: addmaskedpairs over the sums eight at a time, with the number
-// known to the compiler; of more than eight, those whose codes are all without the flag are
-// skipped (the caller skips an individual without any flag).
-TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size_t n,
-                                     const std::uint64_t* mask, std::ptrdiff_t width) {
+// Adds the masked term min(q(x), q(y)) of the pairs (x, y), x < nfirst, of t (populations
+// pops as stored) to the pair's width sums: addmaskedpairs with the number of sums known to
+// the compiler, over them all for up to eight, else eight at a time, skipping those whose codes
+// are all without the flag (the caller skips an individual without any flag). Always inlined,
+// as addmaskedpairs.
+template <class Pop>
+[[gnu::always_inline]] inline void addflaggedpairs(double* sums, const Pop* pops, const rowtail& t,
+                                                   const std::ptrdiff_t* pairbase, const std::uint64_t* mask,
+                                                   std::ptrdiff_t width) {
+  if (width <= 8) {
+    withfixedwidth(width, [&](auto fixed) __attribute__((always_inline)) {
+      addmaskedpairs(sums, pops, t, pairbase, fixed, mask, fixed);
+    });
+    return;
+  }
   for (std::ptrdiff_t k = 0; k < width; k += 8) {
     const std::ptrdiff_t w = std::min<std::ptrdiff_t>(width - k, 8);
-    if (width > 8 && std::all_of(mask + k, mask + k + w, [](std::uint64_t m) { return m == 0; }))
-      continue;
-    withfixedwidth(w, [&](auto fixed) { addmaskedpairs(sums + k, e, n, mask + k, fixed); });
+    if (std::all_of(mask + k, mask + k + w, [](std::uint64_t m) { return m == 0; })) continue;
+    withfixedwidth(w, [&](auto fixed) __attribute__((always_inline)) {
+      addmaskedpairs(sums + k, pops, t, pairbase, width, mask + k, fixed);
+    });
   }
 }
 
@@ -122,15 +144,388 @@ TVX_WIDEVECTORS void addflaggedpairs(double* sums, const pairentry* e, std::size
 constexpr std::int32_t rowsahead = 16;
 
 // Ends the run: the Q row of individual i is not in base-population order within 1..npop.
-[[noreturn]] void rowoutoforder(std::int32_t i) {
+[[noreturn]] void rowoutoforder(std::int64_t i) {
   internalerror("Q row of individual " + std::to_string(i) + " out of base-population order");
+}
+
+// The stops of a walk are those one walk in code order meets first: at individual i, its row
+// out of order (order 2 i), else a presence flag other than 0 or 1 that the walk reads
+// (order 2 i + 1): the flags of the pass's codes of an individual with two entries or more.
+// The equivalent-number sums made in the walk have their own first stop: a presence flag of
+// any code of an individual with a row.
+constexpr std::int64_t nostop = std::numeric_limits<std::int64_t>::max();
+
+// Lowers the stop in at to order when order is lower.
+void lowerstop(std::atomic<std::int64_t>& at, std::int64_t order) {
+  for (std::int64_t held = at.load(std::memory_order_relaxed);
+       order < held && !at.compare_exchange_weak(held, order, std::memory_order_relaxed);) {
+  }
+}
+
+// Raises the stop of the walk of the given order.
+[[noreturn]] void raisewalkstop(std::int64_t order) {
+  if (order % 2 == 0) rowoutoforder(order / 2);
+  badpresenceflag(order / 2);
+}
+
+// The stop of the equivalent-number sums at individual i, to be raised at their report.
+std::exception_ptr equivalentstopat(std::int64_t i) {
+  try {
+    badpresenceflag(i);
+  } catch (...) {
+    return std::current_exception();
+  }
+}
+
+// True when the n populations of a stored row are in strictly increasing order within
+// 1..npop.
+template <class Pop>
+bool rowinorder(const Pop* pops, std::size_t n, std::int32_t npop) {
+  bool inorder = pops[0] >= 1 && pops[n - 1] <= static_cast<std::uint32_t>(npop);
+  for (std::size_t k = 1; k < n; ++k) inorder &= pops[k - 1] < pops[k];
+  return inorder;
+}
+
+// True when the presence flags of codes first..first+n-1 of individual i are each 0 or 1.
+bool flagsvalid(const typeindividuals& ind, std::int64_t i, std::int32_t first, std::int32_t n) {
+  const std::uint8_t* flags = &ind.effecttrait[etindex(ind, i, first)];
+  unsigned seen = 0;
+  for (std::int32_t c = 0; c < n; ++c) seen |= flags[c];
+  return seen <= 1;
+}
+
+// Individuals of a block of the walk (log2), and blocks checked at most ahead of the part
+// furthest behind (two per worker, up to blocksahead). The parts walk the individuals block
+// by block. Each block is checked once before any part sums it, by one worker: its rows'
+// order, the presence flags the walk reads, and where each part's entries begin in each row
+// (the block's cuts). The parts' blocks are handed to the workers so that the parts sum
+// about the same block at the same time, and a block's rows, read by every part, come from
+// memory once.
+constexpr int blockbits = 13;
+constexpr std::int64_t blocksahead = 16;
+
+// What the parts of a pass share: the pass, its ranges of base populations and whether the
+// walk makes the equivalent-number sums.
+struct walk {
+  const typeindividuals& ind;
+  std::int32_t nindiv;
+  typeautosimpass& s;
+  std::span<const poprange> ranges;
+  bool equivalent;
+};
+
+// A checked block of individuals (block b of the walk; -1: none yet): per individual where
+// its row's populations are stored (null for an empty row) and the cuts of its row, nparts +
+// 1 numbers of the stored type of the populations (cut r: the place of its first entry in
+// part r's base populations; cut nparts: its number of entries).
+template <class Pop>
+struct checkedblock {
+  std::atomic<std::int64_t> block{-1};
+  std::vector<const void*> rows;
+  std::vector<Pop> cuts;
+};
+
+// Checks block b into slot: its rows' order, the presence flags the walk reads, and the cuts.
+// Lowers the stops of the walk and of the equivalent-number sums to the first met in it
+// (after a stop of the walk, the block's rows are left as they are: it is not summed).
+template <class Pop>
+void checkblock(const walk& w, std::int64_t b, checkedblock<Pop>& slot, std::atomic<std::int64_t>& stop,
+                std::atomic<std::int64_t>& equivalentstop) {
+  const typeindividuals& ind = w.ind;
+  const typeautosimpass& s = w.s;
+  const std::size_t nparts = w.ranges.size();
+  const std::int32_t first = static_cast<std::int32_t>((b << blockbits) + 1);
+  const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(w.nindiv, (b + 1) << blockbits));
+  bool equivalentmet = false;
+  for (std::int32_t i = first; i <= last; ++i) {
+    if (i + rowsahead <= last) prefetchqrow(ind, i + rowsahead);
+    const std::size_t k = static_cast<std::size_t>(i - first);
+    Pop* cut = slot.cuts.data() + k * (nparts + 1);
+    const qrowview row = qrow(ind, i);
+    const std::size_t n = row.size();
+    slot.rows[k] = row.pops;
+    if (n == 0) {
+      std::fill(cut, cut + nparts + 1, Pop{0});
+      continue;
+    }
+    const Pop* pops = static_cast<const Pop*>(row.pops);
+    if (!rowinorder(pops, n, s.npop)) {
+      lowerstop(stop, 2 * std::int64_t{i});
+      return;
+    }
+    const bool phenvalid = s.nphen == 0 || flagsvalid(ind, i, s.phenfirst, s.nphen);
+    const bool genphenvalid =
+        s.ngenphen == 0 || ind.genotyped[i] == 0 || flagsvalid(ind, i, s.genphenfirst, s.ngenphen);
+    if (n >= 2 && !(phenvalid && genphenvalid)) {
+      lowerstop(stop, 2 * std::int64_t{i} + 1);
+      return;
+    }
+    if (w.equivalent && !equivalentmet && s.nefftr > 0 && !flagsvalid(ind, i, 1, s.nefftr)) {
+      lowerstop(equivalentstop, i);
+      equivalentmet = true;
+    }
+    std::size_t at = 0;
+    for (std::size_t r = 0; r < nparts; ++r) {
+      const std::uint32_t lo = static_cast<std::uint32_t>(w.ranges[r].lo);
+      while (at < n && pops[at] < lo) ++at;
+      cut[r] = static_cast<Pop>(at);
+    }
+    cut[nparts] = static_cast<Pop>(n);
+  }
+}
+
+// What one part of a pass sums besides the pair sums, which it adds to the pass's own (the
+// parts add to pairs of their own): its denominators (1..npop, only lo..hi used) and the
+// equivalent-number sums of lo..hi when the walk makes them.
+struct passpart {
+  table1<double> genomicbase, all, genotyped;
+  equivalentpart equivalent;
+  std::vector<std::uint64_t> phenmask;  // the presence masks of an individual
+  std::vector<std::uint64_t> genphenmask;
+};
+
+// Adds the individuals of checked block b to part r, base populations lo..hi of its range, in
+// code order: to the denominators of lo..hi, the pair sums of every pair whose first member
+// lies in lo..hi and the part's equivalent-number sums. Of each row it reads the entries from
+// its first in lo..hi on. Pop is the stored type of the rows' populations.
+template <class Pop>
+[[gnu::always_inline]] inline void sumblockof(const walk& w, const checkedblock<Pop>& b, std::size_t r,
+                                              passpart& part) {
+  const typeindividuals& ind = w.ind;
+  typeautosimpass& s = w.s;
+  const std::size_t nparts = w.ranges.size();
+  const std::ptrdiff_t* pairbase = s.pairbase.data();
+  const std::int64_t block = b.block.load(std::memory_order_relaxed);
+  const std::int32_t first = static_cast<std::int32_t>((block << blockbits) + 1);
+  const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(w.nindiv, (block + 1) << blockbits));
+  for (std::int32_t i = first; i <= last; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - first);
+    if (i + rowsahead <= last) {
+      // The rows lie in the shared cache once the block is checked; asked for ahead, they
+      // are at hand when the part reads them.
+      const Pop* aheadcut = b.cuts.data() + (k + rowsahead) * (nparts + 1);
+      if (aheadcut[r + 1] != aheadcut[r]) {
+        const Pop* aheadrow = static_cast<const Pop*>(b.rows[k + rowsahead]);
+        const std::size_t n = aheadcut[nparts];
+        prefetch(aheadrow + aheadcut[r]);
+        prefetch(reinterpret_cast<const float*>(aheadrow) + qpopwords(n, sizeof(Pop) == 4) + n - 1);
+      }
+    }
+    const Pop* cut = b.cuts.data() + k * (nparts + 1);
+    const std::size_t from = cut[r];
+    const std::size_t nfirst = static_cast<std::size_t>(cut[r + 1]) - from;  // those in lo..hi
+    if (nfirst == 0) continue;
+    const std::size_t n = cut[nparts];
+    const Pop* stored = static_cast<const Pop*>(b.rows[k]);
+    constexpr bool wide = sizeof(Pop) == 4;
+    const qrowview row{stored, reinterpret_cast<const float*>(stored) + qpopwords(n, wide), n, wide};
+    const Pop* pops = stored + from;
+    const float* fracs = row.fracdata + from;
+    const std::size_t nlaid = n - from;
+
+    // Denominators.
+    const float c = ind.genomicbase[i];
+    const std::uint8_t g = ind.genotyped[i];
+    if (s.nphen > 0)
+      for (std::size_t x = 0; x < nfirst; ++x) part.all[pops[x]] += fracs[x];
+    if (s.ngenphen > 0 && g == 1)
+      for (std::size_t x = 0; x < nfirst; ++x) part.genotyped[pops[x]] += fracs[x];
+    if (s.hasgenotype && std::fabs(c) > genomicthreshold) {
+      for (std::size_t x = 0; x < nfirst; ++x) {
+        const float term = c * fracs[x];
+        part.genomicbase[pops[x]] += term;
+      }
+    }
+    if (w.equivalent) addequivalentterms(part.equivalent, ind, i, row, from, from + nfirst, true);
+
+    // Overlap sums of the pairs whose first member lies in lo..hi.
+    if (nlaid < 2) continue;
+    const rowtail tail{fracs, nlaid, nfirst};
+    if (s.nphen > 0 && checkedpresencemasks(ind, i, s.phenfirst, s.nphen, part.phenmask.data()))
+      addflaggedpairs(s.phen.data(), pops, tail, pairbase, part.phenmask.data(), s.nphen);
+    if (s.hasgenotype && c > genomicthreshold) addgenotypepairs(s.genotype.data(), pops, tail, pairbase, c);
+    if (s.ngenphen > 0 && g != 0 &&
+        checkedpresencemasks(ind, i, s.genphenfirst, s.ngenphen, part.genphenmask.data()))
+      addflaggedpairs(s.genphen.data(), pops, tail, pairbase, part.genphenmask.data(), s.ngenphen);
+  }
+}
+
+// Where the processor offers wider vector instructions, the walk of a block (with its pair
+// loops) is compiled a second time for them and the version the processor can run is chosen
+// when the program starts. Both versions do the same 64-bit adds. (Not under
+// ThreadSanitizer, whose instrumented chooser would run before the sanitizer is ready.)
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(TVX_THREAD_SANITIZER)
+#define TVX_WIDEVECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TVX_WIDEVECTORS
+#endif
+
+// sumblockof for rows whose populations are stored in 16 bits, and in 32 bits.
+TVX_WIDEVECTORS void sumblock(const walk& w, const checkedblock<std::uint16_t>& b, std::size_t r,
+                              passpart& part) {
+  sumblockof(w, b, r, part);
+}
+TVX_WIDEVECTORS void sumblock(const walk& w, const checkedblock<std::uint32_t>& b, std::size_t r,
+                              passpart& part) {
+  sumblockof(w, b, r, part);
+}
+
+// Rounds a worker with nothing to do spins (yielding its processor now and then) before it
+// sleeps between its looks.
+constexpr int idlespins = 4096;
+
+// Where a part stands: its next block and whether a worker holds it, on a cache line of its
+// own.
+struct alignas(64) partturn {
+  std::atomic<std::int64_t> nextblock{0};
+  std::atomic<bool> held{false};
+};
+
+// The walk of a pass as its workers share it: the parts' turns, the ring of checked blocks
+// (block b in slot b mod ahead), the next block to check, and the first stops met.
+template <class Pop>
+struct walkturns {
+  std::int64_t nblocks = 0;
+  std::int64_t ahead = 1;  // blocks checked at most ahead of the part furthest behind
+  std::vector<partturn> turns;
+  std::vector<checkedblock<Pop>> slots;
+  std::atomic<std::int64_t> nextcheck{0};
+  std::atomic<std::int64_t> stop{nostop};
+  std::atomic<std::int64_t> equivalentstop{nostop};
+};
+
+// Checks and sums every block of the walk for every part, with the other workers that call it
+// at the same time. Each worker takes, again and again: the part furthest behind among those
+// no worker holds whose next block is checked, and adds that block to it; or, when no part is
+// ready or the checks are only one block ahead of the part furthest behind, the next block to
+// check (at most ahead blocks ahead of it, whose slot every part is done with). So the
+// parts sum about the same blocks at the same time, and a worker that loses its processor
+// holds up only the part it holds, until the others are ahead blocks further. Returns
+// when every part has every block, or when a stop of the walk is met.
+template <class Pop>
+void walkblocks(const walk& w, std::vector<passpart>& parts, walkturns<Pop>& t) {
+  const std::size_t nparts = parts.size();
+  for (int idle = 0;;) {
+    if (t.stop.load(std::memory_order_acquire) != nostop) return;
+    std::size_t best = nparts;
+    std::int64_t bestblock = t.nblocks, behind = t.nblocks;
+    for (std::size_t r = 0; r < nparts; ++r) {
+      const std::int64_t next = t.turns[r].nextblock.load(std::memory_order_acquire);
+      behind = std::min(behind, next);
+      if (next < bestblock && !t.turns[r].held.load(std::memory_order_relaxed) &&
+          t.slots[static_cast<std::size_t>(next % t.ahead)].block.load(std::memory_order_acquire) == next) {
+        best = r;
+        bestblock = next;
+      }
+    }
+    if (behind >= t.nblocks) return;
+    std::int64_t check = t.nextcheck.load(std::memory_order_relaxed);
+    if (check < t.nblocks && check < behind + t.ahead && (best == nparts || check <= behind + 1) &&
+        t.nextcheck.compare_exchange_strong(check, check + 1, std::memory_order_acq_rel)) {
+      checkedblock<Pop>& slot = t.slots[static_cast<std::size_t>(check % t.ahead)];
+      checkblock(w, check, slot, t.stop, t.equivalentstop);
+      slot.block.store(check, std::memory_order_release);
+      idle = 0;
+      continue;
+    }
+    bool free = false;
+    if (best == nparts || !t.turns[best].held.compare_exchange_strong(free, true, std::memory_order_acquire)) {
+      // Nothing is ready: a part's worker or a block's check hands something on soon. A
+      // worker that waits long (its processor taken by other work, say) sleeps a little at a
+      // time, so as not to keep the processor from the one it waits for.
+      ++idle;
+      if (idle >= idlespins)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      else if (idle % 64 == 0)
+        std::this_thread::yield();
+      continue;
+    }
+    idle = 0;
+    const std::int64_t b = t.turns[best].nextblock.load(std::memory_order_relaxed);
+    const checkedblock<Pop>& slot = t.slots[static_cast<std::size_t>(b % t.ahead)];
+    const bool ready = b < t.nblocks && slot.block.load(std::memory_order_acquire) == b;
+    if (ready && t.stop.load(std::memory_order_acquire) == nostop) sumblock(w, slot, best, parts[best]);
+    if (ready) t.turns[best].nextblock.store(b + 1, std::memory_order_release);
+    t.turns[best].held.store(false, std::memory_order_release);
+  }
 }
 
 }  // namespace
 
-typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
-                               std::int32_t nefftr, std::int32_t npop, std::int32_t first,
-                               std::int32_t last) {
+std::vector<poprange> autosimranges(const typeindividuals& ind, std::int32_t nindiv, std::int32_t npop,
+                                    int parts) {
+  if (npop <= 1 || parts <= 1) return {{1, std::max(npop, 0)}};
+  parts = std::min(parts, npop);
+  // The work of a part, measured on the rows of some individuals spread over 1..nindiv: per
+  // row that has an entry in its base populations a share for reading it (rowshare), per such
+  // entry a share for its denominators (entryshare), and per pair that the entry is the first
+  // member of a share for its sums (pairshare); the shares as measured on national cases. Each
+  // entry of the rows is kept under its base population with the base population before it in
+  // its row (0 for none) and the pairs after it.
+  constexpr std::int64_t rowshare = 64;
+  constexpr std::int64_t entryshare = 3;
+  constexpr std::int64_t pairshare = 2;
+  constexpr std::int32_t samples = 1 << 14;
+  struct sampled {
+    std::int32_t before;
+    std::int32_t after;
+  };
+  std::vector<std::vector<sampled>> entries(static_cast<std::size_t>(npop) + 1);
+  const std::int32_t step = std::max(nindiv / samples, 1);
+  for (std::int32_t i = step; i <= nindiv; i += step) {
+    const qrowview row = qrow(ind, i);
+    std::int32_t before = 0;
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      const std::int32_t pop = row.pop(x);
+      if (pop <= before || pop > npop) break;  // a row out of order: the walk stops at it
+      entries[static_cast<std::size_t>(pop)].push_back({before, static_cast<std::int32_t>(row.size() - 1 - x)});
+      before = pop;
+    }
+  }
+  // Cuts 1..npop into parts whose work stays within share each (a part of one base
+  // population may exceed it); returns their number, and the parts in out when given.
+  const auto cut = [&](std::int64_t share, std::vector<poprange>* out) {
+    int count = 0;
+    std::int64_t work = 0;
+    std::int32_t lo = 1;
+    for (std::int32_t pop = 1; pop <= npop; ++pop) {
+      std::int64_t add = 0, alone = 0;  // added to the part, and as the first of a new one
+      for (const sampled& e : entries[static_cast<std::size_t>(pop)]) {
+        add += entryshare + pairshare * e.after + (e.before < lo ? rowshare : 0);
+        alone += entryshare + pairshare * e.after + rowshare;
+      }
+      if (pop > lo && work + add > share) {
+        if (out != nullptr) out->push_back({lo, pop - 1});
+        ++count;
+        lo = pop;
+        work = alone;
+      } else {
+        work += add;
+      }
+    }
+    if (out != nullptr) out->push_back({lo, npop});
+    return count + 1;
+  };
+  // The smallest share that needs no more than the parts asked for.
+  std::int64_t low = 0, high = 1;
+  for (const std::vector<sampled>& list : entries)
+    for (const sampled& e : list) high += entryshare + pairshare * e.after + rowshare;
+  while (low + 1 < high) {
+    const std::int64_t share = low + (high - low) / 2;
+    if (cut(share, nullptr) <= parts)
+      high = share;
+    else
+      low = share;
+  }
+  std::vector<poprange> ranges;
+  cut(high, &ranges);
+  return ranges;
+}
+
+namespace {
+
+// Starts a pass of analyses first..last: its pair positions and zero pair sums.
+typeautosimpass newpass(std::int32_t nefftr, std::int32_t npop, std::int32_t first, std::int32_t last) {
   typeautosimpass s;
   s.npop = npop;
   s.nefftr = nefftr;
@@ -151,72 +546,102 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
   if (s.hasgenotype) s.genotype.assign(npairs, 0.0);
   s.phen.assign(npairs * static_cast<std::size_t>(s.nphen), 0.0);
   s.genphen.assign(npairs * static_cast<std::size_t>(s.ngenphen), 0.0);
+  return s;
+}
 
-  // The denominators while they are summed (1..npop), for the kinds of analysis in the pass.
+// Sums pass s over individuals 1..nindiv split by the base populations of ranges (which cover
+// 1..npop in order, the first from 1), each range a part, on the team's workers when a team
+// is given (else on this thread); with the equivalent-number sums into ahead when it is given
+// (with their stop, if any). Raises the first stop of the walk; a failed allocation throws
+// std::bad_alloc. Pop is the stored type of the rows' populations.
+template <class Pop>
+void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s,
+             std::span<const poprange> ranges, workteam* team, equivalentsumsahead* ahead) {
+  const std::int32_t npop = s.npop;
+  const std::size_t nparts = ranges.size();
+  std::vector<passpart> parts(nparts);
+  for (passpart& part : parts) {
+    if (s.hasgenotype) allocate1(part.genomicbase, npop, 0.0);
+    if (s.nphen > 0) allocate1(part.all, npop, 0.0);
+    if (s.ngenphen > 0) allocate1(part.genotyped, npop, 0.0);
+    part.phenmask.assign(static_cast<std::size_t>(s.nphen), 0);
+    part.genphenmask.assign(static_cast<std::size_t>(s.ngenphen), 0);
+  }
+  // The equivalent-number sums are small; without room for them they are made at their own
+  // step, which then meets the memory failure itself.
+  if (ahead != nullptr) {
+    try {
+      for (std::size_t r = 0; r < nparts; ++r)
+        startequivalentpart(parts[r].equivalent, npop, s.nefftr, ranges[r].lo, ranges[r].hi);
+    } catch (const std::bad_alloc&) {
+      ahead = nullptr;
+    }
+  }
+  const walk w{ind, nindiv, s, ranges, ahead != nullptr};
+  walkturns<Pop> t;
+  t.nblocks = (std::int64_t{std::max(nindiv, 0)} + (1 << blockbits) - 1) >> blockbits;
+  t.turns = std::vector<partturn>(nparts);
+  const int workers = team != nullptr ? static_cast<int>(std::min<std::size_t>(nparts, team->size)) : 1;
+  t.ahead = std::clamp<std::int64_t>(std::min<std::int64_t>(2 * workers, blocksahead), 1,
+                                     std::max<std::int64_t>(t.nblocks, 1));
+  t.slots = std::vector<checkedblock<Pop>>(static_cast<std::size_t>(t.ahead));
+  for (checkedblock<Pop>& slot : t.slots) {
+    slot.rows.resize(std::size_t{1} << blockbits);
+    slot.cuts.resize((std::size_t{1} << blockbits) * (nparts + 1));
+  }
+  if (team != nullptr)
+    onworkers(*team, workers, [&](int) { walkblocks(w, parts, t); });
+  else
+    walkblocks(w, parts, t);
+  if (const std::int64_t stop = t.stop.load(); stop != nostop) raisewalkstop(stop);
+
   table1<double> genomicbase, all, genotyped;
   if (s.hasgenotype) allocate1(genomicbase, npop, 0.0);
   if (s.nphen > 0) allocate1(all, npop, 0.0);
   if (s.ngenphen > 0) allocate1(genotyped, npop, 0.0);
-  std::vector<std::uint64_t> phenmask(static_cast<std::size_t>(s.nphen));
-  std::vector<std::uint64_t> genphenmask(static_cast<std::size_t>(s.ngenphen));
-  // The row of the individual laid out for the pair loops, at the width of the phenotype
-  // sums first (most individuals add only to them).
-  std::vector<pairentry> laidout(static_cast<std::size_t>(npop) + 1);
-  pairentry* e = laidout.data();
-  const std::ptrdiff_t width = s.nphen > 0 ? s.nphen : std::max(s.ngenphen, 1);
-  const table1<std::ptrdiff_t>& pairbase = s.pairbase;
-  table1<pairentry> popentry;  // per base population its entry at that width
-  allocate1(popentry, npop, pairentry{});
-  for (std::int32_t pop = 1; pop <= npop; ++pop)
-    popentry[pop] = {pairbase[pop] * width, (pop - 2) * width, 0.0};
-  for (std::int32_t i = 1; i <= nindiv; ++i) {
-    if (i + rowsahead <= nindiv) prefetchqrow(ind, i + rowsahead);
-    const qrowview row = qrow(ind, i);
-    const float c = ind.genomicbase[i];
-    const std::uint8_t g = ind.genotyped[i];
-
-    // Denominators and layout; the pair sums rely on the order checked here (a row in order
-    // has at most npop entries: e has room for them).
-    if (row.size() > static_cast<std::size_t>(npop)) rowoutoforder(i);
-    const bool hasweight = s.hasgenotype && std::fabs(c) > genomicthreshold;
-    const bool addgenotyped = s.ngenphen > 0 && g == 1;
-    std::int32_t previous = 0;
-    for (std::size_t x = 0; x < row.size(); ++x) {
-      const std::int32_t pop = row[x].pop;
-      const float frac = row[x].frac;
-      if (pop <= previous || pop > npop) rowoutoforder(i);
-      previous = pop;
-      e[x] = popentry[pop];
-      e[x].frac = frac;
-      if (s.nphen > 0) all[pop] += frac;
-      if (addgenotyped) genotyped[pop] += frac;
-      if (hasweight) {
-        const float term = c * frac;
-        genomicbase[pop] += term;
-      }
-    }
-    std::ptrdiff_t laidwidth = width;  // the width e is laid out for
-
-    // Overlap sums.
-    const std::size_t nrow = row.size();
-    if (nrow < 2) continue;
-    if (s.nphen > 0 && presencemasks(ind, i, s.phenfirst, s.nphen, phenmask.data()))
-      addflaggedpairs(s.phen.data(), e, nrow, phenmask.data(), s.nphen);
-    if (s.hasgenotype && c > genomicthreshold) {
-      layoutrow(e, row, pairbase, 1);
-      laidwidth = 1;
-      addgenotypepairs(s.genotype.data(), e, nrow, c);
-    }
-    if (s.ngenphen > 0 && g != 0 &&
-        presencemasks(ind, i, s.genphenfirst, s.ngenphen, genphenmask.data())) {
-      if (laidwidth != s.ngenphen) layoutrow(e, row, pairbase, s.ngenphen);
-      addflaggedpairs(s.genphen.data(), e, nrow, genphenmask.data(), s.ngenphen);
+  for (std::size_t r = 0; r < nparts; ++r) {
+    for (std::int32_t pop = ranges[r].lo; pop <= ranges[r].hi; ++pop) {
+      if (s.hasgenotype) genomicbase[pop] = parts[r].genomicbase[pop];
+      if (s.nphen > 0) all[pop] = parts[r].all[pop];
+      if (s.ngenphen > 0) genotyped[pop] = parts[r].genotyped[pop];
     }
   }
   s.sumgenomicbase = roundedsums(genomicbase);
   s.sumall = roundedsums(all);
   s.sumgenotyped = roundedsums(genotyped);
+
+  if (ahead != nullptr) {
+    ahead->sums.assign((1 + 2 * static_cast<std::size_t>(s.nefftr)) * static_cast<std::size_t>(npop), 0.0f);
+    for (const passpart& part : parts) putequivalentpart(part.equivalent, ahead->sums);
+    if (const std::int64_t stop = t.equivalentstop.load(); stop != nostop) ahead->stop = equivalentstopat(stop);
+    ahead->made = true;
+  }
+}
+
+// sumpass for the stored type of the rows' populations.
+void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s,
+             std::span<const poprange> ranges, workteam* team, equivalentsumsahead* ahead) {
+  if (ind.qmatrix.wide)
+    sumpass<std::uint32_t>(ind, nindiv, s, ranges, team, ahead);
+  else
+    sumpass<std::uint16_t>(ind, nindiv, s, ranges, team, ahead);
+}
+
+}  // namespace
+
+typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv, std::int32_t nefftr,
+                               std::int32_t npop, std::int32_t first, std::int32_t last,
+                               std::span<const poprange> ranges, workteam* team) {
+  typeautosimpass s = newpass(nefftr, npop, first, last);
+  sumpass(ind, nindiv, s, ranges, team, nullptr);
   return s;
+}
+
+typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
+                               std::int32_t nefftr, std::int32_t npop, std::int32_t first,
+                               std::int32_t last) {
+  const std::vector<poprange> whole = autosimranges(ind, nindiv, npop, 1);
+  return sumautosimpass(ind, nindiv, nefftr, npop, first, last, whole, nullptr);
 }
 
 std::int32_t autosimgroupsize(std::int32_t npop, std::int32_t nefftr, const autosimoptions& options) {
@@ -231,8 +656,10 @@ double autosimbytes(std::int32_t npop, std::int32_t nefftr) {
   const double matrix = n * n * sizeof(float);
   const double pairsums = static_cast<double>(autosimpairs(npop)) * sizeof(double) *
                           autosimgroupsize(npop, nefftr, autosimoptions{});
-  const double perpop = (n + 1) * (sizeof(std::ptrdiff_t) + 3 * (sizeof(double) + sizeof(float)) +
-                                   2 * sizeof(pairentry));
+  // Per base population: its pair position, three denominators in 64 and in 32 bits, and the
+  // walk's working rows (a part's checked row and equivalent-number sums), counted as 48 bytes.
+  constexpr double workingbytes = 48;
+  const double perpop = (n + 1) * (sizeof(std::ptrdiff_t) + 3 * (sizeof(double) + sizeof(float)) + workingbytes);
   return matrix + pairsums + perpop;
 }
 
@@ -327,7 +754,7 @@ void writehistogramtable(const cellrows& histogramrows) {
 // allocation is the memory failure, a failed write an input/output failure.
 void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
                            const typeefftrait& efftrait, const typebasepop& basepop,
-                           const autosimoptions& options) {
+                           const autosimoptions& options, workteam* team, equivalentsumsahead* ahead) {
   const std::int32_t npop = std::max(basepop.npop, 0);
   const std::int32_t nefftr = std::max(efftrait.nefftr, 0);
   if (nindiv < 0 || nindiv > individuals.n || individuals.npop > npop ||
@@ -337,6 +764,8 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
 
   try {
     const std::int32_t pergroup = autosimgroupsize(npop, nefftr, options);
+    const std::vector<poprange> ranges =
+        autosimranges(individuals, nindiv, npop, team != nullptr ? team->size * options.partsperworker : 1);
 
     const std::string blankcell(cellwidth, ' ');
     cellrows summaryrows, histogramrows;
@@ -350,7 +779,8 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
     io::openreport(io::unit_autosim);
     for (std::int32_t first = 0; first < nanalyses; first += pergroup) {
       const std::int32_t last = std::min(first + pergroup, nanalyses) - 1;
-      const typeautosimpass pass = sumautosimpass(individuals, nindiv, nefftr, npop, first, last);
+      typeautosimpass pass = newpass(nefftr, npop, first, last);
+      sumpass(individuals, nindiv, pass, ranges, team, first == 0 ? ahead : nullptr);
       for (std::int32_t a = first; a <= last; ++a) {
         fillautosim(autosim, pass, a);
         writeautosimtable(analysislabel(efftrait, a), autosim, basepop, summaryrows,
@@ -364,6 +794,18 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
   } catch (const std::bad_alloc&) {
     outofmemory("the auto-similarity analyses");
   }
+}
+
+void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
+                           const typeefftrait& efftrait, const typebasepop& basepop,
+                           const autosimoptions& options) {
+  computeautosimilarity(individuals, nindiv, efftrait, basepop, options, nullptr, nullptr);
+}
+
+void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
+                           const typeefftrait& efftrait, const typebasepop& basepop,
+                           equivalentsumsahead& ahead, workteam& team) {
+  computeautosimilarity(individuals, nindiv, efftrait, basepop, autosimoptions{}, &team, &ahead);
 }
 
 }  // namespace tvx

@@ -14,10 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/workteam.h"
 #include "records/records.h"
 #include "reports/reports.h"
 
@@ -107,6 +109,36 @@ struct typeautosimpass {
 typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv,
                                std::int32_t nefftr, std::int32_t npop, std::int32_t first,
                                std::int32_t last);
+
+// The base populations lo..hi of one part of a pass: the part sums their denominators and
+// the pairs (a, b), a < b, whose first member a lies in lo..hi. Every part walks all
+// individuals in code order, so each sum is added in the order of one walk whatever the
+// parts; the parts of a pass run at once on a team's workers.
+struct poprange {
+  std::int32_t lo = 1;
+  std::int32_t hi = 0;
+};
+
+// Cuts base populations 1..npop into at most parts ranges, in order, of about the same work
+// as measured on the Q rows of some individuals spread over 1..nindiv (the rows a part has
+// entries in, the entries and the pairs they are the first member of). Always one range at
+// least: {1, npop}, {1, 0} without base populations.
+std::vector<poprange> autosimranges(const typeindividuals& ind, std::int32_t nindiv, std::int32_t npop,
+                                    int parts);
+
+// sumautosimpass split into parts by the ranges, which cover 1..npop in order (the first
+// starts at 1), run on the team's workers (on this thread without a team). The sums do not
+// depend on the ranges; nor does the stop, which is that of the lowest individual met.
+typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv, std::int32_t nefftr,
+                               std::int32_t npop, std::int32_t first, std::int32_t last,
+                               std::span<const poprange> ranges, workteam* team);
+
+// computeautosimilarity (reports.h) with the passes split by base populations on the team's
+// workers when a team is given, and the first pass making the equivalent-number sums into
+// ahead when it is given.
+void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
+                           const typeefftrait& efftrait, const typebasepop& basepop,
+                           const autosimoptions& options, workteam* team, equivalentsumsahead* ahead);
 
 // Fills m (npop x npop) with the auto-similarity matrix of analysis a of pass s: the
 // overlap sums rounded to 32-bit, divided by the 32-bit denominators; -1.0 on the diagonal

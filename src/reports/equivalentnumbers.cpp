@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -40,26 +41,34 @@ constexpr int ncolsclasses = 9;  // Table 2
 // Individuals between the request for a Q row and its use (prefetchqrow).
 constexpr std::int32_t rowsahead = 16;
 
-// Adds the terms (c * q) * f of one individual's Q row to the genotype sums (1..npop).
-void addgenotypeterms(table1<double>& sums, float c, float f, const qrowview& row,
-                      std::int32_t npop, std::int64_t i) {
-  for (const qentry& e : row) {
-    const std::int32_t pop = checkedpop(e, npop, i);
-    float term = (c * e.frac) * f;
-    if (term != 0.0f) sums[pop] += term;
-  }
+// The generation factor 0.5^(generation - 1) as a 32-bit real with gradual underflow, from
+// factors (generations 0..size-1) for the usual generations (std::ldexp is slow to call ten
+// million times).
+float generationfactor(const std::vector<float>& factors, std::int32_t generation) {
+  if (generation >= 0 && static_cast<std::size_t>(generation) < factors.size())
+    return factors[static_cast<std::size_t>(generation)];
+  return std::ldexp(1.0f, 1 - generation);
 }
 
-// Adds the term q * f of every entry of one individual's Q row to the sums of its base
-// population (stride sums per base population, base population 1 first) in columns
-// 0..width-1, masked by their
-// column of mask (presencemasks.h). The phenotype term (w * q) * f with the flag w = 1.0 is
-// q * f; a code without the flag receives +0.0.
+// The base population of an entry of individual i's Q row, which must lie in lo..hi of the
+// part.
+std::int32_t partpop(const equivalentpart& part, const qentry& e, std::int64_t i) {
+  if (e.pop < part.lo || e.pop > part.hi) [[unlikely]]
+    badqentry(i, e.pop, part.npop);
+  return e.pop;
+}
+
+// Adds the term q * f of entries begin..end-1 of one individual's Q row to the sums of their
+// base populations (stride sums per base population, base population lo first) in columns
+// 0..width-1, masked by their column of mask (presencemasks.h). The phenotype term
+// (w * q) * f with the flag w = 1.0 is q * f; a code without the flag receives +0.0.
 template <class Width>
-void addflaggedterms(double* sums, std::size_t stride, const std::uint64_t* mask, Width width,
-                     float f, const qrowview& row, std::int32_t npop, std::int64_t i) {
-  for (const qentry& e : row) {
-    const std::size_t k = static_cast<std::size_t>(checkedpop(e, npop, i) - 1);
+void addflaggedterms(const equivalentpart& part, double* sums, std::size_t stride, const std::uint64_t* mask,
+                     Width width, float f, const qrowview& row, std::size_t begin, std::size_t end,
+                     std::int64_t i) {
+  for (std::size_t x = begin; x < end; ++x) {
+    const qentry e = row[x];
+    const std::size_t k = static_cast<std::size_t>(partpop(part, e, i) - part.lo);
     const float term = e.frac * f;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(static_cast<double>(term));
     double* s = sums + k * stride;
@@ -67,56 +76,75 @@ void addflaggedterms(double* sums, std::size_t stride, const std::uint64_t* mask
   }
 }
 
-// The generation factor 0.5^(generation - 1) as a 32-bit real with gradual underflow, from a
-// table for the usual generations (std::ldexp is slow to call ten million times).
-struct generationfactors {
-  std::vector<float> table;  // generation 0..size-1
-  generationfactors() {
-    for (int g = 0; g <= 160; ++g) table.push_back(std::ldexp(1.0f, 1 - g));
-  }
-  float operator()(std::int32_t generation) const {
-    if (generation >= 0 && static_cast<std::size_t>(generation) < table.size())
-      return table[static_cast<std::size_t>(generation)];
-    return std::ldexp(1.0f, 1 - generation);
-  }
-};
-
 }  // namespace
+
+void startequivalentpart(equivalentpart& part, std::int32_t npop, std::int32_t nefftr, std::int32_t lo,
+                         std::int32_t hi) {
+  part.npop = npop;
+  part.nefftr = nefftr;
+  part.lo = lo;
+  part.hi = hi;
+  const std::size_t width = static_cast<std::size_t>(std::max(hi - lo + 1, 0));
+  const std::size_t ncodes = static_cast<std::size_t>(std::max(nefftr, 0));
+  part.genotype.assign(width, 0.0);
+  part.flagged.assign(width * 2 * ncodes, 0.0);
+  part.mask.assign(2 * ncodes, 0);
+  part.factors.clear();
+  for (int g = 0; g <= 160; ++g) part.factors.push_back(std::ldexp(1.0f, 1 - g));
+}
+
+void addequivalentterms(equivalentpart& part, const typeindividuals& individuals, std::int64_t i,
+                        const qrowview& row, std::size_t begin, std::size_t end, bool flagschecked) {
+  const float f = generationfactor(part.factors, individuals.generation[i]);
+  const float c = individuals.genomicbase[i];
+  if (c >= genomicthreshold) {
+    for (std::size_t x = begin; x < end; ++x) {
+      const qentry e = row[x];
+      const std::size_t k = static_cast<std::size_t>(partpop(part, e, i) - part.lo);
+      const float term = (c * e.frac) * f;
+      if (term != 0.0f) part.genotype[k] += term;
+    }
+  }
+  const std::int32_t nefftr = part.nefftr;
+  if (nefftr == 0) return;
+  // The phenotype masks, then for a genotyped individual the same again for its
+  // genotype-and-phenotype sums, which lie next to the phenotype sums.
+  std::uint64_t* mask = part.mask.data();
+  if (!(flagschecked ? checkedpresencemasks(individuals, i, 1, nefftr, mask)
+                     : presencemasks(individuals, i, 1, nefftr, mask)))
+    return;
+  const bool genotyped = individuals.genotyped[i] != 0;
+  if (genotyped) std::copy(mask, mask + nefftr, mask + nefftr);
+  withfixedwidth(genotyped ? 2 * nefftr : nefftr, [&](auto ncolumns) {
+    addflaggedterms(part, part.flagged.data(), 2 * static_cast<std::size_t>(nefftr), mask, ncolumns, f, row,
+                    begin, end, i);
+  });
+}
+
+void putequivalentpart(const equivalentpart& part, std::vector<float>& sums) {
+  const std::size_t width = static_cast<std::size_t>(part.npop);
+  const std::size_t ncodes = static_cast<std::size_t>(part.nefftr);
+  for (std::int32_t pop = part.lo; pop <= part.hi; ++pop) {
+    const std::size_t k = static_cast<std::size_t>(pop - part.lo);
+    const std::size_t p = static_cast<std::size_t>(pop - 1);
+    sums[p] = static_cast<float>(part.genotype[k]);
+    for (std::size_t a = 0; a < 2 * ncodes; ++a)
+      sums[(1 + a) * width + p] = static_cast<float>(part.flagged[k * 2 * ncodes + a]);
+  }
+}
 
 std::vector<float> sumequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
                                         std::int32_t nefftr, std::int32_t npop) {
-  const std::size_t width = static_cast<std::size_t>(npop);
-  const std::size_t ncodes = static_cast<std::size_t>(nefftr);
-  // The genotype sums; the sums of the codes, base population after base population: the
-  // phenotype sums of codes 1..nefftr, then the genotype-and-phenotype sums.
-  table1<double> genotype;
-  allocate1(genotype, npop, 0.0);
-  std::vector<double> flagged(width * 2 * ncodes, 0.0);
-  std::vector<std::uint64_t> mask(2 * ncodes);
-  const generationfactors factor;
+  std::vector<float> sums((1 + 2 * static_cast<std::size_t>(std::max(nefftr, 0))) *
+                          static_cast<std::size_t>(std::max(npop, 0)));
+  equivalentpart part;
+  startequivalentpart(part, npop, nefftr, 1, npop);
   for (std::int32_t i = 1; i <= nindiv; ++i) {
     if (i + rowsahead <= nindiv) prefetchqrow(individuals, i + rowsahead);
     const qrowview row = qrow(individuals, i);
-    if (row.empty()) continue;
-    float f = factor(individuals.generation[i]);
-    float c = individuals.genomicbase[i];
-    if (c >= genomicthreshold) addgenotypeterms(genotype, c, f, row, npop, i);
-    if (nefftr == 0) continue;
-    // The phenotype masks, then for a genotyped individual the same again for its
-    // genotype-and-phenotype sums, which lie next to the phenotype sums.
-    if (!presencemasks(individuals, i, 1, nefftr, mask.data())) continue;
-    const bool genotyped = individuals.genotyped[i] != 0;
-    if (genotyped) std::copy(mask.begin(), mask.begin() + nefftr, mask.begin() + nefftr);
-    withfixedwidth(genotyped ? 2 * nefftr : nefftr, [&](auto ncolumns) {
-      addflaggedterms(flagged.data(), 2 * ncodes, mask.data(), ncolumns, f, row, npop, i);
-    });
+    if (!row.empty()) addequivalentterms(part, individuals, i, row, 0, row.size());
   }
-  std::vector<float> sums((1 + 2 * ncodes) * width);
-  for (std::size_t p = 0; p < width; ++p) {
-    sums[p] = static_cast<float>(genotype[p + 1]);
-    for (std::size_t a = 0; a < 2 * ncodes; ++a)
-      sums[(1 + a) * width + p] = static_cast<float>(flagged[p * 2 * ncodes + a]);
-  }
+  putequivalentpart(part, sums);
   return sums;
 }
 
@@ -204,6 +232,19 @@ void writeequivalentnumbers(const std::vector<float>& sums, const typeefftrait& 
 void computeequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
                               const typeefftrait& efftrait, const typebasepop& basepop) {
   writeequivalentnumbers(sumequivalentnumbers(individuals, nindiv, efftrait.nefftr, basepop.npop), efftrait, basepop);
+}
+
+// The sums made ahead are written here, at the report's own step, or the stop met while
+// making them raised here, so that the run ends as with the steps in turn.
+void computeequivalentnumbers(const typeindividuals& individuals, std::int32_t nindiv,
+                              const typeefftrait& efftrait, const typebasepop& basepop,
+                              equivalentsumsahead& ahead) {
+  if (!ahead.made) {
+    computeequivalentnumbers(individuals, nindiv, efftrait, basepop);
+    return;
+  }
+  if (ahead.stop) std::rethrow_exception(ahead.stop);
+  writeequivalentnumbers(ahead.sums, efftrait, basepop);
 }
 
 }  // namespace tvx

@@ -35,6 +35,19 @@ inline bool presencemasks(const typeindividuals& ind, std::int64_t i, std::int32
   return seen != 0;
 }
 
+// presencemasks without the check of the flags, for a caller that checks them itself.
+inline bool checkedpresencemasks(const typeindividuals& ind, std::int64_t i, std::int32_t first,
+                                 std::int32_t n, std::uint64_t* mask) {
+  const std::uint8_t* flags = &ind.effecttrait[etindex(ind, i, first)];
+  const std::size_t ncodes = static_cast<std::size_t>(n);
+  unsigned seen = 0;
+  for (std::size_t c = 0; c < ncodes; ++c) {
+    mask[c] = std::uint64_t{0} - (flags[c] != 0);
+    seen |= flags[c];
+  }
+  return seen != 0;
+}
+
 // The term with the 64-bit pattern term where mask has all bits, +0.0 where it has none.
 inline double maskedterm(std::uint64_t term, std::uint64_t mask) {
   return std::bit_cast<double>(term & mask);

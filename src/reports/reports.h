@@ -12,9 +12,9 @@
 // parent code that names no base population) is an internal error; a failed allocation or
 // write ends the run as an input/output or memory failure.
 //
-// Files: descriptivestatistics.cpp, autosimilarity.cpp (the analyses) with autosimtables.cpp
-// (their report tables), weightedgenerations.cpp, equivalentnumbers.cpp, reportmemory.cpp,
-// sidebyside.cpp (the equivalent-number sums made beside the auto-similarity);
+// Files: descriptivestatistics.cpp, autosimilarity.cpp (the analyses, whose walk also makes
+// the equivalent-number sums in the run) with autosimtables.cpp (their report tables),
+// weightedgenerations.cpp, equivalentnumbers.cpp, reportmemory.cpp;
 // basepoptables.h and presencemasks.h hold the helpers they share, autosimilarity.h and
 // equivalentnumbers.h the inner steps their tests call. The run includes this header only.
 #pragma once
@@ -35,6 +35,9 @@ struct autosimoptions {
   // individuals: the analyses are grouped so that a group fits (at least one analysis per
   // pass). Tests lower it to run several passes.
   std::size_t passbytes = std::size_t{512} << 20;
+  // Parts per worker that a pass over the individuals is split into, by base populations,
+  // when it runs on a team of workers.
+  int partsperworker = 1;
 };
 
 // Bytes that computeautosimilarity holds at its peak for npop base populations and nefftr
@@ -87,9 +90,10 @@ struct equivalentsumsahead {
   std::exception_ptr stop;
 };
 
-// computeautosimilarity; with a team of more than one worker, the sums of the equivalent
-// numbers are made into ahead at the same time on a second worker (they read only what the
-// auto-similarity reads). Their report is written later, by the overload of
+// computeautosimilarity on the team's workers, each summing the pairs and denominators of
+// some of the base populations over every individual in code order (so every sum is that of
+// one walk); the same walk makes the sums of the equivalent numbers into ahead (they read
+// only what the auto-similarity reads). Their report is written later, by the overload of
 // computeequivalentnumbers below.
 void computeautosimilarity(const typeindividuals& individuals, std::int32_t nindiv,
                            const typeefftrait& efftrait, const typebasepop& basepop,

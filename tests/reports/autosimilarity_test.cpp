@@ -11,9 +11,11 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/channels.h"
+#include "platform/workteam.h"
 #include "records/records.h"
 #include "platform/textfmt.h"
 #include "reports/reportrun.h"
@@ -377,6 +379,186 @@ TEST(AutoSimilarity, MatricesEqualThePlainComputation) {
                 << ": " << m.v[k] << " against " << want[k];
         }
       }
+    }
+  }
+}
+
+// The 64-bit overlap sums of analysis a over every pair (i, j), i < j, in the order of the
+// pass's sums ((1, 2), (1, 3), ..., (2, 3), ...), computed the plain way: each term formed in
+// 32-bit and added in individual order, as plainautosim adds them.
+std::vector<double> plainpairsums(const std::vector<tvxtest::indiv>& list, int npop, int nefftr, int a) {
+  auto q = [](const tvxtest::indiv& x, int k) {
+    for (const qentry& e : x.q)
+      if (e.pop == k) return e.frac;
+    return 0.0f;
+  };
+  const int code = a > nefftr ? a - nefftr : a;
+  std::vector<double> sums;
+  for (int i = 1; i < npop; ++i) {
+    for (int j = i + 1; j <= npop; ++j) {
+      double sum = 0.0;
+      for (const tvxtest::indiv& x : list) {
+        const float overlap = std::min(q(x, i), q(x, j));
+        if (a == 0) {
+          if (x.genomicbase > 1.0e-8f) sum += x.genomicbase * overlap;
+        } else if (a <= nefftr || x.genotyped != 0) {
+          sum += overlap * static_cast<float>(x.flags[static_cast<std::size_t>(code - 1)]);
+        }
+      }
+      sums.push_back(sum);
+    }
+  }
+  return sums;
+}
+
+// The 64-bit overlap sums of analysis a in pass s, in the order of plainpairsums.
+std::vector<double> passpairsums(const typeautosimpass& s, int a) {
+  const pairsums& sums = a == 0 ? s.genotype : a <= s.nefftr ? s.phen : s.genphen;
+  const std::size_t stride = a == 0 ? 1 : static_cast<std::size_t>(a <= s.nefftr ? s.nphen : s.ngenphen);
+  const std::size_t column = a == 0 ? 0 : static_cast<std::size_t>(a <= s.nefftr ? a - s.phenfirst : a - s.nefftr - s.genphenfirst);
+  std::vector<double> out;
+  for (std::size_t p = 0; p < autosimpairs(s.npop); ++p) out.push_back(sums[p * stride + column]);
+  return out;
+}
+
+// A pass split by base populations, on a team of three workers or on this thread, gives
+// every overlap sum of the plain computation and every denominator of one walk to the last
+// bit, however the base populations are cut: parts of one
+// base population, more parts asked for than there are base populations, uneven parts,
+// base populations that no individual reaches, and walks over several blocks of
+// individuals (8192 each), more than are checked ahead of the parts (16).
+TEST(AutoSimilarity, SplitsByBasePopulationGiveTheSumsOfOneWalk) {
+  struct splitcase {
+    const char* what;
+    int npop, nefftr, nindiv, maxrow;
+    int spread;  // the rows' base populations p become p * spread (0: as drawn)
+    std::vector<std::vector<poprange>> splits;  // besides those of autosimranges
+  };
+  const splitcase cases[] = {
+      {"one base population", 1, 2, 50, 1, 0, {}},
+      {"more parts than base populations", 3, 1, 300, 3, 0, {{{1, 1}, {2, 2}, {3, 3}}}},
+      {"uneven parts", 9, 3, 400, 9, 0, {{{1, 1}, {2, 8}, {9, 9}}, {{1, 7}, {8, 9}}}},
+      {"base populations no individual reaches", 16, 2, 400, 6, 2, {{{1, 4}, {5, 12}, {13, 16}}}},
+      {"several blocks of individuals", 7, 2, 20000, 7, 0, {{{1, 2}, {3, 4}, {5, 7}}}},
+      {"more blocks than are checked ahead", 4, 1, 170000, 3, 0, {{{1, 1}, {2, 2}, {3, 4}}}},
+  };
+  std::mt19937 rng(7029);
+  workteam team;
+  startteam(team, 3);
+  for (const splitcase& t : cases) {
+    SCOPED_TRACE(t.what);
+    const int drawn = t.spread > 0 ? t.npop / t.spread - 2 : t.npop;
+    std::vector<tvxtest::indiv> list = randomindividuals(rng, t.nindiv, drawn, t.nefftr, t.maxrow);
+    // Some tiny fractions among the others, so that the 64-bit sums round and any other
+    // order of the individuals shows.
+    for (std::size_t k = 0; k < list.size(); k += 5)
+      if (!list[k].q.empty()) list[k].q.back().frac = std::ldexp(list[k].q.back().frac, -45);
+    if (t.spread > 0)
+      for (tvxtest::indiv& x : list)
+        for (qentry& e : x.q) e.pop *= t.spread;
+    const typeindividuals ind = tvxtest::makeindividuals(list, t.npop, t.nefftr);
+    std::vector<std::vector<poprange>> splits = t.splits;
+    for (int parts : {2, 3, t.npop + 3}) splits.push_back(autosimranges(ind, t.nindiv, t.npop, parts));
+    const int last = 2 * t.nefftr;
+    std::vector<std::vector<double>> plain;
+    for (int a = 0; a <= last; ++a) plain.push_back(plainpairsums(list, t.npop, t.nefftr, a));
+    const auto bits = [](const std::vector<double>& v) {
+      std::vector<std::uint64_t> out;
+      for (double d : v) out.push_back(std::bit_cast<std::uint64_t>(d));
+      return out;
+    };
+    for (int first : {0, 1}) {
+      const typeautosimpass oneway = sumautosimpass(ind, t.nindiv, t.nefftr, t.npop, first, last);
+      for (int a = first; a <= last; ++a) EXPECT_EQ(bits(passpairsums(oneway, a)), bits(plain[a])) << "analysis " << a;
+      for (const std::vector<poprange>& split : splits) {
+        SCOPED_TRACE(std::to_string(split.size()) + " parts, first part up to " + std::to_string(split[0].hi));
+        for (workteam* on : {&team, static_cast<workteam*>(nullptr)}) {
+          const typeautosimpass pass = sumautosimpass(ind, t.nindiv, t.nefftr, t.npop, first, last, split, on);
+          for (int a = first; a <= last; ++a) EXPECT_EQ(bits(passpairsums(pass, a)), bits(plain[a])) << "analysis " << a;
+          EXPECT_EQ(pass.sumgenomicbase.values, oneway.sumgenomicbase.values);
+          EXPECT_EQ(pass.sumall.values, oneway.sumall.values);
+          EXPECT_EQ(pass.sumgenotyped.values, oneway.sumgenotyped.values);
+        }
+      }
+    }
+  }
+}
+
+// The ranges cover the base populations in order, each at least one, as many as asked for
+// when there are enough base populations with work, and never more.
+TEST(AutoSimilarity, RangesCoverTheBasePopulationsInOrder) {
+  std::mt19937 rng(3);
+  for (int npop : {0, 1, 2, 5, 40}) {
+    const std::vector<tvxtest::indiv> list = randomindividuals(rng, 500, npop, 1, 8);
+    const typeindividuals ind = tvxtest::makeindividuals(list, npop, 1);
+    for (int parts : {1, 2, 4, 7, 100}) {
+      const std::vector<poprange> ranges = autosimranges(ind, 500, npop, parts);
+      ASSERT_FALSE(ranges.empty());
+      EXPECT_LE(static_cast<int>(ranges.size()), std::max(1, std::min(parts, npop)));
+      EXPECT_EQ(ranges.front().lo, 1);
+      EXPECT_EQ(ranges.back().hi, npop);
+      for (std::size_t r = 0; r < ranges.size(); ++r) {
+        EXPECT_LE(ranges[r].lo, std::max(ranges[r].hi, 1));
+        if (r > 0) {
+          EXPECT_EQ(ranges[r].lo, ranges[r - 1].hi + 1);
+        }
+      }
+      if (npop >= 40 && parts <= 7) {
+        EXPECT_EQ(static_cast<int>(ranges.size()), parts);
+      }
+    }
+  }
+}
+
+// A split pass over a broken table stops where one walk stops: at the lowest individual met,
+// and of one individual at its row out of order before its presence flags, whichever part
+// meets it and whichever part checks its row whole (the parts take the blocks of 8192
+// individuals in turn).
+TEST(AutoSimilarity, SplitPassStopsWhereOneWalkStops) {
+  enum class fault { roworder, hiddenorder, flag, both };
+  struct stopcase {
+    const char* what;
+    std::vector<std::pair<int, fault>> faults;
+    const char* message;
+  };
+  const stopcase cases[] = {
+      {"row out of order, then a flag", {{9000, fault::roworder}, {15000, fault::flag}},
+       "Q row of individual 9000 out of base-population order"},
+      {"a flag, then a row out of order", {{100, fault::flag}, {9000, fault::roworder}},
+       "presence flag other than 0 or 1 of individual 100"},
+      {"two rows out of order in blocks checked by other parts", {{17000, fault::roworder}, {12000, fault::roworder}},
+       "Q row of individual 12000 out of base-population order"},
+      {"disorder before the entries of the parts that read the row", {{16500, fault::hiddenorder}},
+       "Q row of individual 16500 out of base-population order"},
+      {"row and flag of one individual", {{9001, fault::both}}, "Q row of individual 9001 out of base-population order"},
+  };
+  const int npop = 6, nindiv = 20000;
+  const std::vector<poprange> split = {{1, 2}, {3, 4}, {5, 6}};
+  const typeefftrait efftrait = tvxtest::makeefftrait({"animal_bw"});
+  workteam team;
+  startteam(team, 3);
+  for (const stopcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<tvxtest::indiv> list(static_cast<std::size_t>(nindiv));
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      list[k].q = {{static_cast<int>(k % 3) + 1, 0.5f}, {static_cast<int>(k % 3) + 4, 0.5f}};
+      list[k].flags = {static_cast<int>(k % 2)};
+    }
+    for (const auto& [i, kind] : c.faults) {
+      tvxtest::indiv& x = list[static_cast<std::size_t>(i - 1)];
+      if (kind == fault::roworder) x.q = {{5, 0.5f}, {2, 0.5f}};
+      if (kind == fault::both) x.q = {{1, 0.25f}, {4, 0.25f}, {3, 0.5f}};  // part 1..2 reads its flags
+      if (kind == fault::hiddenorder) x.q = {{4, 0.25f}, {3, 0.25f}, {6, 0.5f}};
+      if (kind == fault::flag || kind == fault::both) x.flags = {2};
+    }
+    const typeindividuals ind = tvxtest::makeindividuals(list, npop, 1);
+    const std::string want = std::string("Tessivondra: internal error: ") + c.message + "\n";
+    const auto oneway = tvxtest::runinprocess([&] { sumautosimpass(ind, nindiv, 1, npop, 0, 2); });
+    EXPECT_EQ(oneway.err, want);
+    for (workteam* on : {&team, static_cast<workteam*>(nullptr)}) {
+      const auto split3 = tvxtest::runinprocess([&] { sumautosimpass(ind, nindiv, 1, npop, 0, 2, split, on); });
+      EXPECT_EQ(split3.status, 2);
+      EXPECT_EQ(split3.err, want);
     }
   }
 }
