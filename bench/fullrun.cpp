@@ -114,11 +114,11 @@ const std::vector<benchcase> allcases = {
     {"10m",
      "10,000,000 animals, 200 base populations, 500,000 genotyped, 4 effect-trait codes",
      {"--individuals", "10000000", "--basepops", "200", "--genotyped", "500000"},
-     {7.0, 1.5 * 1024, 2.5, 1.7 * 1024, 2.5, 0.4, 0.35, 0.6, 1.0}},
+     {6.0, 1.5 * 1024, 2.5, 1.7 * 1024, 1.6, 0.4, 0.35, 0.6, 1.0}},
     {"36m",
      "36,000,000 animals, 300 base populations, 2,000,000 genotyped, 4 effect-trait codes",
      {"--individuals", "36000000", "--basepops", "300", "--genotyped", "2000000"},
-     {30.0, 0, 10.0, 6.0 * 1024, 10.0, 0, 0, 0, 1.0}},
+     {30.0, 0, 10.0, 6.0 * 1024, 8.0, 0, 0, 0, 1.0}},
 };
 
 // The input files that the generator writes with its default prefix and genotype form.
