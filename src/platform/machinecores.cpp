@@ -18,17 +18,11 @@
 #include <string>
 #include <thread>
 
+#include "platform/textfmt.h"
+
 namespace tvx {
 
 namespace {
-
-// text without the blanks around it.
-std::string_view trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The whole number that text is (a sign allowed); false when it is not one or is too large.
 bool wholenumber(std::string_view text, std::int64_t& value) {
@@ -77,7 +71,7 @@ int groupquota(const std::string& mount, std::string path, const char* limitfile
     const std::string dir = mount + path;
     const std::string limit = filetext(dir + "/" + limitfile);
     if (!limit.empty()) {
-      least = leastquota(least, *periodfile ? quotaprocessors(limit, trimmed(filetext(dir + "/" + periodfile)))
+      least = leastquota(least, *periodfile ? quotaprocessors(limit, trimspace(filetext(dir + "/" + periodfile)))
                                             : quotaprocessors(limit, {}));
     }
     if (path.empty() || path == "/") return least;
@@ -141,7 +135,7 @@ bool readtaskstat(std::string_view line, taskstate& t) {
   std::string_view rest = line.substr(close + 2);
   for (int field = 3; field <= 41; ++field) {
     const std::size_t blank = rest.find(' ');
-    const std::string_view value = trimmed(rest.substr(0, blank));
+    const std::string_view value = trimspace(rest.substr(0, blank));
     if (field == 3) t.running = value == "R";
     if (field == 19 && !wholenumber(value, t.nice)) return false;
     if (field == 20 && !wholenumber(value, t.threads)) return false;
@@ -271,7 +265,7 @@ int busytasks(const machinesource& source) {
 }  // namespace
 
 int quotaprocessors(std::string_view quota, std::string_view period) {
-  quota = trimmed(quota);
+  quota = trimspace(quota);
   if (period.empty()) {  // "quota period" in one file
     const std::size_t blank = quota.find(' ');
     if (blank == std::string_view::npos) return 0;
@@ -279,7 +273,7 @@ int quotaprocessors(std::string_view quota, std::string_view period) {
     quota = quota.substr(0, blank);
   }
   std::int64_t q = 0, p = 0;  // "max" and -1 set no limit
-  if (!wholenumber(quota, q) || !wholenumber(trimmed(period), p) || q <= 0 || p <= 0) return 0;
+  if (!wholenumber(quota, q) || !wholenumber(trimspace(period), p) || q <= 0 || p <= 0) return 0;
   const std::int64_t n = q / p + (q % p != 0 ? 1 : 0);
   return static_cast<int>(std::min<std::int64_t>(n, std::numeric_limits<int>::max()));
 }

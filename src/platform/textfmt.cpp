@@ -31,6 +31,13 @@ std::string_view trimleft(std::string_view s) {
   return s.substr(begin);
 }
 
+std::string_view trimspace(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 bool isblank(std::string_view s) { return trimright(s).empty(); }
 
 bool holdsnoname(std::string_view s) {

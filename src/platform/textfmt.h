@@ -30,6 +30,10 @@ std::string_view trimright(std::string_view s);
 // s without its leading blanks.
 std::string_view trimleft(std::string_view s);
 
+// s without the white space around it (blanks, tabs, line ends, form and line feeds): a value
+// of the system's own files or of an environment variable.
+std::string_view trimspace(std::string_view s);
+
 // True when s holds only blanks (or is empty).
 bool isblank(std::string_view s);
 

@@ -15,14 +15,6 @@ namespace tvx {
 
 namespace {
 
-// text without the blanks around it.
-std::string_view trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // True when text is word in any case.
 bool sameword(std::string_view text, std::string_view word) {
   return text.size() == word.size() &&
@@ -33,7 +25,7 @@ bool sameword(std::string_view text, std::string_view word) {
 // A positive whole number of decimal digits, held at the largest 64-bit value when larger; 0
 // for anything else.
 std::int64_t positivenumber(std::string_view text) {
-  text = trimmed(text);
+  text = trimspace(text);
   if (text.empty()) return 0;
   std::int64_t value = 0;
   for (char c : text) {
@@ -56,7 +48,7 @@ std::int64_t firstoflist(std::string_view text, std::string& written) {
     if (n == 0) return 0;
     if (head) {
       first = n;
-      firsttext = trimmed(text.substr(0, comma));
+      firsttext = trimspace(text.substr(0, comma));
     }
     if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);
@@ -71,11 +63,11 @@ threadsettings parsethreadsettings(const char* numthreads, const char* dynamic, 
   threadsettings s;
   if (numthreads != nullptr) s.numthreads = firstoflist(numthreads, s.numthreadstext);
   if (dynamic != nullptr) {
-    const std::string_view d = trimmed(dynamic);
+    const std::string_view d = trimspace(dynamic);
     s.dynamic = sameword(d, "true") ? 1 : sameword(d, "false") ? 0 : -1;
   }
   if (waitpolicy != nullptr) {
-    const std::string_view w = trimmed(waitpolicy);
+    const std::string_view w = trimspace(waitpolicy);
     s.wait = sameword(w, "active")    ? waitpolicy::active
              : sameword(w, "passive") ? waitpolicy::passive
                                       : waitpolicy::brief;

@@ -19,24 +19,8 @@ namespace tvx {
 [[noreturn]] void badpresenceflag(std::int64_t i);
 
 // Sets mask[0..n-1] from the presence flags of codes first..first+n-1 of individual i (all
-// bits for a flagged code, none otherwise); returns whether any of them is flagged. A flag
-// other than 0 or 1 is an internal error.
-inline bool presencemasks(const typeindividuals& ind, std::int64_t i, std::int32_t first,
-                          std::int32_t n, std::uint64_t* mask) {
-  const std::uint8_t* flags = &ind.effecttrait[etindex(ind, i, first)];
-  const std::size_t ncodes = static_cast<std::size_t>(n);
-  unsigned seen = 0;
-  for (std::size_t c = 0; c < ncodes; ++c) {
-    mask[c] = std::uint64_t{0} - (flags[c] != 0);
-    seen |= flags[c];
-  }
-  if (seen > 1) [[unlikely]]
-    badpresenceflag(i);
-  return seen != 0;
-}
-
-// presencemasks without the check of the flags, for a caller that checks them itself.
-inline bool checkedpresencemasks(const typeindividuals& ind, std::int64_t i, std::int32_t first,
+// bits for a flagged code, none otherwise); returns the flags or-ed together.
+inline unsigned setpresencemasks(const typeindividuals& ind, std::int64_t i, std::int32_t first,
                                  std::int32_t n, std::uint64_t* mask) {
   const std::uint8_t* flags = &ind.effecttrait[etindex(ind, i, first)];
   const std::size_t ncodes = static_cast<std::size_t>(n);
@@ -45,7 +29,23 @@ inline bool checkedpresencemasks(const typeindividuals& ind, std::int64_t i, std
     mask[c] = std::uint64_t{0} - (flags[c] != 0);
     seen |= flags[c];
   }
+  return seen;
+}
+
+// Sets mask[0..n-1] as setpresencemasks does; returns whether any of the codes is flagged. A
+// flag other than 0 or 1 is an internal error.
+inline bool presencemasks(const typeindividuals& ind, std::int64_t i, std::int32_t first,
+                          std::int32_t n, std::uint64_t* mask) {
+  const unsigned seen = setpresencemasks(ind, i, first, n, mask);
+  if (seen > 1) [[unlikely]]
+    badpresenceflag(i);
   return seen != 0;
+}
+
+// presencemasks without the check of the flags, for a caller that checks them itself.
+inline bool checkedpresencemasks(const typeindividuals& ind, std::int64_t i, std::int32_t first,
+                                 std::int32_t n, std::uint64_t* mask) {
+  return setpresencemasks(ind, i, first, n, mask) != 0;
 }
 
 // The term with the 64-bit pattern term where mask has all bits, +0.0 where it has none.

@@ -270,44 +270,60 @@ TEST(AutoSimilarity, BrokenTableOfIndividualsIsAnInternalError) {
   }
 }
 
-// The matrix of analysis a (0 genotype, 1..nefftr phenotype, nefftr+1..2 nefftr
-// genotype-and-phenotype) computed the plain way: every pair outside, every individual
-// inside, each term formed in 32-bit and added to a 64-bit sum from +0.0 in individual
-// order, zero terms included.
+// The fraction of base population k in x's Q row (0 when the row has none).
+float qfraction(const tvxtest::indiv& x, int k) {
+  for (const qentry& e : x.q)
+    if (e.pop == k) return e.frac;
+  return 0.0f;
+}
+
+// The 64-bit overlap sums of analysis a (0 genotype, 1..nefftr phenotype, nefftr+1..2 nefftr
+// genotype-and-phenotype) over every pair (i, j), i < j, in the order of the pass's sums
+// ((1, 2), (1, 3), ..., (2, 3), ...), computed the plain way: each term formed in 32-bit and
+// added to a 64-bit sum from +0.0 in individual order, zero terms included.
+std::vector<double> plainpairsums(const std::vector<tvxtest::indiv>& list, int npop, int nefftr, int a) {
+  const int code = a > nefftr ? a - nefftr : a;
+  std::vector<double> sums;
+  for (int i = 1; i < npop; ++i) {
+    for (int j = i + 1; j <= npop; ++j) {
+      double sum = 0.0;
+      for (const tvxtest::indiv& x : list) {
+        const float overlap = std::min(qfraction(x, i), qfraction(x, j));
+        if (a == 0) {
+          if (x.genomicbase > 1.0e-8f) sum += x.genomicbase * overlap;
+        } else if (a <= nefftr || x.genotyped != 0) {
+          sum += overlap * static_cast<float>(x.flags[static_cast<std::size_t>(code - 1)]);
+        }
+      }
+      sums.push_back(sum);
+    }
+  }
+  return sums;
+}
+
+// The matrix of analysis a computed the plain way: the denominators and the overlap sums of
+// plainpairsums, every individual's term formed in 32-bit and added to a 64-bit sum from +0.0
+// in individual order.
 std::vector<float> plainautosim(const std::vector<tvxtest::indiv>& list, int npop, int nefftr,
                                 int a) {
-  const float threshold = 1.0e-8f;
-  auto q = [](const tvxtest::indiv& x, int k) {
-    for (const qentry& e : x.q)
-      if (e.pop == k) return e.frac;
-    return 0.0f;
-  };
-  const int code = a > nefftr ? a - nefftr : a;
   std::vector<float> denom(static_cast<std::size_t>(npop) + 1);
   for (int k = 1; k <= npop; ++k) {
     double sum = 0.0;
     for (const tvxtest::indiv& x : list) {
       if (a == 0) {
-        if (std::fabs(x.genomicbase) > threshold) sum += x.genomicbase * q(x, k);
+        if (std::fabs(x.genomicbase) > 1.0e-8f) sum += x.genomicbase * qfraction(x, k);
       } else if (a <= nefftr || x.genotyped == 1) {
-        sum += q(x, k);
+        sum += qfraction(x, k);
       }
     }
     denom[static_cast<std::size_t>(k)] = static_cast<float>(sum);
   }
+  const std::vector<double> sums = plainpairsums(list, npop, nefftr, a);
   std::vector<float> m(static_cast<std::size_t>(npop) * static_cast<std::size_t>(npop), -1.0f);
+  std::size_t pair = 0;
   for (int i = 1; i < npop; ++i) {
     for (int j = i + 1; j <= npop; ++j) {
-      double sum = 0.0;
-      for (const tvxtest::indiv& x : list) {
-        const float overlap = std::min(q(x, i), q(x, j));
-        if (a == 0) {
-          if (x.genomicbase > threshold) sum += x.genomicbase * overlap;
-        } else if (a <= nefftr || x.genotyped != 0) {
-          sum += overlap * static_cast<float>(x.flags[static_cast<std::size_t>(code - 1)]);
-        }
-      }
-      const float n = static_cast<float>(sum);
+      const float n = static_cast<float>(sums[pair++]);
       const float di = denom[static_cast<std::size_t>(i)];
       const float dj = denom[static_cast<std::size_t>(j)];
       if (di != 0.0f) m[static_cast<std::size_t>((i - 1) * npop + j - 1)] = n / di;
@@ -381,34 +397,6 @@ TEST(AutoSimilarity, MatricesEqualThePlainComputation) {
       }
     }
   }
-}
-
-// The 64-bit overlap sums of analysis a over every pair (i, j), i < j, in the order of the
-// pass's sums ((1, 2), (1, 3), ..., (2, 3), ...), computed the plain way: each term formed in
-// 32-bit and added in individual order, as plainautosim adds them.
-std::vector<double> plainpairsums(const std::vector<tvxtest::indiv>& list, int npop, int nefftr, int a) {
-  auto q = [](const tvxtest::indiv& x, int k) {
-    for (const qentry& e : x.q)
-      if (e.pop == k) return e.frac;
-    return 0.0f;
-  };
-  const int code = a > nefftr ? a - nefftr : a;
-  std::vector<double> sums;
-  for (int i = 1; i < npop; ++i) {
-    for (int j = i + 1; j <= npop; ++j) {
-      double sum = 0.0;
-      for (const tvxtest::indiv& x : list) {
-        const float overlap = std::min(q(x, i), q(x, j));
-        if (a == 0) {
-          if (x.genomicbase > 1.0e-8f) sum += x.genomicbase * overlap;
-        } else if (a <= nefftr || x.genotyped != 0) {
-          sum += overlap * static_cast<float>(x.flags[static_cast<std::size_t>(code - 1)]);
-        }
-      }
-      sums.push_back(sum);
-    }
-  }
-  return sums;
 }
 
 // The 64-bit overlap sums of analysis a in pass s, in the order of plainpairsums.
