@@ -253,10 +253,9 @@ void checkblock(const walk& w, std::int64_t b, checkedblock<Pop>& slot, std::ato
       lowerstop(stop, 2 * std::int64_t{i});
       return;
     }
-    const bool phenvalid = s.nphen == 0 || flagsvalid(ind, i, s.phenfirst, s.nphen);
-    const bool genphenvalid =
-        s.ngenphen == 0 || ind.genotyped[i] == 0 || flagsvalid(ind, i, s.genphenfirst, s.ngenphen);
-    if (n >= 2 && !(phenvalid && genphenvalid)) {
+    // The pair sums read the pass's flags of an individual with two entries or more.
+    if (n >= 2 && !((s.nphen == 0 || flagsvalid(ind, i, s.phenfirst, s.nphen)) &&
+                    (s.ngenphen == 0 || ind.genotyped[i] == 0 || flagsvalid(ind, i, s.genphenfirst, s.ngenphen)))) {
       lowerstop(stop, 2 * std::int64_t{i} + 1);
       return;
     }
