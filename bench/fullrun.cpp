@@ -328,8 +328,8 @@ int busynice(const std::string& load) { return load == "nice19" ? 19 : 0; }
 std::string loadname(const std::string& load, int cores) {
   const int k = busycount(load, cores);
   if (k == 0) return "quiet machine";
+  if (load == "nice19") return std::to_string(k) + " processes at nice 19 (two per core)";
   std::string name = std::to_string(k) + " busy process" + (k == 1 ? "" : "es");
-  if (load == "nice19") name = std::to_string(k) + " processes at nice 19 (two per core)";
   if (load == "half") name += " (half the cores)";
   if (load == "cores") name += " (every core)";
   if (load == "cores2") name += " (two per core)";
@@ -406,20 +406,21 @@ void readthrough(const std::string& path) {
   }
 }
 
-// Peak resident memory of process pid in MiB (0 when it has gone).
-double peakmemoryof(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
+// What the status file of a process tells: its peak resident memory and its threads.
+struct processstatus {
+  double peakmib = 0;  // MiB
+  int threads = 0;
+};
 
-// The threads of process pid (0 when it has gone).
-int threadsof(pid_t pid) {
+// The status of process pid, read once (zeros when it has gone).
+processstatus statusof(pid_t pid) {
+  processstatus st;
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
-  return 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) st.peakmib = std::atof(line.c_str() + 6) / 1024.0;
+    if (line.rfind("Threads:", 0) == 0) st.threads = std::atoi(line.c_str() + 8);
+  }
+  return st;
 }
 
 // Processor time, user and system, that process pid has used so far, in seconds.
@@ -482,8 +483,9 @@ runfigures runonce(const settings& s, const std::string& dir, int threads) {
         h.heading.resize(h.heading.size() - 4);
       h.seconds = t;
       h.cpu = cpuof(pid);
-      h.hwmmib = peakmemoryof(pid);
-      r.threads = std::max(r.threads, threadsof(pid));
+      const processstatus st = statusof(pid);
+      h.hwmmib = st.peakmib;
+      r.threads = std::max(r.threads, st.threads);
       r.headings.push_back(h);
     }
     pending.erase(0, start);

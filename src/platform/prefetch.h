@@ -21,10 +21,10 @@ inline void prefetch(const void* p) {
 }
 
 // As prefetch, for a cache line that is about to be written (on x86-64 without a target of
-// its own the compiler loads it as for reading).
+// its own the compiler loads it as for reading, so this is prefetch there).
 inline void prefetchforwrite(const void* p) {
 #if defined(__GNUC__) && defined(__x86_64__)
-  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+  prefetch(p);
 #elif defined(__GNUC__)
   __builtin_prefetch(p, 1);
 #else

@@ -40,21 +40,15 @@ std::int64_t positivenumber(std::string_view text) {
 // The first number of a list of positive numbers separated by commas, and in written its
 // digits without leading zeros; 0 (written untouched) when any of them is not one.
 std::int64_t firstoflist(std::string_view text, std::string& written) {
-  std::int64_t first = 0;
-  std::string_view firsttext;
-  for (bool head = true;; head = false) {
-    const std::size_t comma = text.find(',');
-    const std::int64_t n = positivenumber(text.substr(0, comma));
-    if (n == 0) return 0;
-    if (head) {
-      first = n;
-      firsttext = trimspace(text.substr(0, comma));
-    }
+  for (std::string_view rest = text;;) {
+    const std::size_t comma = rest.find(',');
+    if (positivenumber(rest.substr(0, comma)) == 0) return 0;
     if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
+    rest.remove_prefix(comma + 1);
   }
-  written = firsttext.substr(firsttext.find_first_not_of('0'));
-  return first;
+  const std::string_view first = trimspace(text.substr(0, text.find(',')));
+  written = first.substr(first.find_first_not_of('0'));
+  return positivenumber(first);
 }
 
 }  // namespace

@@ -37,23 +37,22 @@ constexpr std::uint64_t qslicewords = std::uint64_t{1} << 16;
 void newqblock(typeqmatrix& q, qrowwriter& w, std::uint64_t words) {
   qblocks& blocks = *q.blocks;
   const std::lock_guard<std::mutex> hold(blocks.cutting);
-  const std::uint32_t count = blocks.count.load(std::memory_order_relaxed);
+  std::uint32_t count = blocks.count.load(std::memory_order_relaxed);
   if (count == 0 || blocks.size - blocks.cut < words) {
     // The last block's rest is too small: a new block (the rest stays unused).
-    const std::uint32_t k = count;
-    const std::uint64_t capacity = std::max(qblockwords(k), words);
+    const std::uint64_t capacity = std::max(qblockwords(count), words);
     // The location holds the word where a row starts in 32 bits.
-    if (k >= maxqblocks || capacity > std::uint64_t{0xffffffff}) outofmemory("the Q matrix");
+    if (count >= maxqblocks || capacity > std::uint64_t{0xffffffff}) outofmemory("the Q matrix");
     try {
-      blocks.slot[k].reset(new std::byte[capacity * 4]);  // left uncleared: every word read is written first
+      blocks.slot[count].reset(new std::byte[capacity * 4]);  // left uncleared: every word read is written first
     } catch (const std::bad_alloc&) {
       outofmemory("the Q matrix");
     }
-    blocks.count.store(k + 1, std::memory_order_relaxed);
+    blocks.count.store(++count, std::memory_order_relaxed);
     blocks.cut = 0;
     blocks.size = capacity;
   }
-  const std::uint32_t last = blocks.count.load(std::memory_order_relaxed) - 1;
+  const std::uint32_t last = count - 1;
   const std::uint64_t take = std::min(std::max(words, qslicewords), blocks.size - blocks.cut);
   if (w.capacity != 0 && w.block == last && w.capacity == blocks.cut)
     w.capacity += take;

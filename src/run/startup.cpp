@@ -19,6 +19,9 @@ namespace tvx {
 
 namespace {
 
+// The signals by which an end is asked from outside.
+constexpr int endingsignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 // The handler of SIGTERM, SIGINT and SIGHUP: removes the temporary report files and raises
 // the signal again. It was reset to its default action as the handler began (SA_RESETHAND)
 // and is blocked until the handler returns, when it ends the process.
@@ -44,8 +47,8 @@ void handlesignals() {
   ending.sa_handler = endbysignal;
   ending.sa_flags = SA_RESETHAND | SA_RESTART;
   sigemptyset(&ending.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending.sa_mask, signal);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int signal : endingsignals) sigaddset(&ending.sa_mask, signal);
+  for (int signal : endingsignals) {
     struct sigaction before {};
     if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &ending, nullptr);

@@ -37,12 +37,15 @@ TEST(Signals, AClosedStandardOutputLeavesEveryFile) {
   }
 }
 
+// True when name is that of a report's temporary file: it ends in ".tmp".
+bool temporaryname(const std::string& name) { return name.size() > 4 && name.ends_with(".tmp"); }
+
 // The names of the files in dir that end in ".tmp".
 std::vector<std::string> temporaryfiles(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) names.push_back(name);
+    if (temporaryname(name)) names.push_back(name);
   }
   return names;
 }
@@ -84,7 +87,7 @@ signalled signalwhilereporting(const std::string& dir, int signal) {
       const inotify_event& e = *reinterpret_cast<const inotify_event*>(events + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + e.len);
       const std::string name = e.len > 0 ? e.name : "";
-      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+      if (!temporaryname(name)) continue;
       ::kill(pid, SIGSTOP);
       if (::waitpid(pid, &got.wstatus, WUNTRACED) != pid || !WIFSTOPPED(got.wstatus)) {
         over = true;  // it ended before it stopped
