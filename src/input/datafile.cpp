@@ -246,12 +246,10 @@ struct datawalk {
   void absorb(datasink& s, std::int64_t lines) {
     if (s.ranonrecord != 0) recordranon(file, nrec + s.ranonrecord, lines + s.ranonline + 1, s.ranonbefore, nvalues);
     if (s.faultrecord != 0) {
-      const std::string record = "record " + inttextshort(nrec + s.faultrecord);
       const std::string& shown = s.fields[static_cast<std::size_t>(s.faultcolumn)].shown;
       const std::string column = " in column " + inttextshort(s.faultcolumn);
-      if (s.faultoutofrange)
-        infail(file, record + " holds the ID '" + shown + "'" + column + ", out of the range " + std::string(idrange));
-      infail(file, record + " holds the unreadable value '" + shown + "'" + column);
+      if (s.faultoutofrange) valueoutofrange(file, nrec + s.faultrecord, "ID", shown, idrange, column);
+      unreadablevalue(file, nrec + s.faultrecord, shown, column);
     }
     nrec += s.nrecords;
     addcount(ids, s.ids);

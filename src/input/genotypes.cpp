@@ -70,11 +70,8 @@ void markcounted(const marking& m, std::int32_t id, idcount& c) { countid(c, id,
 // which is no integer (unreadable) or an integer outside range.
 [[noreturn]] void badvalue(const inreader& r, std::int64_t irec, std::string_view text, std::string_view what,
                            std::string_view range) {
-  const std::string record = "record " + inttextshort(irec);
-  if (outsideint32(text))
-    infail(r, record + " holds the " + std::string(what) + " '" + quotedvalue(text) + "', out of the range " +
-                  std::string(range));
-  infail(r, record + " holds the unreadable value '" + quotedvalue(text) + "'");
+  if (outsideint32(text)) valueoutofrange(r, irec, what, quotedvalue(text), range);
+  unreadablevalue(r, irec, quotedvalue(text));
 }
 
 // Ends the run: the file ends after nread of its ngeno counted IDs.

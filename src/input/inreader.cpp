@@ -252,6 +252,17 @@ void infail(const inreader& r, std::string_view why) {
   iofail("cannot read " + r.role + " '" + r.name + "'" + r.readas + ": " + std::string(why));
 }
 
+void unreadablevalue(const inreader& r, std::int64_t irec, std::string_view shown, std::string_view at) {
+  infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + std::string(shown) + "'" +
+                std::string(at));
+}
+
+void valueoutofrange(const inreader& r, std::int64_t irec, std::string_view what, std::string_view shown,
+                     std::string_view range, std::string_view at) {
+  infail(r, "record " + inttextshort(irec) + " holds the " + std::string(what) + " '" + std::string(shown) + "'" +
+                std::string(at) + ", out of the range " + std::string(range));
+}
+
 void recordranon(const inreader& r, std::int64_t irec, std::int64_t line, std::int32_t before,
                  std::int32_t nvalues) {
   infail(r, "record " + inttextshort(irec) + " (line " + inttextshort(line) + ") holds " + inttextshort(before) +
