@@ -169,22 +169,13 @@ bool valueonline(inreader& r) {
   bool aftercomma = r.aftercomma;
   std::size_t i = r.pos;
   for (;;) {
-    if (i == r.end) {
-      const std::size_t ahead = i - r.pos;
-      if (!refill(r, r.pos)) return false;
-      i = r.pos + ahead;
-      continue;
-    }
-    const char c = r.buf[i];
-    if (islineend(c)) return false;
-    if (c != ',') {
-      if (!isfreeblank(c)) return true;
-    } else if (aftercomma) {
-      return true;
-    } else {
-      aftercomma = true;
-    }
-    ++i;
+    const char* const end = r.buf.get() + r.end;
+    const char* const q = nextvalueonline(r.buf.get() + i, end, aftercomma);
+    if (q != end) return !islineend(*q);
+    // The line goes on past the block: keep what is not taken and look on.
+    const std::size_t ahead = r.end - r.pos;
+    if (!refill(r, r.pos)) return false;
+    i = r.pos + ahead;
   }
 }
 
