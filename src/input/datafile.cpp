@@ -270,13 +270,12 @@ passedover readdatafile(std::string_view filename, const datacolumns& columns, f
   inreader r;
   inopen(r, "data file", filename);
   skipbyteordermark(r);
-  passedover passed{r.role + " '" + r.name + "'"};
   const std::int32_t nfields = columns.nfields;
   const std::int64_t neffects = columns.effect.count();
   const std::int64_t ntraits = columns.trait.count();
   if (neffects == 0 || nfields <= 0) {
     inclose(r);
-    return passed;
+    return passedoverin(r, {});
   }
 
   // Only the columns of the genetic effects and the traits are read from a record.
@@ -298,10 +297,7 @@ passedover readdatafile(std::string_view filename, const datacolumns& columns, f
   datawalk walk(r, context);
   readchunked(r, team, sizes, walk);
   inclose(r);
-  passed.nids = walk.ids.nids;
-  passed.npassed = walk.ids.npassed;
-  passed.first = walk.ids.first;
-  return passed;
+  return passedoverin(r, walk.ids);
 }
 
 }  // namespace tvx

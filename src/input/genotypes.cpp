@@ -227,7 +227,7 @@ passedover readgenofile(std::string_view filename, plinkqualifier plink, const t
       break;
   }
   inclose(r);
-  return {r.role + " '" + r.name + "'" + r.readas, count.nids, count.npassed, count.first};
+  return passedoverin(r, count);
 }
 
 }  // namespace tvx

@@ -239,8 +239,10 @@ bool nextint32le(inreader& r, std::int32_t& v) {
   return true;
 }
 
+std::string filetitle(const inreader& r) { return r.role + " '" + r.name + "'" + r.readas; }
+
 void infail(const inreader& r, std::string_view why) {
-  iofail("cannot read " + r.role + " '" + r.name + "'" + r.readas + ": " + std::string(why));
+  iofail("cannot read " + filetitle(r) + ": " + std::string(why));
 }
 
 void unreadablevalue(const inreader& r, std::int64_t irec, std::string_view shown, std::string_view at) {

@@ -85,8 +85,11 @@ bool nextbytes(inreader& r, void* out, std::size_t n);
 // The next signed 32-bit little-endian integer; false when the file ends first.
 bool nextint32le(inreader& r, std::int32_t& v);
 
-// Ends the run as an input/output failure: "cannot read <role> '<name>'<readas>: <why>", the
-// name shown whole with its control characters as \xHH (stops.h).
+// The file as its messages name it: "<role> '<name>'<readas>" ("data file 'dat.txt'").
+std::string filetitle(const inreader& r);
+
+// Ends the run as an input/output failure: "cannot read <file>: <why>", the file named as
+// filetitle names it, its name shown whole with its control characters as \xHH (stops.h).
 [[noreturn]] void infail(const inreader& r, std::string_view why);
 
 // Ends the run as an input/output failure: record irec holds the value shown (as quotedvalue
