@@ -226,6 +226,7 @@ struct datawalk {
     startbody(carry, 0, 0);
   }
 
+  // Readies s with no results; the fields it has (a carry's record under way) stay.
   void startbody(datasink& s, int, std::size_t) {
     s.context = &context;
     s.nrecords = 0;
@@ -236,12 +237,7 @@ struct datawalk {
     s.batch.reserve(flaggingbatch);
   }
 
-  void startcarry(std::size_t) {
-    carry.nrecords = 0;
-    carry.ids = {};
-    carry.faultrecord = 0;
-    carry.ranonrecord = 0;
-  }
+  void startcarry(std::size_t) { startbody(carry, 0, 0); }
 
   void absorb(datasink& s, std::int64_t lines) {
     if (s.ranonrecord != 0) recordranon(file, nrec + s.ranonrecord, lines + s.ranonline + 1, s.ranonbefore, nvalues);
