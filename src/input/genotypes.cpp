@@ -160,8 +160,11 @@ idcount readcountedtext(inreader& r, const marking& m) {
     std::string_view text;
     if (!nextvalue(r, text)) infail(r, "it ends before its count of IDs");
     if (readvalueinteger(text, counts[k]) != numread::value) badvalue(r, 1, text, countnames[k], countrange);
-    if (k == 0 && !valueonline(r))
-      infail(r, "its first line holds one value ('" + quotedvalue(text) +
+    if (k != 0) continue;
+    // Quoted first: valueonline, like every call on r, ends the view that nextvalue gave.
+    const std::string shown = quotedvalue(text);
+    if (!valueonline(r))
+      infail(r, "its first line holds one value ('" + shown +
                     "'), not the number of IDs and the second number the counted form begins with");
   }
   endrecord(r);
