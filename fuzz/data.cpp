@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [&] {
           std::string out = "presence flags ";
           for (std::uint8_t flag : flags) out += flag != 0 ? '1' : '0';
-          return out + "\npassed over " + std::to_string(passed.npassed) + " of " + std::to_string(passed.nids) +
-                 ", the first " + std::to_string(passed.first) + "\n";
+          return out + "\n" + tvxfuzz::passedline(passed);
         });
   });
   return 0;

@@ -29,6 +29,11 @@ fixedpedigree readfixedpedigree(const std::string& text, bool yostra, std::int32
   return fixed;
 }
 
+std::string passedline(const tvx::passedover& passed) {
+  return "passed over " + std::to_string(passed.npassed) + " of " + std::to_string(passed.nids) + ", the first " +
+         std::to_string(passed.first) + "\n";
+}
+
 void fuzzgenotypes(const std::uint8_t* data, std::size_t size, const std::string& filename,
                    bool plinkform) {
   static fixedpedigree fixed = readfixedpedigree(defaultpedigree, false, 0);
@@ -49,8 +54,7 @@ void fuzzgenotypes(const std::uint8_t* data, std::size_t size, const std::string
           std::string marked = "genotyped";
           for (std::int32_t i = 1; i <= fixed.individuals.n; ++i)
             marked += fixed.individuals.genotyped[i] != 0 ? " 1" : " 0";
-          return marked + "\npassed over " + std::to_string(passed.npassed) + " of " + std::to_string(passed.nids) +
-                 ", the first " + std::to_string(passed.first) + "\n";
+          return marked + "\n" + passedline(passed);
         });
   });
 }

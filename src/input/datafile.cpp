@@ -226,6 +226,7 @@ struct datawalk {
     startbody(carry, 0, 0);
   }
 
+  // Readies s with no results; the fields it has (a carry's record under way) stay.
   void startbody(datasink& s, int, std::size_t) {
     s.context = &context;
     s.nrecords = 0;
@@ -236,22 +237,15 @@ struct datawalk {
     s.batch.reserve(flaggingbatch);
   }
 
-  void startcarry(std::size_t) {
-    carry.nrecords = 0;
-    carry.ids = {};
-    carry.faultrecord = 0;
-    carry.ranonrecord = 0;
-  }
+  void startcarry(std::size_t) { startbody(carry, 0, 0); }
 
   void absorb(datasink& s, std::int64_t lines) {
     if (s.ranonrecord != 0) recordranon(file, nrec + s.ranonrecord, lines + s.ranonline + 1, s.ranonbefore, nvalues);
     if (s.faultrecord != 0) {
-      const std::string record = "record " + inttextshort(nrec + s.faultrecord);
       const std::string& shown = s.fields[static_cast<std::size_t>(s.faultcolumn)].shown;
       const std::string column = " in column " + inttextshort(s.faultcolumn);
-      if (s.faultoutofrange)
-        infail(file, record + " holds the ID '" + shown + "'" + column + ", out of the range " + std::string(idrange));
-      infail(file, record + " holds the unreadable value '" + shown + "'" + column);
+      if (s.faultoutofrange) valueoutofrange(file, nrec + s.faultrecord, "ID", shown, idrange, column);
+      unreadablevalue(file, nrec + s.faultrecord, shown, column);
     }
     nrec += s.nrecords;
     addcount(ids, s.ids);
@@ -272,13 +266,12 @@ passedover readdatafile(std::string_view filename, const datacolumns& columns, f
   inreader r;
   inopen(r, "data file", filename);
   skipbyteordermark(r);
-  passedover passed{r.role + " '" + r.name + "'"};
   const std::int32_t nfields = columns.nfields;
   const std::int64_t neffects = columns.effect.count();
   const std::int64_t ntraits = columns.trait.count();
   if (neffects == 0 || nfields <= 0) {
     inclose(r);
-    return passed;
+    return passedoverin(r, {});
   }
 
   // Only the columns of the genetic effects and the traits are read from a record.
@@ -300,10 +293,7 @@ passedover readdatafile(std::string_view filename, const datacolumns& columns, f
   datawalk walk(r, context);
   readchunked(r, team, sizes, walk);
   inclose(r);
-  passed.nids = walk.ids.nids;
-  passed.npassed = walk.ids.npassed;
-  passed.first = walk.ids.first;
-  return passed;
+  return passedoverin(r, walk.ids);
 }
 
 }  // namespace tvx

@@ -111,16 +111,24 @@ inline std::int64_t countlineends(const char* p, const char* end) {
   return n;
 }
 
-// True when the rest of the line from p (up to its line end or end) holds a value by the
-// rules of readrecords, a read standing there with aftercomma as its state has it: a value,
-// or a comma that stands for an empty value.
-inline bool valueleftonline(const char* p, const char* end, bool aftercomma) {
+// The first byte at or after p that begins a further value of the record on p's line by the
+// rules of readrecords, a read standing at p with aftercomma as its state has it: a value,
+// or a comma that stands for an empty value. Else the line end that ends the line, or end;
+// aftercomma then says whether a comma was passed last.
+inline const char* nextvalueonline(const char* p, const char* end, bool& aftercomma) {
   for (; p != end && !islineend(*p); ++p) {
     if (*p == ' ' || *p == '\t') continue;
-    if (*p != ',' || aftercomma) return true;
+    if (*p != ',' || aftercomma) return p;
     aftercomma = true;
   }
-  return false;
+  return p;
+}
+
+// True when the rest of the line from p (up to its line end or end) holds a further value,
+// as nextvalueonline finds it.
+inline bool valueleftonline(const char* p, const char* end, bool aftercomma) {
+  const char* const q = nextvalueonline(p, end, aftercomma);
+  return q != end && !islineend(*q);
 }
 
 // The first byte at or after p that is no blank (so the start of the first line that holds a

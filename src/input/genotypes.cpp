@@ -70,11 +70,8 @@ void markcounted(const marking& m, std::int32_t id, idcount& c) { countid(c, id,
 // which is no integer (unreadable) or an integer outside range.
 [[noreturn]] void badvalue(const inreader& r, std::int64_t irec, std::string_view text, std::string_view what,
                            std::string_view range) {
-  const std::string record = "record " + inttextshort(irec);
-  if (outsideint32(text))
-    infail(r, record + " holds the " + std::string(what) + " '" + quotedvalue(text) + "', out of the range " +
-                  std::string(range));
-  infail(r, record + " holds the unreadable value '" + quotedvalue(text) + "'");
+  if (outsideint32(text)) valueoutofrange(r, irec, what, quotedvalue(text), range);
+  unreadablevalue(r, irec, quotedvalue(text));
 }
 
 // Ends the run: the file ends after nread of its ngeno counted IDs.
@@ -163,8 +160,11 @@ idcount readcountedtext(inreader& r, const marking& m) {
     std::string_view text;
     if (!nextvalue(r, text)) infail(r, "it ends before its count of IDs");
     if (readvalueinteger(text, counts[k]) != numread::value) badvalue(r, 1, text, countnames[k], countrange);
-    if (k == 0 && !valueonline(r))
-      infail(r, "its first line holds one value ('" + quotedvalue(text) +
+    if (k != 0) continue;
+    // Quoted first: valueonline, like every call on r, ends the view that nextvalue gave.
+    const std::string shown = quotedvalue(text);
+    if (!valueonline(r))
+      infail(r, "its first line holds one value ('" + shown +
                     "'), not the number of IDs and the second number the counted form begins with");
   }
   endrecord(r);
@@ -230,7 +230,7 @@ passedover readgenofile(std::string_view filename, plinkqualifier plink, const t
       break;
   }
   inclose(r);
-  return {r.role + " '" + r.name + "'" + r.readas, count.nids, count.npassed, count.first};
+  return passedoverin(r, count);
 }
 
 }  // namespace tvx

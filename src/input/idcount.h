@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "input/inreader.h"
+#include "input/input.h"
+
 namespace tvx {
 
 // The IDs read in a part of a file and those passed over.
@@ -26,6 +29,11 @@ inline void addcount(idcount& c, const idcount& next) {
   if (c.npassed == 0) c.first = next.first;
   c.nids += next.nids;
   c.npassed += next.npassed;
+}
+
+// What the reader of the file of r returns of the IDs counted in c.
+inline passedover passedoverin(const inreader& r, const idcount& c) {
+  return {filetitle(r), c.nids, c.npassed, c.first};
 }
 
 }  // namespace tvx

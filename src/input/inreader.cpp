@@ -169,22 +169,13 @@ bool valueonline(inreader& r) {
   bool aftercomma = r.aftercomma;
   std::size_t i = r.pos;
   for (;;) {
-    if (i == r.end) {
-      const std::size_t ahead = i - r.pos;
-      if (!refill(r, r.pos)) return false;
-      i = r.pos + ahead;
-      continue;
-    }
-    const char c = r.buf[i];
-    if (islineend(c)) return false;
-    if (c != ',') {
-      if (!isfreeblank(c)) return true;
-    } else if (aftercomma) {
-      return true;
-    } else {
-      aftercomma = true;
-    }
-    ++i;
+    const char* const end = r.buf.get() + r.end;
+    const char* const q = nextvalueonline(r.buf.get() + i, end, aftercomma);
+    if (q != end) return !islineend(*q);
+    // The line goes on past the block: keep what is not taken and look on.
+    const std::size_t ahead = r.end - r.pos;
+    if (!refill(r, r.pos)) return false;
+    i = r.pos + ahead;
   }
 }
 
@@ -248,8 +239,21 @@ bool nextint32le(inreader& r, std::int32_t& v) {
   return true;
 }
 
+std::string filetitle(const inreader& r) { return r.role + " '" + r.name + "'" + r.readas; }
+
 void infail(const inreader& r, std::string_view why) {
-  iofail("cannot read " + r.role + " '" + r.name + "'" + r.readas + ": " + std::string(why));
+  iofail("cannot read " + filetitle(r) + ": " + std::string(why));
+}
+
+void unreadablevalue(const inreader& r, std::int64_t irec, std::string_view shown, std::string_view at) {
+  infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + std::string(shown) + "'" +
+                std::string(at));
+}
+
+void valueoutofrange(const inreader& r, std::int64_t irec, std::string_view what, std::string_view shown,
+                     std::string_view range, std::string_view at) {
+  infail(r, "record " + inttextshort(irec) + " holds the " + std::string(what) + " '" + std::string(shown) + "'" +
+                std::string(at) + ", out of the range " + std::string(range));
 }
 
 void recordranon(const inreader& r, std::int64_t irec, std::int64_t line, std::int32_t before,

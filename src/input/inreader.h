@@ -85,9 +85,24 @@ bool nextbytes(inreader& r, void* out, std::size_t n);
 // The next signed 32-bit little-endian integer; false when the file ends first.
 bool nextint32le(inreader& r, std::int32_t& v);
 
-// Ends the run as an input/output failure: "cannot read <role> '<name>'<readas>: <why>", the
-// name shown whole with its control characters as \xHH (stops.h).
+// The file as its messages name it: "<role> '<name>'<readas>" ("data file 'dat.txt'").
+std::string filetitle(const inreader& r);
+
+// Ends the run as an input/output failure: "cannot read <file>: <why>", the file named as
+// filetitle names it, its name shown whole with its control characters as \xHH (stops.h).
 [[noreturn]] void infail(const inreader& r, std::string_view why);
+
+// Ends the run as an input/output failure: record irec holds the value shown (as quotedvalue
+// gives it), which is no number: "record <irec> holds the unreadable value '<shown>'<at>",
+// where at says where the value stands (" in column 3") or is empty.
+[[noreturn]] void unreadablevalue(const inreader& r, std::int64_t irec, std::string_view shown,
+                                  std::string_view at = {});
+
+// Ends the run as an input/output failure: record irec holds, where what stands (an "ID", a
+// "dam code"), the integer shown, which does not fit 32 bits: "record <irec> holds the <what>
+// '<shown>'<at>, out of the range <range>" (idrange.h; at as for unreadablevalue).
+[[noreturn]] void valueoutofrange(const inreader& r, std::int64_t irec, std::string_view what, std::string_view shown,
+                                  std::string_view range, std::string_view at = {});
 
 // Ends the run as an input/output failure: record irec, which began on the line numbered
 // line (from 1), went on over further lines, and the line of its last value holds more

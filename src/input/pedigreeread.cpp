@@ -126,13 +126,12 @@ struct pedfault {
   std::int32_t before = 0;  // ranon: its values on the lines before that of its dam
 };
 
-// The message for an integer outside 32 bits at place (0 animal, 1 sire, 2 dam) of record
-// irec, shown as quotedvalue gives it, with the range the value must lie in.
-std::string outofrangetext(std::int64_t irec, std::int32_t place, const std::string& shown, bool yostra) {
+// Ends the run: record irec holds at place (0 animal, 1 sire, 2 dam) an integer outside 32
+// bits, shown as quotedvalue gives it; the message names the range of that place.
+[[noreturn]] void placeoutofrange(const inreader& r, std::int64_t irec, std::int32_t place, const std::string& shown,
+                                  bool yostra) {
   const std::string what = place == 0 ? "animal ID" : std::string(parentname(place)) + " code";
-  const std::string_view range = place == 0 || yostra ? idrange : grouprange;
-  return "record " + inttextshort(irec) + " holds the " + what + " '" + shown + "', out of the range " +
-         std::string(range);
+  valueoutofrange(r, irec, what, shown, place == 0 || yostra ? idrange : grouprange);
 }
 
 // True when p can be a parent code: an ID; in default mode also a negated group code.
@@ -269,10 +268,9 @@ struct pedwalk {
   }
 
   void absorb(pedsink& s, std::int64_t lines) {
-    if (s.fault.what == pedfault::kind::unreadable)
-      infail(file, "record " + inttextshort(nrec + s.fault.record) + " holds the unreadable value '" + s.fault.text + "'");
+    if (s.fault.what == pedfault::kind::unreadable) unreadablevalue(file, nrec + s.fault.record, s.fault.text);
     if (s.fault.what == pedfault::kind::outofrange)
-      infail(file, outofrangetext(nrec + s.fault.record, s.fault.place, s.fault.text, yostra));
+      placeoutofrange(file, nrec + s.fault.record, s.fault.place, s.fault.text, yostra);
     if (s.fault.what == pedfault::kind::ranon)
       recordranon(file, nrec + s.fault.record, lines + s.fault.line + 1, s.fault.before, nvalues);
     if (s.fault.what == pedfault::kind::broken)

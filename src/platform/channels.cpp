@@ -19,8 +19,7 @@ namespace {
 struct channel {
   std::FILE* file = nullptr;
   std::string name;
-  std::string tempname;  // a report file: the name it is written under until it is closed
-  int report = -1;       // a report file: its place in reportfiles
+  int report = -1;       // a report file: its place in reportfiles (-1: any other file)
   std::string role;
   int reclen = 0;
   int linewidth = 0;  // where free-format records are divided
@@ -70,14 +69,20 @@ void settled(const channel& ch) {
 // Removes the file name; true when it is gone or never was.
 bool removefile(const std::string& name) { return ::unlink(name.c_str()) == 0 || errno == ENOENT; }
 
-// Connects unit to a new file written under writtenas; name is the file's name in messages
-// and, for a report file (report is its place in reportfiles, -1 for any other file), the
-// name it takes when it is closed.
-void connectfile(int unit, const std::string& name, const std::string& writtenas, int report, int reclen,
-                 std::string_view role) {
+// Removes the temporary file of ch, if it is a report file: the report is incomplete.
+void dropreport(const channel& ch) {
+  if (ch.report < 0) return;
+  removefile(reportfiles[ch.report].tempname);
+  settled(ch);
+}
+
+// Connects unit to a new file; name is the file's name in messages. A report file (report is
+// its place in reportfiles, -1 for any other file) is written under its temporary name and
+// takes name when it is closed.
+void connectfile(int unit, const std::string& name, int report, int reclen, std::string_view role) {
   closeunit(unit);
   if (report >= 0) temporarypending[report].store(true);
-  std::FILE* f = std::fopen(writtenas.c_str(), "w");
+  std::FILE* f = std::fopen(report >= 0 ? reportfiles[report].tempname : name.c_str(), "w");
   if (f == nullptr) {
     const int err = errno;
     if (report >= 0) temporarypending[report].store(false);
@@ -86,7 +91,6 @@ void connectfile(int unit, const std::string& name, const std::string& writtenas
   channel& ch = channels()[unit];
   ch.file = f;
   ch.name = name;
-  ch.tempname = report >= 0 ? writtenas : "";
   ch.report = report;
   ch.role = std::string(role);
   ch.reclen = reclen;
@@ -161,14 +165,14 @@ std::string freerecordtext(std::initializer_list<item> items, bool spaced) {
 
 void openoutput(int unit, std::string_view name, int reclen, std::string_view role) {
   std::string fname(trimright(name));
-  connectfile(unit, fname, fname, -1, reclen, role);
+  connectfile(unit, fname, -1, reclen, role);
 }
 
 void openreport(int unit) {
   for (std::size_t k = 0; k < nreports; ++k)
     if (reportfiles[k].unit == unit) {
       const reportfile& r = reportfiles[k];
-      connectfile(unit, r.name, r.tempname, static_cast<int>(k), reclen_report, r.role);
+      connectfile(unit, r.name, static_cast<int>(k), reclen_report, r.role);
       return;
     }
   internalerror("channel " + std::to_string(unit) + " is not a report file");
@@ -201,22 +205,19 @@ void closeunit(int unit) {
     failed = true;
     err = errno;
   }
-  if (ch.tempname.empty()) {
+  if (ch.report < 0) {
     if (failed) iofailfile("write", ch.role, ch.name, err);
     return;
   }
-  if (failed) {
-    removefile(ch.tempname);
-    settled(ch);
-    iofailfile("write", ch.role, ch.name, err);
-  }
-  if (std::rename(ch.tempname.c_str(), ch.name.c_str()) != 0) {
+  if (!failed) {
+    if (std::rename(reportfiles[ch.report].tempname, ch.name.c_str()) == 0) {
+      settled(ch);
+      return;
+    }
     err = errno;
-    removefile(ch.tempname);
-    settled(ch);
-    iofailfile("create", ch.role, ch.name, err);
   }
-  settled(ch);
+  dropreport(ch);
+  iofailfile(failed ? "write" : "create", ch.role, ch.name, err);
 }
 
 void closeall() {
@@ -226,8 +227,7 @@ void closeall() {
       std::fflush(ch.file);
     } else {
       std::fclose(ch.file);
-      if (!ch.tempname.empty()) removefile(ch.tempname);
-      settled(ch);
+      dropreport(ch);
     }
     ch.file = nullptr;
   }

@@ -215,6 +215,8 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
        "its first line holds one value ('2" + onevalue},
       {"comma_tri.txt", "3,\n0\n11 13 1001\n", noplink, astri, "its first line holds one value ('3" + onevalue},
       {"nocount_tri.txt", "4\n", noplink, astri, "its first line holds one value ('4" + onevalue},
+      // The look along the line reads on to the end of the file, past the value it quotes.
+      {"blankend_tri.txt", "63 ", noplink, astri, "its first line holds one value ('63" + onevalue},
       {"empty_tri.txt", "\n\n", noplink, astri, "it ends before its count of IDs"},
       {"short.stream", stream({4, 0, 11, 13}) + "\x01\x02", noplink, asstream, "it ends after 2 of its 4 IDs"},
       {"lying.stream", stream({2000000000, 0, 11}), noplink, asstream, "it ends after 1 of its 2000000000 IDs"},

@@ -22,8 +22,7 @@ using tvxtest::readfile;
 // A scratch folder with the inputs of the seven-animal case, the line "ERMFILE geno.txt" of
 // its instruction file replaced by ermline.
 std::string genotypecase(const std::string& name, const std::string& ermline) {
-  const std::string dir = tvxtest::scratchdir(name);
-  for (const char* input : tvxtest::seveninputs) fs::copy_file(fixture(std::string("e2e/seven/") + input), dir + "/" + input);
+  const std::string dir = tvxtest::sevenfolder(name);
   std::string inp = readfile(dir + "/seven.inp");
   inp.replace(inp.find("ERMFILE geno.txt"), 16, ermline);
   tvxtest::writefile(dir + "/seven.inp", inp);
