@@ -1,5 +1,6 @@
 // Fuzz target: the data file, read against a small fixed pedigree and a fixed model, once
-// whole and once cut up (comparechunked), comparing the presence flags each read sets.
+// whole and once cut up (comparechunked), comparing the presence flags each read sets and
+// what it tells of the file.
 //
 // The model: five values a record, animal 1, dam 2, herd 3 (read over), bw 4, ww 5; the
 // effect-trait codes 1 animal_bw, 2 dam_bw, 3 animal_ww (dam has none with ww); missing
@@ -58,16 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tvxfuzz::comparechunked(data, size, [&f](tvx::workteam& team, const tvx::chunking& sizes) {
     std::vector<std::uint8_t>& flags = f.pedigree.individuals.effecttrait;
     std::fill(flags.begin(), flags.end(), 0);
-    tvx::passedover passed;
+    tvx::readnotes notes;
     return tvxfuzz::readoutcome(
         [&] {
-          passed = tvx::readdatafile(tvxfuzz::namefield("data.txt"), f.columns, -99.0f, f.efftrait, f.pedigree.idtocode,
+          notes = tvx::readdatafile(tvxfuzz::namefield("data.txt"), f.columns, -99.0f, f.efftrait, f.pedigree.idtocode,
                                      f.pedigree.individuals, team, sizes);
         },
         [&] {
           std::string out = "presence flags ";
           for (std::uint8_t flag : flags) out += flag != 0 ? '1' : '0';
-          return out + "\n" + tvxfuzz::passedline(passed);
+          return out + "\n" + tvxfuzz::noteslines(notes);
         });
   });
   return 0;

@@ -29,9 +29,12 @@ fixedpedigree readfixedpedigree(const std::string& text, bool yostra, std::int32
   return fixed;
 }
 
-std::string passedline(const tvx::passedover& passed) {
-  return "passed over " + std::to_string(passed.npassed) + " of " + std::to_string(passed.nids) + ", the first " +
-         std::to_string(passed.first) + "\n";
+std::string noteslines(const tvx::readnotes& notes) {
+  std::string out;
+  for (const std::string& warning : tvx::shapewarnings(notes.shapes)) out += warning + "\n";
+  const tvx::passedover& passed = notes.passed;
+  return out + "passed over " + std::to_string(passed.npassed) + " of " + std::to_string(passed.nids) +
+         ", the first " + std::to_string(passed.first) + "\n";
 }
 
 void fuzzgenotypes(const std::uint8_t* data, std::size_t size, const std::string& filename,
@@ -44,17 +47,17 @@ void fuzzgenotypes(const std::uint8_t* data, std::size_t size, const std::string
   writeinput(written, data, size);
   comparechunked(data, size, [&](tvx::workteam& team, const tvx::chunking& sizes) {
     for (std::int32_t i = 1; i <= fixed.individuals.n; ++i) fixed.individuals.genotyped[i] = 0;
-    tvx::passedover passed;
+    tvx::readnotes notes;
     return readoutcome(
         [&] {
           const tvx::plinkqualifier plink = plinkform ? tvx::plinkqualifier::construct : tvx::plinkqualifier::none;
-          passed = tvx::readgenofile(namefield(filename), plink, fixed.idtocode, fixed.individuals, team, sizes);
+          notes = tvx::readgenofile(namefield(filename), plink, fixed.idtocode, fixed.individuals, team, sizes);
         },
         [&] {
           std::string marked = "genotyped";
           for (std::int32_t i = 1; i <= fixed.individuals.n; ++i)
             marked += fixed.individuals.genotyped[i] != 0 ? " 1" : " 0";
-          return marked + "\n" + passedline(passed);
+          return marked + "\n" + noteslines(notes);
         });
   });
 }

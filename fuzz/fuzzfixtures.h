@@ -28,13 +28,15 @@ constexpr const char* defaultpedigree = "11 -1 -1\n12 -1 -2\n13 11 12\n14 11 -2\
 // Yostra mode: five animals (IDs 1..5) and three base populations (IDs 6, 7, 8).
 constexpr const char* yostrapedigree = "1 6 7\n2 6 8\n3 1 2\n4 1 7\n5 3 4\n";
 
-// The IDs a genotype or data reader passed over, as a line of the outcome that
-// comparechunked compares: "passed over <npassed> of <nids>, the first <first>".
-std::string passedline(const tvx::passedover& passed);
+// What a genotype or data reader tells of its file, as lines of the outcome that
+// comparechunked compares: the warnings of the shapes of its lines, then "passed over
+// <npassed> of <nids>, the first <first>".
+std::string noteslines(const tvx::readnotes& notes);
 
 // Writes the input to a genotype file called filename and reads it against the default
 // pedigree, plinkform as the run would pass it, once whole and once cut up (comparechunked),
-// comparing which individuals each read marks and the IDs it passed over. An orderly stop
+// comparing which individuals each read marks, the shapes of its lines and the IDs it passed
+// over. An orderly stop
 // is a normal outcome.
 void fuzzgenotypes(const std::uint8_t* data, std::size_t size, const std::string& filename,
                    bool plinkform);

@@ -12,13 +12,15 @@ namespace tvxfuzz {
 
 namespace {
 
-// What the first step found, as text.
+// What the first step found, as text, with the warnings of the shapes of its lines.
 std::string describescan(const tvx::pedigreescan& scan) {
   std::string out = "records " + std::to_string(scan.nrec) + ", largest animal " + std::to_string(scan.maxanimalid) +
                     ", base populations " + std::to_string(scan.npop) + " up to " + std::to_string(scan.maxpopid) +
                     ", groups";
   for (std::int32_t g : scan.groups) out += " " + std::to_string(g);
-  return out + "\n";
+  out += "\n";
+  for (const std::string& warning : tvx::shapewarnings(scan.shapes)) out += warning + "\n";
+  return out;
 }
 
 // The tables of the second step, as text: each individual's ID, parents and code, each base

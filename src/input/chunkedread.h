@@ -52,6 +52,7 @@ struct chunkpart {
                                     // counted from bodybegin
   std::int64_t blanklines = 0;      // blank: the line ends the chunk holds
   Sink body;                        // wholerecordfirst: what the body gave
+  recordshapes shapes;              // wholerecordfirst: the shapes of the body's records
   std::exception_ptr failure;       // what the thread could not do (memory)
 };
 
@@ -92,8 +93,9 @@ void parsebody(Walk& walk, chunkpart<typename Walk::sink>& c, int worker) {
       c.form = part::shape::wholerecordfirst;
       c.bodybegin = afterlineend(first, c.end);
       c.bodyend = freestate{};
+      clearshapes(c.shapes);
       walk.startbody(c.body, worker, static_cast<std::size_t>(c.end - c.bodybegin));
-      readrecords(c.bodybegin, c.end, walk.nvalues, c.bodyend, c.body, false);
+      readrecords(c.bodybegin, c.end, walk.nvalues, c.bodyend, c.body, c.shapes, false);
       c.body.finish();
     }
   } catch (...) {
@@ -104,10 +106,11 @@ void parsebody(Walk& walk, chunkpart<typename Walk::sink>& c, int worker) {
 // The pass in file order over the n chunks of a block that the threads have parsed: parses
 // the first line of each chunk (or the whole chunk when its first line is shorter than a
 // record) from the state before it, and hands the walk every part in file order, with the
-// line ends of the file before the part's own count.
+// line ends of the file before the part's own count; adds the shapes of the parts' records to
+// those of the file (carryshapes: the memory of the first lines' tally).
 template <class Walk>
 void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, std::size_t n, freestate& state,
-               const std::string& role) {
+               recordshapes& shapes, recordshapes& carryshapes, const std::string& role) {
   using part = chunkpart<typename Walk::sink>;
   for (std::size_t j = 0; j < n; ++j) {
     part& c = parts[j];
@@ -120,24 +123,26 @@ void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, s
     // carry counts on from the state in file order, so the lines it names are the file's.
     const bool shortfirst = c.form == part::shape::shortfirst;
     walk.startcarry(static_cast<std::size_t>(c.end - c.begin));
-    const char* const stop = readrecords(c.begin, c.end, walk.nvalues, state, walk.carry, !shortfirst);
+    clearshapes(carryshapes);
+    const char* const stop = readrecords(c.begin, c.end, walk.nvalues, state, walk.carry, carryshapes, !shortfirst);
     walk.carry.finish();
     walk.absorb(walk.carry, 0);
+    addshapes(shapes, carryshapes, 0);
     if (shortfirst) continue;
     if (stop != c.bodybegin || !betweenrecords(state))
       internalerror("a record under way did not end on the first line of a chunk of the " + role);
     const std::int64_t linesbefore = state.lines;
     walk.absorb(c.body, linesbefore);
+    addshapes(shapes, c.shapes, linesbefore);
     state = c.bodyend;
-    state.lines += linesbefore;
-    state.recordline += linesbefore;
-    walk.carryon(c.body);
+    shiftlines(state, linesbefore);
+    walk.carryon(c.body, linesbefore);
   }
 }
 
 // Reads the file of r from where it stands to its end, parsing the chunks of each block on
 // the workers of team, and hands every record to the walk, in file order, as one
-// front-to-back read would. The walk holds:
+// front-to-back read would; returns the shapes of the file's records. The walk holds:
 //   using sink = ...;           the sink (freeformat.h) that takes values and records;
 //   std::int32_t nvalues;       the values of one record;
 //   sink carry;                 the sink of the pass in file order, which keeps the values of
@@ -150,14 +155,17 @@ void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, s
 //   void absorb(sink& s, std::int64_t lines): takes what s parsed as the next part of the
 //     file, and raises the fault s stopped at, if any; lines is the number of line ends of
 //     the file before the text whose lines s counted (so a line s names is lines + its own);
-//   void carryon(const sink& body): carry takes the record under way at body's end;
+//   void carryon(const sink& body, std::int64_t lines): carry takes the record under way at
+//     body's end, whose lines body counted after lines line ends of the file;
 //   void atend(const freestate& st): the file ends in state st.
 // Memory that cannot be had is the memory failure; the walk raises every other fault.
 template <class Walk>
-void readchunked(inreader& r, workteam& team, const chunking& sizes, Walk& walk) {
+recordshapes readchunked(inreader& r, workteam& team, const chunking& sizes, Walk& walk) {
   using part = chunkpart<typename Walk::sink>;
   std::vector<part> parts;
   freestate state;  // where the read in file order stands
+  recordshapes shapes;
+  recordshapes carryshapes;
   std::string_view block;
   while (nextblock(r, sizes.blockbytes, block)) {
     try {
@@ -165,12 +173,13 @@ void readchunked(inreader& r, workteam& team, const chunking& sizes, Walk& walk)
       forpieces(team, team.size, n, 1, [&](std::size_t first, std::size_t end, int worker) {
         for (std::size_t j = first; j < end; ++j) parsebody(walk, parts[j], worker);
       });
-      walkblock(walk, parts, n, state, r.role);
+      walkblock(walk, parts, n, state, shapes, carryshapes, r.role);
     } catch (const std::bad_alloc&) {
       outofmemory("the " + r.role);
     }
   }
   walk.atend(state);
+  return shapes;
 }
 
 }  // namespace tvx

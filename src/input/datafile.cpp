@@ -46,6 +46,8 @@ struct columnvalue {
   float trait = 0.0f;
   std::string shown;      // the value as quoted in a message, when a read failed
   bool idoutofrange = false;  // the ID read failed on an integer outside 32 bits
+  std::int64_t firstline = 0;  // when a read failed: the line ends of the part before the
+  std::int64_t line = 0;       // record's first line, and before the value's line
 };
 
 // What a column is read for.
@@ -110,14 +112,15 @@ struct datasink {
   std::int32_t faultcolumn = 0; // its column
   bool faultoutofrange = false; // that value is an ID outside 32 bits
   std::int64_t ranonrecord = 0; // the record that ran on, within the part (0: none)
-  std::int64_t ranonline = 0;   // the line ends of the part before its first line
+  std::int64_t ranonfirst = 0;  // the line ends of the part before its first line, and before
+  std::int64_t ranonlast = 0;   // the last line of its values before that of its last value
   std::int32_t ranonbefore = 0; // its values on the lines before that of its last value
   // The record under way: its columns 1..nfields.
   std::vector<columnvalue> fields;
   // Animals of the records ended whose flags are still to be set.
   std::vector<flagging> batch;
 
-  const char* value(std::int32_t k, const char* p, const char* end) {
+  const char* value(std::int32_t k, const char* p, const char* end, std::int64_t firstline, std::int64_t line) {
     const std::uint8_t role = context->roles[static_cast<std::size_t>(k + 1)];
     if (role == notread) return freevalueend(p, end);
     columnvalue& c = fields[static_cast<std::size_t>(k + 1)];
@@ -132,11 +135,15 @@ struct datasink {
       stop = readrealat(p, end, c.trait, c.traitread);
       failed = failed || c.traitread != numread::value;
     }
-    if (failed) c.shown = quotedvalue(std::string_view(p, static_cast<std::size_t>(stop - p)));
+    if (failed) {
+      c.shown = quotedvalue(std::string_view(p, static_cast<std::size_t>(stop - p)));
+      c.firstline = firstline;
+      c.line = line;
+    }
     return stop;
   }
 
-  bool emptyvalue(std::int32_t k) {
+  bool emptyvalue(std::int32_t k, std::int64_t firstline, std::int64_t line) {
     const std::uint8_t role = context->roles[static_cast<std::size_t>(k + 1)];
     if (role == notread) return true;
     columnvalue& c = fields[static_cast<std::size_t>(k + 1)];
@@ -144,13 +151,16 @@ struct datasink {
     if ((role & traitcolumn) != 0) c.traitread = numread::bad;
     c.idoutofrange = false;
     c.shown = quotedvalue(std::string_view());
+    c.firstline = firstline;
+    c.line = line;
     return true;
   }
 
   // A record that ran on is not read: its values are not what they seem.
-  bool runon(std::int64_t line, std::int32_t before) {
+  bool runon(std::int64_t firstline, std::int64_t lastline, std::int32_t before) {
     ranonrecord = nrecords + 1;
-    ranonline = line;
+    ranonfirst = firstline;
+    ranonlast = lastline;
     ranonbefore = before;
     return false;
   }
@@ -240,27 +250,36 @@ struct datawalk {
   void startcarry(std::size_t) { startbody(carry, 0, 0); }
 
   void absorb(datasink& s, std::int64_t lines) {
-    if (s.ranonrecord != 0) recordranon(file, nrec + s.ranonrecord, lines + s.ranonline + 1, s.ranonbefore, nvalues);
+    if (s.ranonrecord != 0)
+      recordranon(file, nrec + s.ranonrecord, {lines + s.ranonfirst + 1, lines + s.ranonlast + 1}, s.ranonbefore,
+                  nvalues);
     if (s.faultrecord != 0) {
-      const std::string& shown = s.fields[static_cast<std::size_t>(s.faultcolumn)].shown;
+      const columnvalue& c = s.fields[static_cast<std::size_t>(s.faultcolumn)];
+      const recordlines at{lines + c.firstline + 1, lines + c.line + 1};
       const std::string column = " in column " + inttextshort(s.faultcolumn);
-      if (s.faultoutofrange) valueoutofrange(file, nrec + s.faultrecord, "ID", shown, idrange, column);
-      unreadablevalue(file, nrec + s.faultrecord, shown, column);
+      if (s.faultoutofrange) valueoutofrange(file, nrec + s.faultrecord, at, "ID", c.shown, idrange, column);
+      unreadablevalue(file, nrec + s.faultrecord, at, c.shown, column);
     }
     nrec += s.nrecords;
     addcount(ids, s.ids);
   }
 
-  void carryon(const datasink& body) { carry.fields = body.fields; }
+  void carryon(const datasink& body, std::int64_t lines) {
+    carry.fields = body.fields;
+    for (columnvalue& c : carry.fields) {
+      c.firstline += lines;
+      c.line += lines;
+    }
+  }
 
   void atend(const freestate& st) {
-    if (st.taken > 0) recordcutshort(file, nrec + 1, st.taken, nvalues);
+    if (st.taken > 0) recordcutshort(file, nrec + 1, {firstlineof(st) + 1, lastlineof(st) + 1}, st.taken, nvalues);
   }
 };
 
 }  // namespace
 
-passedover readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
+readnotes readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
                         const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals,
                         workteam& team, const chunking& sizes) {
   inreader r;
@@ -271,7 +290,7 @@ passedover readdatafile(std::string_view filename, const datacolumns& columns, f
   const std::int64_t ntraits = columns.trait.count();
   if (neffects == 0 || nfields <= 0) {
     inclose(r);
-    return passedoverin(r, {});
+    return {{filetitle(r), nfields, {}}, passedoverin(r, {})};
   }
 
   // Only the columns of the genetic effects and the traits are read from a record.
@@ -291,9 +310,9 @@ passedover readdatafile(std::string_view filename, const datacolumns& columns, f
         context.codes[static_cast<std::size_t>(e)].emplace_back(t, icode);
 
   datawalk walk(r, context);
-  readchunked(r, team, sizes, walk);
+  recordshapes shapes = readchunked(r, team, sizes, walk);
   inclose(r);
-  return passedoverin(r, walk.ids);
+  return {{filetitle(r), nfields, std::move(shapes)}, passedoverin(r, walk.ids)};
 }
 
 }  // namespace tvx

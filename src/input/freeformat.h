@@ -11,9 +11,11 @@
 //
 // Every record begins at the start of a line. A record whose first line holds fewer values
 // than it needs goes on over the next lines (a long record wrapped), but when the line of
-// its last value holds a further value, that line was meant as a record of its own: the
-// read reports the record as one that ran on (the sink's runon) rather than drop the rest
-// of the line. Lines are counted as the read passes them, for that report.
+// its last value holds a further value (commas alone, the empty last fields of a spreadsheet
+// row, are none), that line was meant as a record of its own: the read reports the record as
+// one that ran on (the sink's runon) rather than drop the rest of the line. Lines are
+// counted as the read passes them, for the messages, and the shape of every record is noted
+// (recordshapes.h), for the warnings of a file that looks unlike itself.
 //
 // The numbers are read straight from the text: the common forms (an optional minus sign and
 // digits; for reals also a decimal point and an 'e' exponent) are read at once when the
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "input/recordshapes.h"
 #include "instruction/instruction.h"
 
 namespace tvx {
@@ -40,6 +43,8 @@ struct freestate {
   std::int64_t lines = 0;       // line ends passed since the read began
   std::int64_t recordline = 0;  // when before > 0: the line ends passed before the current
                                 // record's first line
+  std::int64_t valueline = 0;   // when before > 0: the line ends passed before the last line
+                                // before the current one that holds values of the record
 };
 
 // True when the read stands between records.
@@ -50,10 +55,24 @@ inline void passlineends(freestate& st, std::int64_t n) {
   if (n == 0) return;
   if (st.taken > 0) {
     if (st.before == 0) st.recordline = st.lines;
+    if (st.taken > st.before) st.valueline = st.lines;
     st.before = st.taken;
   }
   st.lines += n;
 }
+
+// Adds lines to the lines that st counts (a state whose count began that many line ends
+// into the file).
+inline void shiftlines(freestate& st, std::int64_t lines) {
+  st.lines += lines;
+  st.recordline += lines;
+  st.valueline += lines;
+}
+
+// The lines of the record under way in st, as line ends before them: its first line, and the
+// line of its last value read so far.
+inline std::int64_t firstlineof(const freestate& st) { return st.before > 0 ? st.recordline : st.lines; }
+inline std::int64_t lastlineof(const freestate& st) { return st.taken > st.before ? st.lines : st.valueline; }
 
 // What each byte is to a free-format read: part of a value, a blank or tab, the comma, or a
 // line-end byte (CR, LF). The blanks and the line-end bytes are the bytes between values.
@@ -111,24 +130,38 @@ inline std::int64_t countlineends(const char* p, const char* end) {
   return n;
 }
 
-// The first byte at or after p that begins a further value of the record on p's line by the
-// rules of readrecords, a read standing at p with aftercomma as its state has it: a value,
-// or a comma that stands for an empty value. Else the line end that ends the line, or end;
-// aftercomma then says whether a comma was passed last.
-inline const char* nextvalueonline(const char* p, const char* end, bool& aftercomma) {
-  for (; p != end && !islineend(*p); ++p) {
-    if (*p == ' ' || *p == '\t') continue;
-    if (*p != ',' || aftercomma) return p;
-    aftercomma = true;
-  }
-  return p;
+// True when the rest of the line from p (up to its line end or end) holds a further value:
+// commas there stand for no value (the empty last fields of a spreadsheet row).
+inline bool valueleftonline(const char* p, const char* end) {
+  for (; p != end && !islineend(*p); ++p)
+    if (freekind(*p) == freevalue) return true;
+  return false;
 }
 
-// True when the rest of the line from p (up to its line end or end) holds a further value,
-// as nextvalueonline finds it.
-inline bool valueleftonline(const char* p, const char* end, bool aftercomma) {
-  const char* const q = nextvalueonline(p, end, aftercomma);
-  return q != end && !islineend(*q);
+// Passes the rest of the line from p, where a record's last value has just been read
+// (aftercomma as the read left it; lastcomma when that value was an empty one, given by a
+// comma), up to its line end or end, and adds to fields the further fields the line holds as
+// a spreadsheet counts them: each value, each comma that stands for an empty value, and a
+// comma that ends the line. Returns where it stopped.
+inline const char* passrestofline(const char* p, const char* end, bool aftercomma, bool lastcomma,
+                                  std::int32_t& fields) {
+  for (; p != end; ++p) {
+    const freebyte kind = freekind(*p);
+    if (kind == freelineend) break;
+    if (kind == freeblank) continue;
+    if (kind == freecomma) {
+      fields += aftercomma;
+      aftercomma = true;
+      lastcomma = true;
+    } else {
+      ++fields;
+      p = freevalueend(p, end) - 1;
+      aftercomma = false;
+      lastcomma = false;
+    }
+  }
+  fields += lastcomma;
+  return p;
 }
 
 // The first byte at or after p that is no blank (so the start of the first line that holds a
@@ -250,29 +283,37 @@ inline const char* readrealat(const char* p, const char* end, float& v, numread&
 }
 
 // Reads records of nvalues values from [p, end), going on from state st, and leaves in st
-// where the read stands at end. The sink takes each value and each record:
-//   const char* value(std::int32_t k, const char* p, const char* end): value k (0-based) of
-//     the record starts at p; returns its end, or nullptr to stop the read (a fault);
-//   bool emptyvalue(std::int32_t k): value k is empty; false stops the read;
-//   bool runon(std::int64_t line, std::int32_t before): the record ran on: its first line
-//     (after line ends of the text since the read began) held fewer values than it needs,
-//     and the line of its last value holds a further value; before of its values stood on
-//     the lines before that one. Called before endrecord; false stops the read;
+// where the read stands at end; notes in shapes the shape of every record ended (the number
+// of values on its line, or the lines it ran over). The sink takes each value and each
+// record; lines are given as the line ends of the text before them since the read began:
+//   const char* value(std::int32_t k, const char* p, const char* end, std::int64_t firstline,
+//     std::int64_t line): value k (0-based) of the record that began on line firstline starts
+//     at p, on line line; returns its end, or nullptr to stop the read (a fault);
+//   bool emptyvalue(std::int32_t k, std::int64_t firstline, std::int64_t line): value k is
+//     empty; false stops the read;
+//   bool runon(std::int64_t firstline, std::int64_t lastline, std::int32_t before): the
+//     record ran on: its first line held fewer values than it needs, and the line of its last
+//     value holds a further value; before of its values stood on the lines firstline to
+//     lastline before that one. Called before endrecord; false stops the read;
 //   bool endrecord(): the record is complete; false stops the read;
 //   void finish(): the read has ended (called by the caller of readrecords).
 // With onerecord the read ends after the first record. Returns where the read ended (after
 // the line of the last record when a record ended it), or nullptr when the sink stopped it.
 template <class Sink>
 const char* readrecords(const char* p, const char* end, std::int32_t nvalues, freestate& state, Sink& sink,
-                        bool onerecord) {
-  // A copy of the state, which the sink cannot touch, so that it may stay in registers.
+                        recordshapes& shapes, bool onerecord) {
+  // Copies of the state and of the run of records of one shape, which the sink cannot touch,
+  // so that they may stay in registers.
   freestate st = state;
+  std::int32_t runvalues = -1;  // the records since the last noted, on lines of runvalues values
+  std::int64_t runcount = 0;
+  std::int64_t runline = 0;     // the line of the first of them
   for (;;) {
     freebyte kind = freevalue;
     while (p != end && (kind = freekind(*p)) == freeblank) ++p;
     if (p == end) break;
     if (kind == freevalue) {
-      p = sink.value(st.taken, p, end);
+      p = sink.value(st.taken, p, end, firstlineof(st), st.lines);
       if (p == nullptr) break;
       st.aftercomma = false;
     } else if (kind == freecomma) {
@@ -281,7 +322,7 @@ const char* readrecords(const char* p, const char* end, std::int32_t nvalues, fr
         st.aftercomma = true;
         continue;
       }
-      if (!sink.emptyvalue(st.taken)) {
+      if (!sink.emptyvalue(st.taken, firstlineof(st), st.lines)) {
         p = nullptr;
         break;
       }
@@ -293,15 +334,34 @@ const char* readrecords(const char* p, const char* end, std::int32_t nvalues, fr
       continue;
     }
     if (++st.taken == nvalues) {
-      if ((st.before > 0 && valueleftonline(p, end, st.aftercomma) && !sink.runon(st.recordline, st.before)) ||
-          !sink.endrecord()) {
-        p = nullptr;
-        break;
+      if (st.before > 0) {
+        if ((valueleftonline(p, end) && !sink.runon(st.recordline, st.valueline, st.before)) || !sink.endrecord()) {
+          p = nullptr;
+          break;
+        }
+        noterun(shapes, runvalues, runcount, runline);
+        runcount = 0;
+        runvalues = -1;
+        notewrapped(shapes, st.recordline, st.lines);
+        while (p != end && !islineend(*p)) ++p;
+      } else {
+        if (!sink.endrecord()) {
+          p = nullptr;
+          break;
+        }
+        std::int32_t fields = nvalues;
+        p = passrestofline(p, end, st.aftercomma, kind == freecomma, fields);
+        if (fields != runvalues) {
+          noterun(shapes, runvalues, runcount, runline);
+          runcount = 0;
+          runvalues = fields;
+          runline = st.lines;
+        }
+        ++runcount;
       }
       st.taken = 0;
       st.aftercomma = true;
       st.before = 0;
-      while (p != end && !islineend(*p)) ++p;
       if (p != end) {
         p = pastlineend(p, end);
         ++st.lines;
@@ -309,6 +369,7 @@ const char* readrecords(const char* p, const char* end, std::int32_t nvalues, fr
       if (onerecord) break;
     }
   }
+  noterun(shapes, runvalues, runcount, runline);
   state = st;
   return p;
 }

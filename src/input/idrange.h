@@ -10,7 +10,8 @@ namespace tvx {
 // The ranges the messages name.
 inline constexpr std::string_view idrange = "1 to 2147483647";               // an animal ID
 inline constexpr std::string_view grouprange = "-2147483647 to 2147483647";  // a default-mode parent code
-inline constexpr std::string_view countrange = "-2147483648 to 2147483647";  // a count of a genotype file
+inline constexpr std::string_view countrange = "0 to 2147483647";             // the number of IDs of a genotype file
+inline constexpr std::string_view int32range = "-2147483648 to 2147483647";  // any other 32-bit integer
 
 // True when value is an integer written as an optional sign and digits (leading zeros
 // allowed) whose value lies outside the 32-bit range. Every other value, a number in range

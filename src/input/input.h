@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "input/chunkedread.h"
+#include "input/recordshapes.h"
 #include "records/idmap.h"
 #include "records/records.h"
 #include "instruction/instruction.h"
@@ -68,6 +69,7 @@ struct pedigreescan {
                                          // first appearance (sire before dam)
   std::vector<pedrecordrun> runs;        // the records in file order
   std::vector<std::unique_ptr<pedrecord[]>> storage;  // the memory the runs lie in
+  fileshapes shapes;                     // the shapes of its records, for the run's warnings
 };
 
 // What the pedigree file makes.
@@ -113,23 +115,34 @@ std::string passedoverwarning(const passedover& passed);
 // nothing when no ID was passed over.
 void warnpassedover(const passedover& passed);
 
+// What the reader of a genotype or data file tells of it, for the run's warnings.
+struct readnotes {
+  fileshapes shapes;   // the shapes of its records (recordshapes.h)
+  passedover passed;   // its IDs passed over
+};
+
+// Writes the warnings of a file read: those of its shapes, then that of its IDs passed over.
+void warnread(const readnotes& notes);
+
 // Marks as genotyped every individual of the table whose original ID (looked up in
-// idtocode) the genotype file lists, and returns the IDs passed over. filename is a
+// idtocode) the genotype file lists, and returns the shapes of its lines and the IDs passed
+// over. filename is a
 // file-name field; plink asks for the PLINK family file (a name ending in ".bed" is read
 // with ".fam" in its place), else the form follows the name. A file that cannot be opened
 // or read, an ID that is no 32-bit integer, a counted text file whose first line holds one
 // value and a counted file that ends before its count are input/output failures; each
 // message names the form the file was read in and why.
-passedover readgenofile(std::string_view filename, plinkqualifier plink, const typeidmap& idtocode,
+readnotes readgenofile(std::string_view filename, plinkqualifier plink, const typeidmap& idtocode,
                         typeindividuals& individuals, workteam& team, const chunking& sizes = chunking{});
 
 // Sets the presence flags of the table's individuals from the data file named in filename
 // (a file-name field): a record of columns.nfields values names, per genetic effect e, an
 // animal by its original ID (looked up in idtocode) in column columns.effect[e]; every trait
 // t whose value in column columns.trait[t] is not missingvalue sets the flag of the code
-// efftrait gives the pair (e, t). Returns the nonzero IDs passed over. A file that cannot be
+// efftrait gives the pair (e, t). Returns the shapes of its records and the nonzero IDs
+// passed over. A file that cannot be
 // opened or read, and an ID or a trait value that is no number, are input/output failures.
-passedover readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
+readnotes readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
                         const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals,
                         workteam& team, const chunking& sizes = chunking{});
 

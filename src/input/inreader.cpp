@@ -38,6 +38,13 @@ void growblock(inreader& r, std::size_t size) {
   }
 }
 
+// Counts the line end that the byte c passed by a free-format read may be: an LF (unless it
+// ends a CR LF pair) or a CR.
+void passbyte(inreader& r, char c) {
+  if (c == '\n' ? !r.aftercr : c == '\r') ++r.lineends;
+  r.aftercr = c == '\r';
+}
+
 // Moves buf[keep, end) to the front of the block.
 void dropfront(inreader& r, std::size_t keep) {
   if (keep == 0) return;
@@ -96,6 +103,8 @@ void inopen(inreader& r, std::string_view role, std::string_view field, std::str
   r.end = 0;
   r.ateof = false;
   r.aftercomma = true;
+  r.lineends = 0;
+  r.aftercr = false;
 }
 
 void skipbyteordermark(inreader& r) {
@@ -122,8 +131,10 @@ bool nextvalue(inreader& r, std::string_view& value) {
     char c = r.buf[r.pos];
     if (isfreeblank(c)) {
       ++r.pos;
+      passbyte(r, c);
     } else if (c == ',') {
       ++r.pos;
+      r.aftercr = false;
       if (r.aftercomma) {
         value = std::string_view();
         return true;
@@ -149,6 +160,7 @@ bool nextvalue(inreader& r, std::string_view& value) {
   value = std::string_view(r.buf.get() + start, i - start);
   r.pos = i;
   r.aftercomma = false;
+  r.aftercr = false;
   return true;
 }
 
@@ -159,23 +171,37 @@ void endrecord(inreader& r) {
     while (r.pos < r.end && !islineend(r.buf[r.pos])) ++r.pos;
     if (r.pos == r.end) continue;
     const bool cr = r.buf[r.pos++] == '\r';
+    ++r.lineends;
+    r.aftercr = cr;
     // The LF of a CR LF pair may stand in the next block.
-    if (cr && (r.pos < r.end || refill(r, r.pos)) && r.buf[r.pos] == '\n') ++r.pos;
+    if (cr && (r.pos < r.end || refill(r, r.pos)) && r.buf[r.pos] == '\n') {
+      ++r.pos;
+      r.aftercr = false;
+    }
     return;
   }
 }
 
-bool valueonline(inreader& r) {
+std::int64_t valuesleftonline(inreader& r) {
   bool aftercomma = r.aftercomma;
-  std::size_t i = r.pos;
-  for (;;) {
-    const char* const end = r.buf.get() + r.end;
-    const char* const q = nextvalueonline(r.buf.get() + i, end, aftercomma);
-    if (q != end) return !islineend(*q);
-    // The line goes on past the block: keep what is not taken and look on.
-    const std::size_t ahead = r.end - r.pos;
-    if (!refill(r, r.pos)) return false;
-    i = r.pos + ahead;
+  bool invalue = false;
+  std::int64_t n = 0;
+  for (std::size_t ahead = 0;; ++ahead) {
+    // Where the line goes on past the block, the bytes not taken are kept and more are read.
+    if (r.pos + ahead == r.end && !refill(r, r.pos)) return n;
+    const freebyte kind = freekind(r.buf[r.pos + ahead]);
+    if (kind == freelineend) return n;
+    if (kind == freevalue) {
+      n += !invalue;
+      invalue = true;
+      aftercomma = false;
+      continue;
+    }
+    invalue = false;
+    if (kind == freecomma) {
+      n += aftercomma;
+      aftercomma = true;
+    }
   }
 }
 
@@ -245,25 +271,32 @@ void infail(const inreader& r, std::string_view why) {
   iofail("cannot read " + filetitle(r) + ": " + std::string(why));
 }
 
-void unreadablevalue(const inreader& r, std::int64_t irec, std::string_view shown, std::string_view at) {
-  infail(r, "record " + inttextshort(irec) + " holds the unreadable value '" + std::string(shown) + "'" +
-                std::string(at));
+std::string recordnamed(std::int64_t irec, recordlines lines) {
+  std::string text = "record " + inttextshort(irec);
+  if (lines.first <= 0) return text;
+  if (lines.last <= lines.first) return text + " (line " + inttextshort(lines.first) + ")";
+  return text + " (lines " + inttextshort(lines.first) + "-" + inttextshort(lines.last) + ")";
 }
 
-void valueoutofrange(const inreader& r, std::int64_t irec, std::string_view what, std::string_view shown,
-                     std::string_view range, std::string_view at) {
-  infail(r, "record " + inttextshort(irec) + " holds the " + std::string(what) + " '" + std::string(shown) + "'" +
+void unreadablevalue(const inreader& r, std::int64_t irec, recordlines lines, std::string_view shown,
+                     std::string_view at) {
+  infail(r, recordnamed(irec, lines) + " holds the unreadable value '" + std::string(shown) + "'" + std::string(at));
+}
+
+void valueoutofrange(const inreader& r, std::int64_t irec, recordlines lines, std::string_view what,
+                     std::string_view shown, std::string_view range, std::string_view at) {
+  infail(r, recordnamed(irec, lines) + " holds the " + std::string(what) + " '" + std::string(shown) + "'" +
                 std::string(at) + ", out of the range " + std::string(range));
 }
 
-void recordranon(const inreader& r, std::int64_t irec, std::int64_t line, std::int32_t before,
-                 std::int32_t nvalues) {
-  infail(r, "record " + inttextshort(irec) + " (line " + inttextshort(line) + ") holds " + inttextshort(before) +
-                " of the " + inttextshort(nvalues) + " values a record needs");
+void recordranon(const inreader& r, std::int64_t irec, recordlines lines, std::int32_t before, std::int32_t nvalues) {
+  infail(r, recordnamed(irec, lines) + " holds " + inttextshort(before) + " of the " + inttextshort(nvalues) +
+                " values a record needs");
 }
 
-void recordcutshort(const inreader& r, std::int64_t irec, std::int32_t taken, std::int32_t nvalues) {
-  infail(r, "the file ends inside record " + inttextshort(irec) + ", after " + inttextshort(taken) + " of its " +
+void recordcutshort(const inreader& r, std::int64_t irec, recordlines lines, std::int32_t taken,
+                    std::int32_t nvalues) {
+  infail(r, "the file ends inside " + recordnamed(irec, lines) + ", after " + inttextshort(taken) + " of its " +
                 inttextshort(nvalues) + " values");
 }
 

@@ -44,6 +44,9 @@ struct inreader {
   std::size_t end = 0;         // bytes held in buf
   bool ateof = false;          // the file holds nothing beyond buf
   bool aftercomma = true;      // a comma (or the start of the record) precedes the next value
+  std::int64_t lineends = 0;   // line ends that nextvalue and endrecord have passed (a CR LF
+                               // pair counts once), so a value read stands on line lineends + 1
+  bool aftercr = false;        // the last byte they passed was a CR
 };
 
 // Opens the file named in the field for reading from its start; role names it in failure
@@ -66,10 +69,10 @@ bool nextvalue(inreader& r, std::string_view& value);
 // Ends the current record: the rest of its last line is dropped.
 void endrecord(inreader& r);
 
-// True when the line on which the read stands holds a further value of the current record
-// (or a comma that stands for an empty value) before its line end; nothing is taken. False
-// at a line end or the end of the file.
-bool valueonline(inreader& r);
+// The further values of the current record that the line on which the read stands holds
+// before its line end: each value and each comma that stands for an empty value; nothing is
+// taken. 0 at a line end or the end of the file.
+std::int64_t valuesleftonline(inreader& r);
 
 // The next block of the file: its bytes from the first not yet taken up to and including the
 // last line end among the next blockbytes or so, or up to the end of the file when no line end
@@ -92,27 +95,40 @@ std::string filetitle(const inreader& r);
 // filetitle names it, its name shown whole with its control characters as \xHH (stops.h).
 [[noreturn]] void infail(const inreader& r, std::string_view why);
 
-// Ends the run as an input/output failure: record irec holds the value shown (as quotedvalue
-// gives it), which is no number: "record <irec> holds the unreadable value '<shown>'<at>",
-// where at says where the value stands (" in column 3") or is empty.
-[[noreturn]] void unreadablevalue(const inreader& r, std::int64_t irec, std::string_view shown,
+// The lines of a record that a message names, numbered from 1 (blank lines counted): the
+// record's first line and the line of the value the message is about, or the last line it
+// means; 0 when they are not known.
+struct recordlines {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+};
+
+// The record as messages name it: "record 12 (line 12)", "record 12 (lines 12-14)" when last
+// is a later line than first, "record 12" when the lines are not known.
+std::string recordnamed(std::int64_t irec, recordlines lines);
+
+// Ends the run as an input/output failure: record irec holds, on lines, the value shown (as
+// quotedvalue gives it), which is no number: "<record> holds the unreadable value
+// '<shown>'<at>", where the record is named as recordnamed names it and at says where the
+// value stands (" in column 3") or is empty.
+[[noreturn]] void unreadablevalue(const inreader& r, std::int64_t irec, recordlines lines, std::string_view shown,
                                   std::string_view at = {});
 
-// Ends the run as an input/output failure: record irec holds, where what stands (an "ID", a
-// "dam code"), the integer shown, which does not fit 32 bits: "record <irec> holds the <what>
-// '<shown>'<at>, out of the range <range>" (idrange.h; at as for unreadablevalue).
-[[noreturn]] void valueoutofrange(const inreader& r, std::int64_t irec, std::string_view what, std::string_view shown,
-                                  std::string_view range, std::string_view at = {});
+// Ends the run as an input/output failure: record irec holds, on lines, where what stands (an
+// "ID", a "dam code"), the integer shown, which lies outside range: "<record> holds the
+// <what> '<shown>'<at>, out of the range <range>" (idrange.h; at as for unreadablevalue).
+[[noreturn]] void valueoutofrange(const inreader& r, std::int64_t irec, recordlines lines, std::string_view what,
+                                  std::string_view shown, std::string_view range, std::string_view at = {});
 
-// Ends the run as an input/output failure: record irec, which began on the line numbered
-// line (from 1), went on over further lines, and the line of its last value holds more
-// values; before of its values stood on the lines before that one, and a record needs
-// nvalues.
-[[noreturn]] void recordranon(const inreader& r, std::int64_t irec, std::int64_t line, std::int32_t before,
+// Ends the run as an input/output failure: record irec went on over further lines, and the
+// line of its last value holds more values; before of its values stood on the lines that
+// lines names (the first and the last of them), and a record needs nvalues.
+[[noreturn]] void recordranon(const inreader& r, std::int64_t irec, recordlines lines, std::int32_t before,
                               std::int32_t nvalues);
 
-// Ends the run as an input/output failure: the file ends inside record irec, after taken of
-// the nvalues values a record needs.
-[[noreturn]] void recordcutshort(const inreader& r, std::int64_t irec, std::int32_t taken, std::int32_t nvalues);
+// Ends the run as an input/output failure: the file ends inside record irec, which stands on
+// lines, after taken of the nvalues values a record needs.
+[[noreturn]] void recordcutshort(const inreader& r, std::int64_t irec, recordlines lines, std::int32_t taken,
+                                 std::int32_t nvalues);
 
 }  // namespace tvx

@@ -1,6 +1,7 @@
-// The warning for the IDs of a genotype or data file that name no animal of the pedigree.
+// The warnings of a genotype or data file read: for the IDs that name no animal of the
+// pedigree, and the shapes of its records (recordshapes.h).
 //
-// Entry points: passedoverwarning, warnpassedover. Such IDs are passed over, not a fault of
+// Entry points: passedoverwarning, warnpassedover, warnread. Such IDs are passed over, not a fault of
 // the run; but a file whose IDs all miss the pedigree (another coding of the animals,
 // another herd) would give no genotyped animal or no presence flag without a word, so the
 // run says how many there were, of how many, and which came first, once per file.
@@ -24,6 +25,11 @@ void warnpassedover(const passedover& passed) {
   const std::string warning = passedoverwarning(passed);
   io::writefree(io::unit_screen, {warning});
   io::writefree(io::unit_warn, {warning});
+}
+
+void warnread(const readnotes& notes) {
+  warnshapes(notes.shapes);
+  warnpassedover(notes.passed);
 }
 
 }  // namespace tvx

@@ -122,16 +122,19 @@ struct pedfault {
   pedrecord rec{};          // broken: the record
   std::string text;         // unreadable, outofrange: the value as a message quotes it; broken: what is wrong
   std::int32_t place = 0;   // outofrange: the value's place in the record (0 animal, 1 sire, 2 dam)
-  std::int64_t line = 0;    // ranon: the line ends of the part before the record's first line
+  std::int64_t firstline = 0;  // unreadable, outofrange, ranon: the line ends of the part before
+                               // the record's first line
+  std::int64_t lastline = 0;   // unreadable, outofrange: before the value's line; ranon: before
+                               // the last line of its values before that of its dam
   std::int32_t before = 0;  // ranon: its values on the lines before that of its dam
 };
 
-// Ends the run: record irec holds at place (0 animal, 1 sire, 2 dam) an integer outside 32
-// bits, shown as quotedvalue gives it; the message names the range of that place.
-[[noreturn]] void placeoutofrange(const inreader& r, std::int64_t irec, std::int32_t place, const std::string& shown,
-                                  bool yostra) {
+// Ends the run: record irec holds on lines at place (0 animal, 1 sire, 2 dam) an integer
+// outside 32 bits, shown as quotedvalue gives it; the message names the range of that place.
+[[noreturn]] void placeoutofrange(const inreader& r, std::int64_t irec, recordlines lines, std::int32_t place,
+                                  const std::string& shown, bool yostra) {
   const std::string what = place == 0 ? "animal ID" : std::string(parentname(place)) + " code";
-  valueoutofrange(r, irec, what, shown, place == 0 || yostra ? idrange : grouprange);
+  valueoutofrange(r, irec, lines, what, shown, place == 0 || yostra ? idrange : grouprange);
 }
 
 // True when p can be a parent code: an ID; in default mode also a negated group code.
@@ -173,23 +176,23 @@ struct pedsink {
   // The record under way.
   std::int32_t values[3] = {0, 0, 0};
 
-  const char* value(std::int32_t k, const char* p, const char* end) {
+  const char* value(std::int32_t k, const char* p, const char* end, std::int64_t firstline, std::int64_t line) {
     numread got;
     const char* stop = readintegerat(p, end, values[k], got);
     if (got == numread::value) return stop;
     const std::string_view text(p, static_cast<std::size_t>(stop - p));
     fault = {outsideint32(text) ? pedfault::kind::outofrange : pedfault::kind::unreadable, nrecords + 1, {},
-             quotedvalue(text), k};
+             quotedvalue(text), k, firstline, line};
     return nullptr;
   }
 
-  bool emptyvalue(std::int32_t) {
-    fault = {pedfault::kind::unreadable, nrecords + 1, {}, quotedvalue(std::string_view())};
+  bool emptyvalue(std::int32_t k, std::int64_t firstline, std::int64_t line) {
+    fault = {pedfault::kind::unreadable, nrecords + 1, {}, quotedvalue(std::string_view()), k, firstline, line};
     return false;
   }
 
-  bool runon(std::int64_t line, std::int32_t before) {
-    fault = {pedfault::kind::ranon, nrecords + 1, {}, {}, 0, line, before};
+  bool runon(std::int64_t firstline, std::int64_t lastline, std::int32_t before) {
+    fault = {pedfault::kind::ranon, nrecords + 1, {}, {}, 0, firstline, lastline, before};
     return false;
   }
 
@@ -268,11 +271,11 @@ struct pedwalk {
   }
 
   void absorb(pedsink& s, std::int64_t lines) {
-    if (s.fault.what == pedfault::kind::unreadable) unreadablevalue(file, nrec + s.fault.record, s.fault.text);
+    const recordlines at{lines + s.fault.firstline + 1, lines + s.fault.lastline + 1};
+    if (s.fault.what == pedfault::kind::unreadable) unreadablevalue(file, nrec + s.fault.record, at, s.fault.text);
     if (s.fault.what == pedfault::kind::outofrange)
-      placeoutofrange(file, nrec + s.fault.record, s.fault.place, s.fault.text, yostra);
-    if (s.fault.what == pedfault::kind::ranon)
-      recordranon(file, nrec + s.fault.record, lines + s.fault.line + 1, s.fault.before, nvalues);
+      placeoutofrange(file, nrec + s.fault.record, at, s.fault.place, s.fault.text, yostra);
+    if (s.fault.what == pedfault::kind::ranon) recordranon(file, nrec + s.fault.record, at, s.fault.before, nvalues);
     if (s.fault.what == pedfault::kind::broken)
       brokenpedigree(file.name, nrec + s.fault.record, s.fault.rec, s.fault.text);
     if (s.nrecords == 0) return;
@@ -291,10 +294,10 @@ struct pedwalk {
     nrec += s.nrecords;
   }
 
-  void carryon(const pedsink& body) { std::copy(std::begin(body.values), std::end(body.values), carry.values); }
+  void carryon(const pedsink& body, std::int64_t) { std::copy(std::begin(body.values), std::end(body.values), carry.values); }
 
   void atend(const freestate& st) {
-    if (st.taken > 0) recordcutshort(file, nrec + 1, st.taken, nvalues);
+    if (st.taken > 0) recordcutshort(file, nrec + 1, {firstlineof(st) + 1, lastlineof(st) + 1}, st.taken, nvalues);
   }
 };
 
@@ -320,7 +323,7 @@ pedigreescan initialisebasepop(std::string_view filename, bool yostra, workteam&
   scan.name = file.name;
 
   pedwalk walk(file, yostra, team.size);
-  readchunked(file, team, sizes, walk);
+  scan.shapes = {filetitle(file), walk.nvalues, readchunked(file, team, sizes, walk)};
   inclose(file);
   const std::int64_t nrec = walk.nrec;
   const std::int32_t maxanimalid = walk.maxanimal;

@@ -104,6 +104,7 @@ int tessivondra(int argc, char** argv) {
 
   progressblock("* Reading pedigree file ...");
   pedigreescan scan = initialisebasepop(instr.pedigreefile, instr.yostra, team);
+  warnshapes(scan.shapes);
   // The reports' tables are checked as soon as the number of base populations is known,
   // before the pedigree's own tables are made (a stray yostra ID can make millions), and
   // again once they are in memory.
@@ -112,12 +113,13 @@ int tessivondra(int argc, char** argv) {
   const std::int32_t nindiv = individuals.n;
   checkreportmemory(basepop.npop, efftrait.nefftr);
 
-  // Each reader's IDs without a pedigree record are passed over, with one warning per file.
+  // Each reader's IDs without a pedigree record are passed over, with one warning per file,
+  // after the warnings of lines unlike the file's others.
   progressblock("* Reading genotype file ...");
-  warnpassedover(readgenofile(instr.genotypefile, instr.plinkgenotypes, idtocode, individuals, team));
+  warnread(readgenofile(instr.genotypefile, instr.plinkgenotypes, idtocode, individuals, team));
 
   progressblock("* Reading data file ...");
-  warnpassedover(readdatafile(instr.datafile, model.columns, missingvalue, efftrait, idtocode, individuals, team));
+  warnread(readdatafile(instr.datafile, model.columns, missingvalue, efftrait, idtocode, individuals, team));
 
   if (instr.yostra) {
     progressblock("* Reading original labels of base populations ...");

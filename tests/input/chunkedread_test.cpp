@@ -193,16 +193,33 @@ TEST(ChunkedRead, PedigreeCutAnywhereGivesTheRecordsOfOneRead) {
   }
 }
 
-// message with "(line ?)" filled in with the line (from 1) of the first occurrence of token
-// in text: one more than the line ends before it, a CR LF pair being one.
-std::string withline(std::string message, const std::string& text, const std::string& token) {
-  const std::size_t at = message.find("(line ?)");
-  if (at == std::string::npos) return message;
-  const std::size_t upto = text.find(token);
+// The line (from 1) of byte at of text: one more than the line ends before it, a CR LF pair
+// being one.
+int lineat(const std::string& text, std::size_t at) {
   int line = 1;
-  for (std::size_t i = 0; i < upto && i < text.size(); ++i)
+  for (std::size_t i = 0; i < at && i < text.size(); ++i)
     if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
-  return message.replace(at, 8, "(line " + std::to_string(line) + ")");
+  return line;
+}
+
+// message with its marks filled in from text: "(line ?)" with the line of the first
+// occurrence of token; "(at A..B)" with the lines of the first occurrence of A and of the
+// first occurrence of B from there, as a message names a record's lines ("(line 7)" or
+// "(lines 7-9)"); "(at A)" with the line of A.
+std::string withline(std::string message, const std::string& text, const std::string& token) {
+  if (const std::size_t at = message.find("(line ?)"); at != std::string::npos)
+    return message.replace(at, 8, "(line " + std::to_string(lineat(text, text.find(token))) + ")");
+  const std::size_t at = message.find("(at ");
+  if (at == std::string::npos) return message;
+  const std::size_t close = message.find(')', at);
+  const std::string marks = message.substr(at + 4, close - at - 4);
+  const std::size_t dots = marks.find("..");
+  const std::size_t from = text.find(marks.substr(0, dots));
+  const int first = lineat(text, from);
+  const int last = dots == std::string::npos ? first : lineat(text, text.find(marks.substr(dots + 2), from));
+  const std::string lines =
+      last == first ? "(line " + std::to_string(first) + ")" : "(lines " + std::to_string(first) + "-" + std::to_string(last) + ")";
+  return message.replace(at, close + 1 - at, lines);
 }
 
 // What a reader run as the program runs it wrote and how it ended.
@@ -223,14 +240,14 @@ TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
   auto animal = [&](int irec) { return valid[static_cast<std::size_t>(irec - 1)].values[0]; };
   const testcase cases[] = {
       {"an unreadable value before a broken record", false,
-       {{12, {{"177", "4O", "-1"}, ""}}, {45, {{"408", "0", "-1"}, ""}}}, false,
-       "cannot read pedigree file 'ped.txt': record 12 holds the unreadable value '4O'"},
+       {{12, {{"777012", "4O", "-1"}, ""}}, {45, {{"408", "0", "-1"}, ""}}}, false,
+       "cannot read pedigree file 'ped.txt': record 12 (at 777012..4O) holds the unreadable value '4O'"},
       {"a broken record before an unreadable value", false,
        {{12, {{"0", "-1", "-1"}, ""}}, {45, {{"408", "x", "-1"}, ""}}}, false,
        "record 12 (animal 0, sire -1, dam -1): animal ID 0 is below 1"},
       {"an empty value between a comma at a line end and one at the next line's start", false,
-       {{25, {{}, animal(25) + " -1,\n,-2"}}, {50, {{"x", "-1", "-1"}, ""}}}, false,
-       "record 25 holds the unreadable value ''"},
+       {{25, {{}, "777025 -1,\n,-2"}}, {50, {{"x", "-1", "-1"}, ""}}}, false,
+       "record 25 (at 777025..,-2) holds the unreadable value ''"},
       {"a parent after its offspring before a repeated animal", false,
        {{20, {{animal(20), animal(50), "-1"}, ""}}, {40, {{animal(10), "-1", "-2"}, ""}}}, false,
        "record 20 (animal " + animal(20) + ", sire " + animal(50) + ", dam -1): sire " + animal(50) +
@@ -239,17 +256,18 @@ TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
        {{15, {{animal(3), "-1", "-2"}, ""}}, {33, {{animal(33), "-1", animal(59)}, ""}}}, false,
        "record 15 (animal " + animal(3) + ", sire -1, dam -2): animal " + animal(3) + " has an earlier record, record 3"},
       {"the file ends inside the last record", false, {}, true,
-       "cannot read pedigree file 'ped.txt': the file ends inside record 60, after 2 of its 3 values"},
+       "cannot read pedigree file 'ped.txt': the file ends inside record 60 (at " + animal(60) + "), after 2 of its 3 values"},
       {"yostra mode: two repeated animals", true,
        {{9, {{"3", "61", "62"}, ""}}, {30, {{"4", "61", "62"}, ""}}}, false, "has an earlier record, record"},
       {"a record that runs on over a blank line, before its own sire 0 and a later unreadable value", false,
        {{23, {{}, "777001 0\n \n\n-2 -3"}}, {50, {{"x", "-1", "-1"}, ""}}}, false,
        "cannot read pedigree file 'ped.txt': record 23 (line ?) holds 2 of the 3 values a record needs"},
       {"a value left by a record that runs on, after a repeated animal", false,
-       {{14, {{animal(2), "-1", "-2"}, ""}}, {41, {{}, "777001\n-1\n-2,,"}}}, false,
-       "cannot read pedigree file 'ped.txt': record 41 (line ?) holds 2 of the 3 values a record needs"},
+       {{14, {{animal(2), "-1", "-2"}, ""}}, {41, {{}, "777001\n-1\n-2,,5"}}}, false,
+       "cannot read pedigree file 'ped.txt': record 41 (at 777001..-1) holds 2 of the 3 values a record needs"},
       {"an unreadable value on a later line of a record that runs on", false,
-       {{30, {{}, "777001 -1\n? -2"}}}, false, "cannot read pedigree file 'ped.txt': record 30 holds the unreadable value '?'"},
+       {{30, {{}, "777001 -1\n? -2"}}}, false,
+       "cannot read pedigree file 'ped.txt': record 30 (at 777001..?) holds the unreadable value '?'"},
   };
   for (const auto& c : cases) {
     std::vector<textrecord> records = c.yostra ? yostrapedigree(60, 8) : valid;
@@ -313,7 +331,7 @@ std::set<std::string> dataflags(const std::string& dir, const tvxtest::readcut& 
   workteam team;
   startteam(team, sizes.threads);
   const passedover passed = readdatafile(dir + "/data.txt", m.columns, -99.0f, m.efftrait, ped.idtocode,
-                                         ped.individuals, team, tvxtest::sizesof(sizes));
+                                         ped.individuals, team, tvxtest::sizesof(sizes)).passed;
   std::set<std::string> flags{passedtext(passed)};
   for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
     for (std::int32_t code = 1; code <= m.efftrait.nefftr; ++code)
@@ -345,27 +363,28 @@ TEST(ChunkedRead, FirstDataFaultInFileOrderWins) {
   };
   const testcase cases[] = {
       {"a trait value before an ID",
-       {{7, {{"12", "0", "h", "NA", "1"}, ""}}, {30, {{"x", "0", "h", "1", "1"}, ""}}},
-       "record 7 holds the unreadable value 'NA' in column 4"},
+       {{7, {{"777007", "0", "h", "NA", "1"}, ""}}, {30, {{"x", "0", "h", "1", "1"}, ""}}},
+       "record 7 (at 777007..NA) holds the unreadable value 'NA' in column 4"},
       {"an ID before a trait value, after a record without animals whose traits are not read",
-       {{5, {{"0", "0", "h", "NA", "NA"}, ""}}, {28, {{"13", "1x", "h", "1", "1"}, ""}}, {70, {{"13", "0", "h", "1", "?"}, ""}}},
-       "record 28 holds the unreadable value '1x' in column 2"},
+       {{5, {{"0", "0", "h", "NA", "NA"}, ""}}, {28, {{"777028", "1x", "h", "1", "1"}, ""}}, {70, {{"13", "0", "h", "1", "?"}, ""}}},
+       "record 28 (at 777028..1x) holds the unreadable value '1x' in column 2"},
       {"an empty value across a line end",
-       {{44, {{}, "15 0 h,\n,7"}}, {90, {{"15", "0", "h", "1", "bad"}, ""}}},
-       "record 44 holds the unreadable value '' in column 4"},
+       {{44, {{}, "777044 0 h,\n,7"}}, {90, {{"15", "0", "h", "1", "bad"}, ""}}},
+       "record 44 (at 777044..,7) holds the unreadable value '' in column 4"},
       {"an empty last field, before the record's own unreadable ID and a later one",
        {{38, {{}, "777001 x,h,1.5,\r\n16 0 h 2 2"}}, {61, {{"y", "0", "h", "1", "1"}, ""}}},
        "record 38 (line ?) holds 4 of the 5 values a record needs"},
       {"a record that runs on over blank lines, after an empty ID",
-       {{12, {{}, ",0,h,1,1"}}, {77, {{}, "777001\n\n0 h\n\n-99\n1,,"}}}, "record 12 holds the unreadable value '' in column 1"},
+       {{12, {{}, ",0,h,1,1"}}, {77, {{}, "777001\n\n0 h\n\n-99\n1,,7"}}},
+       "record 12 (at ,0,h,1,1) holds the unreadable value '' in column 1"},
       {"a record that runs on over blank lines",
-       {{77, {{}, "777001\n\n0 h\n\n-99\n1,,"}}}, "record 77 (line ?) holds 4 of the 5 values a record needs"},
-      {"the last record cut short", {}, "the file ends inside record 100, after 3 of its 5 values", true},
+       {{77, {{}, "777001\n\n0 h\n\n-99\n1,,7"}}}, "record 77 (at 777001..-99) holds 4 of the 5 values a record needs"},
+      {"the last record cut short", {}, "the file ends inside record 100 (at 777100), after 3 of its 5 values", true},
   };
   for (const auto& c : cases) {
     std::vector<textrecord> records = datarecords(100, 40, 31);
     for (const auto& [irec, changed] : c.changes) records[static_cast<std::size_t>(irec - 1)] = changed;
-    if (c.cutlast) records.back() = {{}, records.back().values[0] + " " + records.back().values[1] + " h"};
+    if (c.cutlast) records.back() = {{}, "777100 " + records.back().values[1] + " h"};
     for (otherends ends : {otherends::none, otherends::mixed}) {
       const std::string dir = scratchdir("chunkeddatafault");
       writesimplepedigree(dir, 40);
@@ -395,10 +414,10 @@ TEST(ChunkedRead, RecordThatRunsOnIsReportedAlikeAtEveryCut) {
   const testcase cases[] = {
       {"pedigree", false, "1 -1 -2\n2 -1 -1\n3 1\n2\n\n4 3 -1\n5 4\n\n-1 9\n6 5 -1\n",
        "record 5 (line 7) holds 2 of the 3 values a record needs"},
-      {"data file", true, "11 0 h 1 1\n12 0\nh 1 1\n\n13 0 h 1 1\n14 0 h\n\n1\n1,,\n15 0 h 1 1\n",
-       "record 4 (line 6) holds 4 of the 5 values a record needs"},
+      {"data file", true, "11 0 h 1 1\n12 0\nh 1 1\n\n13 0 h 1 1\n14 0 h\n\n1\n1,,7\n15 0 h 1 1\n",
+       "record 4 (lines 6-8) holds 4 of the 5 values a record needs"},
       {"data file, the last record cut short", true, "11 0 h 1 1\n12 0\nh 1 1\n\n13 0 h 1 1\n14 0\n\nh\n",
-       "the file ends inside record 4, after 3 of its 5 values"},
+       "the file ends inside record 4 (lines 6-8), after 3 of its 5 values"},
   };
   for (const auto& c : cases) {
     for (const std::string ends : {"\n", "\r\n", "\r"}) {
@@ -438,7 +457,7 @@ std::pair<std::vector<std::int32_t>, std::string> genotyped(const std::string& d
   workteam team;
   startteam(team, sizes.threads);
   const passedover passed = readgenofile(dir + "/geno.txt", plinkqualifier::none, ped.idtocode, ped.individuals, team,
-                                         tvxtest::sizesof(sizes));
+                                         tvxtest::sizesof(sizes)).passed;
   std::vector<std::int32_t> ids;
   for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
     if (ped.individuals.genotyped[i] != 0) ids.push_back(ped.individuals.orig[i]);
@@ -464,11 +483,12 @@ TEST(ChunkedRead, GenotypeFileCutAnywhereMarksWhatOneReadMarks) {
 
   records[40] = {{"1.5"}, ""};
   records[110] = {{"ID"}, ""};
-  writefile(dir + "/geno.txt", messytext(records, {44, false, false, false}));
+  const std::string text = messytext(records, {44, false, false, false});
+  writefile(dir + "/geno.txt", text);
   auto readwith = [&](const tvxtest::readcut& sizes) { return stopoutcome(runinprocess([&] { genotyped(dir, sizes); })); };
   const std::string expected = readwith(whole);
-  EXPECT_NE(expected.find("geno.txt' (read as the plain text form: its name holds neither '_tri' nor 'stream'): "
-                          "record 41 holds the unreadable value '1.5'"),
+  EXPECT_NE(expected.find("geno.txt' (read as the plain text form: its name holds neither '_tri' nor 'stream'): " +
+                          withline("record 41 (at 1.5) holds the unreadable value '1.5'", text, "")),
             std::string::npos)
       << expected;
   for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << describe(cut);

@@ -87,34 +87,34 @@ void expectreadfailures(const char* dirname, std::initializer_list<readfailure> 
 
 TEST(DataFile, UnreadableValuesAreInputOutputFailures) {
   expectreadfailures("datafail", {
-      {"animal dam herd bw ww\n11 0 h 1 1\n", "record 1 holds the unreadable value 'animal' in column 1"},
-      {"11 0 h 1 1\n12.5 0 h 1 1\n", "record 2 holds the unreadable value '12.5' in column 1"},
-      {"11 0 h NaN 1\n", "record 1 holds the unreadable value 'NaN' in column 4"},
-      {"11 0 h 1 Inf\n", "record 1 holds the unreadable value 'Inf' in column 5"},
-      {"11,0,h,,1\n", "record 1 holds the unreadable value '' in column 4"},
-      {"5000 0 h 1 x\n", "record 1 holds the unreadable value 'x' in column 5"},
-      {"11 0 h / 1\n", "record 1 holds the unreadable value '/' in column 4"},
-      {"11 0 h 43.9/2 1\n", "record 1 holds the unreadable value '43.9/2' in column 4"},
-      {"11/13 0 h 1 1\n", "record 1 holds the unreadable value '11/13' in column 1"},
+      {"animal dam herd bw ww\n11 0 h 1 1\n", "record 1 (line 1) holds the unreadable value 'animal' in column 1"},
+      {"11 0 h 1 1\n12.5 0 h 1 1\n", "record 2 (line 2) holds the unreadable value '12.5' in column 1"},
+      {"11 0 h NaN 1\n", "record 1 (line 1) holds the unreadable value 'NaN' in column 4"},
+      {"11 0 h 1 Inf\n", "record 1 (line 1) holds the unreadable value 'Inf' in column 5"},
+      {"11,0,h,,1\n", "record 1 (line 1) holds the unreadable value '' in column 4"},
+      {"5000 0 h 1 x\n", "record 1 (line 1) holds the unreadable value 'x' in column 5"},
+      {"11 0 h / 1\n", "record 1 (line 1) holds the unreadable value '/' in column 4"},
+      {"11 0 h 43.9/2 1\n", "record 1 (line 1) holds the unreadable value '43.9/2' in column 4"},
+      {"11/13 0 h 1 1\n", "record 1 (line 1) holds the unreadable value '11/13' in column 1"},
       {"11 0 h 1 " + std::string(100000, '2') + "x\n",
-       "record 1 holds the unreadable value '" + std::string(40, '2') + "... (100001 characters)' in column 5"},
-      {std::string(41, '1') + " 0 h 1 1\n", "record 1 holds the ID '" + std::string(40, '1') +
+       "record 1 (line 1) holds the unreadable value '" + std::string(40, '2') + "... (100001 characters)' in column 5"},
+      {std::string(41, '1') + " 0 h 1 1\n", "record 1 (line 1) holds the ID '" + std::string(40, '1') +
                                                  "... (41 characters)' in column 1, out of the range 1 to 2147483647"},
-      {"1" + std::string(40, 'x') + " 0 h 1 1\n", "record 1 holds the unreadable value '1" + std::string(39, 'x') +
+      {"1" + std::string(40, 'x') + " 0 h 1 1\n", "record 1 (line 1) holds the unreadable value '1" + std::string(39, 'x') +
                                                         "... (41 characters)' in column 1"},
-      {"11 0 h 1.5d 1\n", "record 1 holds the unreadable value '1.5d' in column 4"},
+      {"11 0 h 1.5d 1\n", "record 1 (line 1) holds the unreadable value '1.5d' in column 4"},
       // An integer outside 32 bits is out of range (a trait value of that size reads).
       {"11 0 h 3000000000 1\n3000000000 0 h 1 1\n",
-       "record 2 holds the ID '3000000000' in column 1, out of the range 1 to 2147483647"},
-      {"11 -2147483649 h 1 1\n", "record 1 holds the ID '-2147483649' in column 2, out of the range 1 to 2147483647"},
-      {"11 2147483647x h 1 1\n", "record 1 holds the unreadable value '2147483647x' in column 2"},
+       "record 2 (line 2) holds the ID '3000000000' in column 1, out of the range 1 to 2147483647"},
+      {"11 -2147483649 h 1 1\n", "record 1 (line 1) holds the ID '-2147483649' in column 2, out of the range 1 to 2147483647"},
+      {"11 2147483647x h 1 1\n", "record 1 (line 1) holds the unreadable value '2147483647x' in column 2"},
       // An empty ID does not take the animal of the record before it (the second: the first
       // line of a file is parsed apart from the lines after it).
-      {"11 0 h 1 1\n12 0 h 1 1\n,0,h,1,1\n", "record 3 holds the unreadable value '' in column 1"},
-      {"11 12 h 1 1\n11 12 h 1 1\n11,,h,1,1\n", "record 3 holds the unreadable value '' in column 2"},
+      {"11 0 h 1 1\n12 0 h 1 1\n,0,h,1,1\n", "record 3 (line 3) holds the unreadable value '' in column 1"},
+      {"11 12 h 1 1\n11 12 h 1 1\n11,,h,1,1\n", "record 3 (line 3) holds the unreadable value '' in column 2"},
       // With two faults in a record, the first effect's ID and then its traits are read first.
-      {"11 x h NA 1\n", "record 1 holds the unreadable value 'NA' in column 4"},
-      {"0 x h NA 1\n", "record 1 holds the unreadable value 'x' in column 2"},
+      {"11 x h NA 1\n", "record 1 (line 1) holds the unreadable value 'NA' in column 4"},
+      {"0 x h NA 1\n", "record 1 (line 1) holds the unreadable value 'x' in column 2"},
   });
 }
 
@@ -142,7 +142,7 @@ TEST(DataFile, IdsWithoutAPedigreeRecordAreCounted) {
     tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false, m.efftrait.nefftr);
     workteam solo;
     const passedover passed =
-        readdatafile(dir + "/data.txt", m.columns, 0.0f, m.efftrait, ped.idtocode, ped.individuals, solo);
+        readdatafile(dir + "/data.txt", m.columns, 0.0f, m.efftrait, ped.idtocode, ped.individuals, solo).passed;
     EXPECT_EQ(passed.file, "data file '" + dir + "/data.txt'");
     EXPECT_EQ(passed.nids, c.nids) << c.what;
     EXPECT_EQ(passed.npassed, c.npassed) << c.what;
@@ -173,7 +173,8 @@ TEST(DataFile, IdsWithoutARecordAreCountedWithManyTraits) {
   writefile(dir + "/data.txt", "13" + values + "\n-7" + values + "\n0" + values + "\n5000" + values + "\n");
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false, m.efftrait.nefftr);
   workteam solo;
-  const passedover passed = readdatafile(dir + "/data.txt", m.columns, 0.0f, m.efftrait, ped.idtocode, ped.individuals, solo);
+  const passedover passed =
+      readdatafile(dir + "/data.txt", m.columns, 0.0f, m.efftrait, ped.idtocode, ped.individuals, solo).passed;
   EXPECT_EQ(passed.nids, 3);
   EXPECT_EQ(passed.npassed, 2);
   EXPECT_EQ(passed.first, -7);
@@ -187,13 +188,16 @@ TEST(DataFile, RecordsThatRunOnOrAreCutShortAreInputOutputFailures) {
       {"11 0 h 1 1\n12 0 h 1\n13 0 h 1 1\n", "record 2 (line 2) holds 4 of the 5 values a record needs"},
       // A spreadsheet export with an empty last field; a comma after a value separates.
       {"11,12,h,1,1\r\n13,0,h,5,\r\n14,0,h,1,1\r\n", "record 2 (line 2) holds 4 of the 5 values a record needs"},
-      // Blank lines inside the record count as lines; values of earlier lines add up.
-      {"\xEF\xBB\xBF" "11 0 h 1 1\r\r13 0\r\r\rh 1\r1 2\r", "record 2 (line 3) holds 4 of the 5 values a record needs"},
-      {"11 0 h 1\n1,,\n", "record 1 (line 1) holds 4 of the 5 values a record needs"},
+      // Blank lines inside the record count as lines; the message names the lines of the values
+      // before the last.
+      {"\xEF\xBB\xBF" "11 0 h 1 1\r\r13 0\r\r\rh 1\r1 2\r", "record 2 (lines 3-6) holds 4 of the 5 values a record needs"},
+      // Commas alone after the last value are no value (see WrappedRecordsAreRead), a value
+      // after them is.
+      {"11 0 h 1\n1,,7\n", "record 1 (line 1) holds 4 of the 5 values a record needs"},
       // Before the record's unreadable ID is looked at.
       {"11 0 h 1 1\nx 0 h 1\n1 1\n", "record 2 (line 2) holds 4 of the 5 values a record needs"},
-      {"11 0 h 1 1\n13 0 h", "the file ends inside record 2, after 3 of its 5 values"},
-      {"11 0 h\r\n1\r\n", "the file ends inside record 1, after 4 of its 5 values"},
+      {"11 0 h 1 1\n13 0 h", "the file ends inside record 2 (line 2), after 3 of its 5 values"},
+      {"11 0 h\r\n1\r\n", "the file ends inside record 1 (lines 1-2), after 4 of its 5 values"},
   });
 }
 
@@ -220,31 +224,35 @@ TEST(DataFile, WholeRunOnFaultyAndFortranRows) {
   struct testcase {
     const char* what;
     std::string data, err;
+    std::string warning = "";  // a normal end: the warning on standard output
   };
   const testcase cases[] = {
       {"Fortran exponents", fortran, ""},
       {"CR line ends", "1 10.5 -99\r2 11.0 -99\r3 9.5 -99\r4 12.0 -99\r5 -99 -99\r6 10.0 -99\r7 -99 -99\r", ""},
       {"unreadable trait value", "1 10.5 -99\n2 NA -99\n",
-       cannotread + "record 2 holds the unreadable value 'NA' in column 2\n"},
+       cannotread + "record 2 (line 2) holds the unreadable value 'NA' in column 2\n"},
       {"long trait value", "1 10.5 " + std::string(45, '9') + "z\n",
-       cannotread + "record 1 holds the unreadable value '" + std::string(40, '9') + "... (46 characters)' in column 3\n"},
+       cannotread + "record 1 (line 1) holds the unreadable value '" + std::string(40, '9') + "... (46 characters)' in column 3\n"},
       {"unreadable ID", "1 10.5 -99\n2 11.0 -99\n3A 9.5 -99\n",
-       cannotread + "record 3 holds the unreadable value '3A' in column 1\n"},
+       cannotread + "record 3 (line 3) holds the unreadable value '3A' in column 1\n"},
       {"ID outside 32 bits", "1 10.5 -99\n2 11.0 -99\n30000000000 9.5 -99\n",
-       cannotread + "record 3 holds the ID '30000000000' in column 1, out of the range 1 to 2147483647\n"},
+       cannotread + "record 3 (line 3) holds the ID '30000000000' in column 1, out of the range 1 to 2147483647\n"},
       {"slash in a trait value", "1 10.5 -99\n2 43.9/2 -99\n",
-       cannotread + "record 2 holds the unreadable value '43.9/2' in column 2\n"},
+       cannotread + "record 2 (line 2) holds the unreadable value '43.9/2' in column 2\n"},
       {"NUL in a trait value", "1 10.5 -99\n2 11.0" + std::string(1, '\0') + "5 -99\n",
-       cannotread + "record 2 holds the unreadable value '11.0\\x005' in column 2\n"},
-      {"header line", "animal bw ww\n1 10.5 -99\n", cannotread + "record 1 holds the unreadable value 'animal' in column 1\n"},
+       cannotread + "record 2 (line 2) holds the unreadable value '11.0\\x005' in column 2\n"},
+      {"header line", "animal bw ww\n1 10.5 -99\n", cannotread + "record 1 (line 1) holds the unreadable value 'animal' in column 1\n"},
       {"records wrapped over lines",
-       "1 10.5\n-99\n2\n11.0\n-99\n3 9.5 -99\n4 12.0 -99\n5 -99 -99\n6 10.0 -99\n7 -99\n-99\n", ""},
+       "1 10.5\n-99\n2\n11.0\n-99\n3 9.5 -99\n4 12.0 -99\n5 -99 -99\n6 10.0 -99\n7 -99\n-99\n", "",
+       " WARNING: 3 of the 7 records of data file 'data.txt' are wrapped over more than\n"
+       " one line, where a record needs 3 values; they are read whole; the first is\n"
+       " record 1 (lines 1-2)\n"},
       {"the last value of record 3 dropped", "1 10.5 -99\n2 11.0 -99\n3 9.5\n4 12.0 -99\n5 -99 -99\n",
        cannotread + "record 3 (line 3) holds 2 of the 3 values a record needs\n"},
       {"the last record cut short", "1 10.5 -99\n2 11.0 -99\n3 9.5",
-       cannotread + "the file ends inside record 3, after 2 of its 3 values\n"},
+       cannotread + "the file ends inside record 3 (line 3), after 2 of its 3 values\n"},
       {"value of 100000 characters", "1 10.5 -99\n2 " + std::string(100000, 'x') + " -99\n",
-       cannotread + "record 2 holds the unreadable value '" + std::string(40, 'x') +
+       cannotread + "record 2 (line 2) holds the unreadable value '" + std::string(40, 'x') +
            "... (100000 characters)' in column 2\n"},
   };
   const std::string expected = fixture("e2e/seven/expected/");
@@ -261,7 +269,9 @@ TEST(DataFile, WholeRunOnFaultyAndFortranRows) {
       if (e.path().filename().string().rfind("TVX_", 0) == 0) reports.insert(e.path().filename().string());
     if (c.err.empty()) {
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.out, tvxtest::readfile(expected + "stdout.txt"));
+      EXPECT_EQ(r.out, tvxtest::insertedafter(tvxtest::readfile(expected + "stdout.txt"),
+                                              " * Reading data file ...\n " + std::string(38, '*') + "\n", c.warning));
+      EXPECT_EQ(tvxtest::readfile(dir + "/fort.9"), c.warning.empty() ? "<missing>" : c.warning);
       EXPECT_EQ(reports.size(), 4u);
       for (const std::string& f : reports)
         EXPECT_EQ(tvxtest::readfile(dir + "/" + f), tvxtest::readfile(expected + f)) << f;

@@ -51,7 +51,7 @@ genotyping readgenotypes(const std::string& dir, const std::string& name, plinkq
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
   workteam solo;
   genotyping got;
-  got.passed = readgenofile(dir + "/" + name, plink, ped.idtocode, ped.individuals, solo);
+  got.passed = readgenofile(dir + "/" + name, plink, ped.idtocode, ped.individuals, solo).passed;
   for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
     if (ped.individuals.genotyped[i] != 0) got.ids.push_back(ped.individuals.orig[i]);
   return got;
@@ -167,8 +167,8 @@ TEST(Genotypes, EmptyFilesAndZeroCountsMarkNobody) {
   std::string dir = scratchdir("genoempty");
   writefile(dir + "/empty.txt", "");
   writefile(dir + "/zero_tri.txt", "0 5\n11 13\n");
-  writefile(dir + "/negative.stream", stream({-3, 0, 11}));
-  for (const char* name : {"empty.txt", "zero_tri.txt", "negative.stream"})
+  writefile(dir + "/zero.stream", stream({0, -7, 11}));
+  for (const char* name : {"empty.txt", "zero_tri.txt", "zero.stream"})
     EXPECT_TRUE(genotypedids(dir, name, noplink).empty()) << name;
 }
 
@@ -176,7 +176,8 @@ TEST(Genotypes, EmptyFilesAndZeroCountsMarkNobody) {
 // well-formed integer outside 32 bits is out of range, named with its range.
 TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
   const std::string idrange = "', out of the range 1 to 2147483647";
-  const std::string countrange = "', out of the range -2147483648 to 2147483647";
+  const std::string countrange = "', out of the range 0 to 2147483647";
+  const std::string int32range = "', out of the range -2147483648 to 2147483647";
   const std::string onevalue = "'), not the number of IDs and the second number the counted form begins with";
   struct testcase {
     std::string name, content;
@@ -184,31 +185,44 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
     std::string readas, err;  // the form as the message names it; what follows it
   };
   const testcase cases[] = {
-      {"head.txt", "ID\n11\n", noplink, asplain, "record 1 holds the unreadable value 'ID'"},
-      {"late.txt", "11\n13\n1001.0\n", noplink, asplain, "record 3 holds the unreadable value '1001.0'"},
-      {"slash.txt", "11\n13/1001\n", noplink, asplain, "record 2 holds the unreadable value '13/1001'"},
+      {"head.txt", "ID\n11\n", noplink, asplain, "record 1 (line 1) holds the unreadable value 'ID'"},
+      {"late.txt", "11\n13\n1001.0\n", noplink, asplain, "record 3 (line 3) holds the unreadable value '1001.0'"},
+      {"slash.txt", "11\n13/1001\n", noplink, asplain, "record 2 (line 2) holds the unreadable value '13/1001'"},
       {"control.txt", "11\n\x1b]0;x\x07\n", noplink, asplain,
-       "record 2 holds the unreadable value '\\x1b]0;x\\x07'"},
+       "record 2 (line 2) holds the unreadable value '\\x1b]0;x\\x07'"},
       {"long.txt", "11\n" + std::string(100000, '7') + "x\n", noplink, asplain,
-       "record 2 holds the unreadable value '" + std::string(40, '7') + "... (100001 characters)'"},
-      {"big.txt", "11\n2147483648\n", noplink, asplain, "record 2 holds the ID '2147483648" + idrange},
-      {"negative.txt", "11\n13\n-2147483649\n", noplink, asplain, "record 3 holds the ID '-2147483649" + idrange},
-      {"plus.txt", "+3000000000\n", noplink, asplain, "record 1 holds the ID '+3000000000" + idrange},
+       "record 2 (line 2) holds the unreadable value '" + std::string(40, '7') + "... (100001 characters)'"},
+      {"big.txt", "11\n2147483648\n", noplink, asplain, "record 2 (line 2) holds the ID '2147483648" + idrange},
+      {"negative.txt", "11\n13\n-2147483649\n", noplink, asplain, "record 3 (line 3) holds the ID '-2147483649" + idrange},
+      {"plus.txt", "+3000000000\n", noplink, asplain, "record 1 (line 1) holds the ID '+3000000000" + idrange},
       {"big.fam", "11 11 0 0 1 -9\n99999999999 1 0 0 1 -9\n", construct, asconstruct,
-       "record 2 holds the ID '99999999999" + idrange},
-      {"head.fam", "FID IID\n", plinkqualifier::yssnp, asyssnp, "record 1 holds the unreadable value 'FID'"},
+       "record 2 (line 2) holds the ID '99999999999" + idrange},
+      {"head.fam", "FID IID\n", plinkqualifier::yssnp, asyssnp, "record 1 (line 1) holds the unreadable value 'FID'"},
       {"longid_tri.txt", "2 0\n11 " + std::string(50, '1') + "\n", noplink, astri,
-       "record 2 holds the ID '" + std::string(40, '1') + "... (50 characters)" + idrange},
+       "record 2 (line 2) holds the ID '" + std::string(40, '1') + "... (50 characters)" + idrange},
       {"lying_tri.txt", "5 0\n11 13\n1001\n", noplink, astri, "it ends after 3 of its 5 IDs"},
-      {"badcount_tri.txt", "n 0\n11\n", noplink, astri, "record 1 holds the unreadable value 'n'"},
+      {"badcount_tri.txt", "n 0\n11\n", noplink, astri, "record 1 (line 1) holds the unreadable value 'n'"},
       {"bigcount_tri.txt", "3000000000 0\n11\n", noplink, astri,
-       "record 1 holds the number of IDs '3000000000" + countrange},
+       "record 1 (line 1) holds the number of IDs '3000000000" + countrange},
       {"bigsecond_tri.txt", "3 -2147483649\n11\n", noplink, astri,
-       "record 1 holds the second number '-2147483649" + countrange},
-      {"badid_tri.txt", "2 0\n11 x13\n", noplink, astri, "record 2 holds the unreadable value 'x13'"},
-      {"bigid_tri.txt", "2 0\n11 4294967307\n", noplink, astri, "record 2 holds the ID '4294967307" + idrange},
-      {"slashid_tri.txt", "2 0\n11 13/\n", noplink, astri, "record 2 holds the unreadable value '13/'"},
-      {"slashcount_tri.txt", "2/1 0\n11 13\n", noplink, astri, "record 1 holds the unreadable value '2/1'"},
+       "record 1 (line 1) holds the second number '-2147483649" + int32range},
+      // A count below zero is out of range; the second number may be any.
+      {"negative_tri.txt", "-5 0\n11\n", noplink, astri, "record 1 (line 1) holds the number of IDs '-5" + countrange},
+      {"negative.stream", stream({-3, 0, 11}), noplink, asstream,
+       "it begins with the number of IDs -3, out of the range 0 to 2147483647"},
+      // IDs on the line of the count are not read: the message says where the IDs begin.
+      {"oneline_tri.txt", "3 0 11 12 13\n", noplink, astri,
+       "it ends after 0 of its 3 IDs; the IDs begin on the line after the two numbers, and the 3 values after "
+       "them on the first line are not read"},
+      {"twolines_tri.txt", "3 0 11\n12 13\n", noplink, astri,
+       "it ends after 2 of its 3 IDs; the IDs begin on the line after the two numbers, and the 1 value after "
+       "them on the first line is not read"},
+      // The lines of the IDs are counted, blank ones and CR line ends included.
+      {"thirdline_tri.txt", "4 0\r\n11\r\n\r13 x\r\n", noplink, astri, "record 2 (lines 2-4) holds the unreadable value 'x'"},
+      {"badid_tri.txt", "2 0\n11 x13\n", noplink, astri, "record 2 (line 2) holds the unreadable value 'x13'"},
+      {"bigid_tri.txt", "2 0\n11 4294967307\n", noplink, astri, "record 2 (line 2) holds the ID '4294967307" + idrange},
+      {"slashid_tri.txt", "2 0\n11 13/\n", noplink, astri, "record 2 (line 2) holds the unreadable value '13/'"},
+      {"slashcount_tri.txt", "2/1 0\n11 13\n", noplink, astri, "record 1 (line 1) holds the unreadable value '2/1'"},
       // A plain list named like a counted file: its first line holds one value, whatever it is.
       {"geno_list_tri.txt", "150\n11\n13\n1001\n", noplink, astri, "its first line holds one value ('150" + onevalue},
       {"small_list_tri.txt", "\r\n 2 \r\n11\r\n13\r\n", noplink, astri,

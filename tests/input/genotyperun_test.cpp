@@ -54,12 +54,12 @@ TEST(GenotypeRun, FaultyGenotypeFilesStopWithOneLineThatNamesTheForm) {
        "first line holds one value ('1'), not the number of IDs and the second number the counted form begins with"},
       {"an ID outside 32 bits", "ERMFILE geno.txt", {{"geno.txt", "1\n3\n5000000000\n6\n"}},
        "cannot read genotype file 'geno.txt' (read as the plain text form: its name holds neither '_tri' nor "
-       "'stream'): record 3 holds the ID '5000000000', out of the range 1 to 2147483647"},
+       "'stream'): record 3 (line 3) holds the ID '5000000000', out of the range 1 to 2147483647"},
       {"a counted binary file that is not there", "ERMFILE geno_stream.bin", {},
        "cannot open genotype file 'geno_stream.bin' (read as the counted binary form: its name holds 'stream'): No "
        "such file or directory"},
       {"a PLINK family file with a header line", "ERMFILE chip.bed !construct", {{"chip.fam", "FID IID\n1 1\n"}},
-       "cannot read genotype file 'chip.fam' (read as the PLINK family form: !construct is used): record 1 holds the "
+       "cannot read genotype file 'chip.fam' (read as the PLINK family form: !construct is used): record 1 (line 1) holds the "
        "unreadable value 'FID'"},
   };
   for (const testcase& c : cases) {

@@ -112,23 +112,26 @@ std::vector<std::string> allblocks(inreader& r, std::size_t blockbytes) {
 
 // Whether the line of the value just read holds a further value; nothing is taken, also when
 // the look goes past the end of a block (blanks longer than a block).
-TEST(FreeRead, ValueOnLineLooksAheadWithoutTakingAnything) {
+TEST(FreeRead, ValuesLeftOnLineAreCountedWithoutTakingAnything) {
   const std::string farblanks(5 << 20, ' ');
+  const std::string longvalue(5 << 20, '7');
   struct testcase {
     const char* what;
     std::string text;
-    bool online;
+    std::int64_t left;
     std::vector<std::string> rest;  // the values read after the look
   };
   const testcase cases[] = {
-      {"a second value", "1 \t2\n", true, {"2"}},
-      {"a line end first", "1\n2\n", false, {"2"}},
-      {"a CR alone first", "1 \r2\n", false, {"2"}},
-      {"a comma after the value only separates", "1 ,\n2\n", false, {"2"}},
-      {"a second comma stands for an empty value", "1,,\n", true, {""}},
-      {"the end of the file", "1", false, {}},
-      {"a value after blanks longer than a block", "1" + farblanks + "2\n", true, {"2"}},
-      {"a line end after blanks longer than a block", "1" + farblanks + "\r\n2\n", false, {"2"}},
+      {"a second value", "1 \t2\n", 1, {"2"}},
+      {"a line end first", "1\n2\n", 0, {"2"}},
+      {"a CR alone first", "1 \r2\n", 0, {"2"}},
+      {"a comma after the value only separates", "1 ,\n2\n", 0, {"2"}},
+      {"a second comma stands for an empty value", "1,,\n", 1, {""}},
+      {"values, an empty one and a value after it", "1 2 3,,x\n4\n", 4, {"2", "3", "", "x", "4"}},
+      {"the end of the file", "1", 0, {}},
+      {"a value after blanks longer than a block", "1" + farblanks + "2\n", 1, {"2"}},
+      {"a value longer than a block, and one after it", "1 " + longvalue + " 2\n", 2, {longvalue, "2"}},
+      {"a line end after blanks longer than a block", "1" + farblanks + "\r\n2\n", 0, {"2"}},
   };
   const std::string path = scratchdir("valueonline") + "/in.txt";
   for (const auto& c : cases) {
@@ -137,7 +140,7 @@ TEST(FreeRead, ValueOnLineLooksAheadWithoutTakingAnything) {
     inopen(r, "test file", path);
     std::string_view v;
     ASSERT_TRUE(nextvalue(r, v)) << c.what;
-    EXPECT_EQ(valueonline(r), c.online) << c.what;
+    EXPECT_EQ(valuesleftonline(r), c.left) << c.what;
     EXPECT_EQ(allvalues(r), c.rest) << c.what;
   }
 }

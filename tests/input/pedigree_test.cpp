@@ -206,40 +206,40 @@ TEST(Pedigree, UnreadableValueOrCutRecordIsAnInputOutputFailureOfTheFirstPass) {
     std::string why;  // after the head
   };
   const testcase cases[] = {
-      {false, "1 -1 -2\n2 -1 -1\n3 1 2\n4O -2 -1\n5 4 3\n", "record 4 holds the unreadable value '4O'"},
-      {false, "1 -1 -2\n2 -1 -1\n3 1 2\n4 -1 -1\n5 -1.0 -2\n", "record 5 holds the unreadable value '-1.0'"},
+      {false, "1 -1 -2\n2 -1 -1\n3 1 2\n4O -2 -1\n5 4 3\n", "record 4 (line 4) holds the unreadable value '4O'"},
+      {false, "1 -1 -2\n2 -1 -1\n3 1 2\n4 -1 -1\n5 -1.0 -2\n", "record 5 (line 5) holds the unreadable value '-1.0'"},
       // A well-formed integer outside 32 bits is out of the range of its place in the record.
-      {false, "1 -1 -2\n2147483648 -1 -1\n", "record 2 holds the animal ID '2147483648', out of the range 1 to 2147483647"},
+      {false, "1 -1 -2\n2147483648 -1 -1\n", "record 2 (line 2) holds the animal ID '2147483648', out of the range 1 to 2147483647"},
       {true, "1 2 2\n-00002147483649 1 1\n",
-       "record 2 holds the animal ID '-00002147483649', out of the range 1 to 2147483647"},
+       "record 2 (line 2) holds the animal ID '-00002147483649', out of the range 1 to 2147483647"},
       {false, "1 -1 -2\n2 -2147483649 -1\n",
-       "record 2 holds the sire code '-2147483649', out of the range -2147483647 to 2147483647"},
+       "record 2 (line 2) holds the sire code '-2147483649', out of the range -2147483647 to 2147483647"},
       {false, "1 -1 -2\n2 -1 +9999999999\n",
-       "record 2 holds the dam code '+9999999999', out of the range -2147483647 to 2147483647"},
-      {true, "1 2 2\n2 1 3000000000\n", "record 2 holds the dam code '3000000000', out of the range 1 to 2147483647"},
+       "record 2 (line 2) holds the dam code '+9999999999', out of the range -2147483647 to 2147483647"},
+      {true, "1 2 2\n2 1 3000000000\n", "record 2 (line 2) holds the dam code '3000000000', out of the range 1 to 2147483647"},
       {false, "1 -1 -2\n2 -1 -" + longvalue.substr(0, 30) + "\n",
-       "record 2 holds the dam code '-" + longvalue.substr(0, 30) + "', out of the range -2147483647 to 2147483647"},
-      {false, "1 -1 -2\n2 -1 --5\n", "record 2 holds the unreadable value '--5'"},
-      {false, "1 -1 -2\n4,,-1\n", "record 2 holds the unreadable value ''"},
-      {false, "animal sire dam\n1 -1 -1\n", "record 1 holds the unreadable value 'animal'"},
-      {true, "1 3 3\nid s d\n2 1 3\n", "record 2 holds the unreadable value 'id'"},
-      {false, "1 -1\nx 5\n", "record 1 holds the unreadable value 'x'"},
+       "record 2 (line 2) holds the dam code '-" + longvalue.substr(0, 30) + "', out of the range -2147483647 to 2147483647"},
+      {false, "1 -1 -2\n2 -1 --5\n", "record 2 (line 2) holds the unreadable value '--5'"},
+      {false, "1 -1 -2\n4,,-1\n", "record 2 (line 2) holds the unreadable value ''"},
+      {false, "animal sire dam\n1 -1 -1\n", "record 1 (line 1) holds the unreadable value 'animal'"},
+      {true, "1 3 3\nid s d\n2 1 3\n", "record 2 (line 2) holds the unreadable value 'id'"},
+      {false, "1 -1\nx 5\n", "record 1 (lines 1-2) holds the unreadable value 'x'"},
       {false, "1 -1 -2\n2 " + longvalue + " -1\n",
-       "record 2 holds the unreadable value '" + longvalue.substr(0, 40) + "... (100 characters)'"},
-      {false, "1 -1 -2\n7 -1\n", "the file ends inside record 2, after 2 of its 3 values"},
-      {true, "1 2 2\n\n7\n\n", "the file ends inside record 2, after 1 of its 3 values"},
+       "record 2 (line 2) holds the unreadable value '" + longvalue.substr(0, 40) + "... (100 characters)'"},
+      {false, "1 -1 -2\n7 -1\n", "the file ends inside record 2 (line 2), after 2 of its 3 values"},
+      {true, "1 2 2\n\n7\n\n", "the file ends inside record 2 (line 3), after 1 of its 3 values"},
       // A record that lacks a value on its line and leaves values on the line it ends on; the
       // lines are counted whatever ends them, blank ones included, a byte-order mark aside.
       {false, "1 -1 -2\n2 -1\n3 -1 -2\n", "record 2 (line 2) holds 2 of the 3 values a record needs"},
       {false, "\xEF\xBB\xBF\r\n1 -1 -2\r\n\r\n2\r\n \r\n-1\r\n-2 9\r\n",
-       "record 2 (line 4) holds 2 of the 3 values a record needs"},
+       "record 2 (lines 4-6) holds 2 of the 3 values a record needs"},
       {true, "1 3 3\r2\r\r1 3 3\r", "record 2 (line 2) holds 1 of the 3 values a record needs"},
-      {false, "1 -1 -2\n2 -1\n-2,,\n", "record 2 (line 2) holds 2 of the 3 values a record needs"},
+      {false, "1 -1 -2\n2 -1\n-2,,5\n", "record 2 (line 2) holds 2 of the 3 values a record needs"},
       // Before the record's own checks (its sire 0); a value left over is not read, but an
       // unreadable value of the record itself, found as it is read, comes first.
       {false, "1 -1 -1\n2 0\n-1 7\n", "record 2 (line 2) holds 2 of the 3 values a record needs"},
       {false, "1 -1 -1\n2 -1\n-2 x\n", "record 2 (line 2) holds 2 of the 3 values a record needs"},
-      {false, "1 -1 -1\n2 -1\nx -2\n", "record 2 holds the unreadable value 'x'"},
+      {false, "1 -1 -1\n2 -1\nx -2\n", "record 2 (lines 2-3) holds the unreadable value 'x'"},
   };
   for (const auto& c : cases) {
     std::string dir = scratchdir("unreadable");

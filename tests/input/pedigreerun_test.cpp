@@ -52,11 +52,15 @@ std::string screenrecord(const std::string& out, const std::string& start) {
   return tvxtest::joinedrecord(out.substr(at));
 }
 
-// Expects every output of a normal run of the seven-animal case in dir.
-void expectsevenoutputs(const tvxtest::runresult& r, const std::string& dir) {
+// Expects every output of a normal run of the seven-animal case in dir; with a warning (the
+// lines standard output shows it in), after the pedigree's count lines on standard output and
+// in the warning file.
+void expectsevenoutputs(const tvxtest::runresult& r, const std::string& dir, const std::string& warning = "") {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, readfile(fixture("e2e/seven/expected/stdout.txt")));
+  EXPECT_EQ(r.out, tvxtest::insertedafter(readfile(fixture("e2e/seven/expected/stdout.txt")),
+                                          "number of pedigree records            7\n", warning));
+  EXPECT_EQ(readfile(dir + "/fort.9"), warning.empty() ? "<missing>" : warning);
   for (const char* output : outputs)
     EXPECT_EQ(readfile(dir + "/" + output), readfile(fixture(std::string("e2e/seven/expected/") + output))) << output;
 }
@@ -79,23 +83,24 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
     const char* what;
     std::string ped;
     int status;
-    std::string line;  // status 2: standard error; status 1: the message record on standard output
+    std::string line;  // status 2: standard error; status 1: the message record on standard output;
+                       // status 0: the warning on standard output
   };
   const std::vector<testcase> cases{
-      {"letter O in an ID", replaced("4 3 -3", "4O 3 -3"), 2, failed + "record 4 holds the unreadable value '4O'\n"},
-      {"real group code", replaced("5 1 -1", "5 -1.0 -2"), 2, failed + "record 5 holds the unreadable value '-1.0'\n"},
+      {"letter O in an ID", replaced("4 3 -3", "4O 3 -3"), 2, failed + "record 4 (line 4) holds the unreadable value '4O'\n"},
+      {"real group code", replaced("5 1 -1", "5 -1.0 -2"), 2, failed + "record 5 (line 5) holds the unreadable value '-1.0'\n"},
       {"ID above 2^31-1", replaced("4 3 -3", "3000000000 3 -3"), 2,
-       failed + "record 4 holds the animal ID '3000000000', out of the range 1 to 2147483647\n"},
+       failed + "record 4 (line 4) holds the animal ID '3000000000', out of the range 1 to 2147483647\n"},
       {"group code below -2^31", replaced("4 3 -3", "4 3 -3000000000"), 2,
-       failed + "record 4 holds the dam code '-3000000000', out of the range -2147483647 to 2147483647\n"},
-      {"empty value", replaced("4 3 -3", "4,,-3"), 2, failed + "record 4 holds the unreadable value ''\n"},
-      {"slash in an animal ID", replaced("2 -1 -1", "2/9 -1 -1"), 2, failed + "record 2 holds the unreadable value '2/9'\n"},
-      {"slash in a dam code", replaced("5 1 -1", "5 1 -1/x"), 2, failed + "record 5 holds the unreadable value '-1/x'\n"},
+       failed + "record 4 (line 4) holds the dam code '-3000000000', out of the range -2147483647 to 2147483647\n"},
+      {"empty value", replaced("4 3 -3", "4,,-3"), 2, failed + "record 4 (line 4) holds the unreadable value ''\n"},
+      {"slash in an animal ID", replaced("2 -1 -1", "2/9 -1 -1"), 2, failed + "record 2 (line 2) holds the unreadable value '2/9'\n"},
+      {"slash in a dam code", replaced("5 1 -1", "5 1 -1/x"), 2, failed + "record 5 (line 5) holds the unreadable value '-1/x'\n"},
       {"control characters in an ID", replaced("4 3 -3", "4\x1b[2J\x07 3 -3"), 2,
-       failed + "record 4 holds the unreadable value '4\\x1b[2J\\x07'\n"},
-      {"header line", "animal sire dam\n" + seven, 2, failed + "record 1 holds the unreadable value 'animal'\n"},
+       failed + "record 4 (line 4) holds the unreadable value '4\\x1b[2J\\x07'\n"},
+      {"header line", "animal sire dam\n" + seven, 2, failed + "record 1 (line 1) holds the unreadable value 'animal'\n"},
       {"last record cut short", replaced("7 2 4\n", "7 2\n"), 2,
-       failed + "the file ends inside record 7, after 2 of its 3 values\n"},
+       failed + "the file ends inside record 7 (line 7), after 2 of its 3 values\n"},
       {"the dam of record 5 dropped", replaced("5 1 -1\n", "5 1\n"), 2,
        failed + "record 5 (line 5) holds 2 of the 3 values a record needs\n"},
       {"repeated animal", seven + "4 3 -3\n", 1,
@@ -108,7 +113,10 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
       {"byte-order mark", "\xEF\xBB\xBF" + seven, 0, ""},
       {"CR line ends", crlines(seven), 0, ""},
       {"blank lines around the records", "\n\n" + replaced("3 1 2\n", "3 1 2\n\n   \n") + "\n", 0, ""},
-      {"a record wrapped over lines", replaced("5 1 -1\n", "5\n1\n\n-1\n"), 0, ""},
+      {"a record wrapped over lines", replaced("5 1 -1\n", "5\n1\n\n-1\n"), 0,
+       " WARNING: 1 of the 7 records of pedigree file 'ped.txt' is wrapped over more\n"
+       " than one line, where a record needs 3 values; it is read whole; the first is\n"
+       " record 5 (lines 5-8)\n"},
   };
   for (const testcase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,7 +124,7 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
     tvxtest::writefile(dir + "/ped.txt", c.ped);
     auto r = tvxtest::runprogram({"seven.inp"}, dir);
     if (c.status == 0) {
-      expectsevenoutputs(r, dir);
+      expectsevenoutputs(r, dir, c.line);
       continue;
     }
     EXPECT_EQ(r.status, c.status);

@@ -74,13 +74,13 @@ const std::vector<threadcase> threadcases = {
      {}, 1, "has no earlier record"},
     {"pedigreefaults",
      {"--individuals", "20000", "--seed", "18"},
-     {{"tvx_ped.txt", 7000, 1, "4O"}, {"tvx_ped.txt", 16000, 2, "-1.0"}}, 2, "record 7000 holds"},
+     {{"tvx_ped.txt", 7000, 1, "4O"}, {"tvx_ped.txt", 16000, 2, "-1.0"}}, 2, "record 7000 (line 7000) holds"},
     {"genotypefaults",
      {"--individuals", "50000", "--genotyped", "25000", "--seed", "19"},
-     {{"tvx_geno.txt", 9000, 0, "12x"}, {"tvx_geno.txt", 20000, 0, "3y"}}, 2, "record 9000 holds"},
+     {{"tvx_geno.txt", 9000, 0, "12x"}, {"tvx_geno.txt", 20000, 0, "3y"}}, 2, "record 9000 (line 9000) holds"},
     {"datafaults",
      {"--individuals", "20000", "--seed", "20"},
-     {{"tvx_data.txt", 5000, 4, "x7"}, {"tvx_data.txt", 11000, 3, "y8"}}, 2, "record 5000 holds"},
+     {{"tvx_data.txt", 5000, 4, "x7"}, {"tvx_data.txt", 11000, 3, "y8"}}, 2, "record 5000 (line 5000) holds"},
     // IDs without a pedigree record, passed over with a warning (the data file, of over a
     // megabyte, is parsed in two chunks, with one such ID in each).
     {"passedover",

@@ -263,4 +263,10 @@ std::string joinedrecord(const std::string& text) {
   return joined;
 }
 
+std::string insertedafter(const std::string& text, const std::string& anchor, const std::string& inserted) {
+  const std::size_t at = text.find(anchor);
+  if (at == std::string::npos) return text + "<anchor not found: " + anchor + ">";
+  return text.substr(0, at + anchor.size()) + inserted + text.substr(at + anchor.size());
+}
+
 }  // namespace tvxtest

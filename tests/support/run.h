@@ -123,4 +123,8 @@ std::vector<std::string> lines(const std::string& text);
 // line's leading blank standing for the blank the record was divided at.
 std::string joinedrecord(const std::string& text);
 
+// text with inserted right after the first occurrence of anchor (text itself, with a note,
+// when anchor is not in it): the output of a run that wrote more at that place.
+std::string insertedafter(const std::string& text, const std::string& anchor, const std::string& inserted);
+
 }  // namespace tvxtest
