@@ -494,5 +494,95 @@ TEST(ChunkedRead, GenotypeFileCutAnywhereMarksWhatOneReadMarks) {
   for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << describe(cut);
 }
 
+// Which file a shapes case reads: the pedigree, the data file or the plain genotype list.
+enum class shapedfile { pedigree, data, genotypes };
+
+// The warnings of the shapes of the file of kind in dir (ped.txt, data.txt or geno.txt; the
+// data and genotype files read against the pedigree ped.txt) read cut as sizes says, one a
+// line.
+std::string shapewarningsof(shapedfile kind, const std::string& dir, const tvxtest::readcut& sizes) {
+  workteam team;
+  startteam(team, sizes.threads);
+  fileshapes shapes;
+  if (kind == shapedfile::pedigree) {
+    shapes = initialisebasepop(dir + "/ped.txt", false, team, tvxtest::sizesof(sizes)).shapes;
+  } else if (kind == shapedfile::data) {
+    const datamodel m = makedatamodel();
+    tvxtest::pedresult ped = tvxtest::readpedigreeat(dir + "/ped.txt", false, m.efftrait.nefftr);
+    shapes = readdatafile(dir + "/data.txt", m.columns, -99.0f, m.efftrait, ped.idtocode, ped.individuals, team,
+                          tvxtest::sizesof(sizes)).shapes;
+  } else {
+    tvxtest::pedresult ped = tvxtest::readpedigreeat(dir + "/ped.txt", false);
+    shapes = readgenofile(dir + "/geno.txt", plinkqualifier::none, ped.idtocode, ped.individuals, team,
+                          tvxtest::sizesof(sizes)).shapes;
+  }
+  std::string out;
+  for (const std::string& warning : shapewarnings(shapes)) out += warning + "\n";
+  return out;
+}
+
+TEST(ChunkedRead, ShapesOfRecordsAreToldAlikeAtEveryCut) {
+  // Chunks of every size from one byte to the whole file, so that the first line unlike the
+  // others, and the first record wrapped, stand at a cut in turn.
+  struct testcase {
+    const char* what;
+    shapedfile kind;
+    std::string text;      // with LF line ends
+    std::string warnings;  // one a line; "FILE": the file as messages name it
+  };
+  const std::string ped = "pedigree file 'FILE/ped.txt'";
+  const std::string data = "data file 'FILE/data.txt'";
+  const std::string geno = "genotype file 'FILE/geno.txt' (read as the plain text form: its name holds neither '_tri' "
+                           "nor 'stream')";
+  const testcase cases[] = {
+      {"a pedigree with a birth year, once left out and once with a further value", shapedfile::pedigree,
+       "11 -1 -2 1990\n12 -1 -1 1990\n13 11 12 1991\n14 13 -3\n\n15 11 -1 1992\n16 13 15 1993 x\n17 12 14 1993\n",
+       "WARNING: 2 of the 7 records of " + ped + " stand on lines of 3 or 5 values, where the others' lines hold 4 and "
+       "a record needs 3; the values past a record's last are not read; the first is record 4 (line 4), on a line of 3 "
+       "values\n"},
+      {"a pedigree whose every line carries a birth year", shapedfile::pedigree,
+       "11 -1 -2 1990\n12 -1 -1 1990\n\n13 11 12 1991\n", ""},
+      {"comma-separated data, a value split in two by a decimal comma", shapedfile::data,
+       "11,0,h,1.5,2\n12,0,h,1,5,2\n13,0,h,1.5,2\n",
+       "WARNING: 1 of the 3 records of " + data + " stands on a line of 6 values, where the others' lines hold 5 and "
+       "a record needs 5; the values past a record's last are not read; the first is record 2 (line 2)\n"},
+      {"spreadsheet rows with an empty last field count it", shapedfile::data,
+       "11,0,h,1,1,\n12,0,h,1,1,x\n13,0,h,1,1,\n14,0,h,1,1,,\n",
+       "WARNING: 1 of the 4 records of " + data + " stands on a line of 7 values, where the others' lines hold 6 and "
+       "a record needs 5; the values past a record's last are not read; the first is record 4 (line 4)\n"},
+      {"records wrapped over lines, one after empty last fields", shapedfile::data,
+       "11 0 h 1 1\n12 0 h 1\n1,,\n\n13 0\n\nh\n1 1\n14 0 h 1 1\n",
+       "WARNING: 2 of the 4 records of " + data + " are wrapped over more than one line, where a record needs 5 "
+       "values; they are read whole; the first is record 2 (lines 2-3)\n"},
+      {"a value past the record on one line, and a wrapped record", shapedfile::data,
+       "11 0 h 1 1\n12 0 h 1 1 7\n13 0\nh 1 1\n",
+       "WARNING: 1 of the 3 records of " + data + " stands on a line of 6 values, where the others' lines hold 5 and "
+       "a record needs 5; the values past a record's last are not read; the first is record 2 (line 2)\n"
+       "WARNING: 1 of the 3 records of " + data + " is wrapped over more than one line, where a record needs 5 "
+       "values; it is read whole; the first is record 3 (lines 3-4)\n"},
+      {"a counted genotype file read as a plain list", shapedfile::genotypes, "3 0\n11\n12\n\n13\n",
+       "WARNING: 1 of the 4 records of " + geno + " stands on a line of 2 values, where the others' lines hold 1 and "
+       "a record needs 1; the values past a record's last are not read; the first is record 1 (line 1)\n"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string ends : {"\n", "\r\n", "\r"}) {
+      std::string text;
+      for (char ch : c.text) text += ch == '\n' ? ends : std::string(1, ch);
+      const std::string dir = scratchdir("chunkedshapes");
+      writesimplepedigree(dir, 40);
+      const char* name = c.kind == shapedfile::pedigree ? "/ped.txt" : c.kind == shapedfile::data ? "/data.txt" : "/geno.txt";
+      writefile(dir + name, text);
+      std::string expected = c.warnings;
+      for (std::size_t at = expected.find("FILE"); at != std::string::npos; at = expected.find("FILE", at))
+        expected.replace(at, 4, dir);
+      EXPECT_EQ(shapewarningsof(c.kind, dir, whole), expected) << c.what;
+      for (std::size_t chunk = 1; chunk <= text.size(); ++chunk) {
+        const tvxtest::readcut cut{3 * chunk, chunk, 3};
+        EXPECT_EQ(shapewarningsof(c.kind, dir, cut), expected) << c.what << "; " << describe(cut);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tvx

@@ -43,6 +43,7 @@ const std::string asyssnp = " (read as the PLINK family form: !yssnp is used)";
 struct genotyping {
   std::vector<std::int32_t> ids;
   passedover passed;
+  std::vector<std::string> warnings;  // of the shapes of its lines
 };
 
 // Reads the pedigree fixture, then the genotype file named name in dir, in the PLINK form or
@@ -51,7 +52,9 @@ genotyping readgenotypes(const std::string& dir, const std::string& name, plinkq
   tvxtest::pedresult ped = tvxtest::readpedigreeat(fixture("input/ped.txt"), false);
   workteam solo;
   genotyping got;
-  got.passed = readgenofile(dir + "/" + name, plink, ped.idtocode, ped.individuals, solo).passed;
+  const readnotes notes = readgenofile(dir + "/" + name, plink, ped.idtocode, ped.individuals, solo);
+  got.passed = notes.passed;
+  got.warnings = shapewarnings(notes.shapes);
   for (std::int32_t i = 1; i <= ped.individuals.n; ++i)
     if (ped.individuals.genotyped[i] != 0) got.ids.push_back(ped.individuals.orig[i]);
   return got;
@@ -160,6 +163,44 @@ TEST(Genotypes, FormFollowsKeywordsThenName) {
   for (const auto& c : cases) {
     writefile(dir + "/" + c.name, c.content);
     EXPECT_EQ(genotypedids(dir, c.name, c.plink), (std::vector<std::int32_t>{11, 13, 1001})) << c.name;
+  }
+}
+
+// A line that holds another number of values than the others is told once per file, with
+// the first such line: in the counted text form among its lines of IDs, the last of which
+// may hold fewer (the end of a fixed number a line) but not more.
+TEST(Genotypes, LinesUnlikeTheOthersAreTold) {
+  const std::string dir = scratchdir("genoshapes");
+  struct testcase {
+    std::string name, content;
+    plinkqualifier plink;
+    std::string readas, warning;  // the form as the warning names it; what follows it
+  };
+  const testcase cases[] = {
+      {"rows_tri.txt", "4 0\n11 13\n1001 12 99\n", noplink, astri,
+       "1 of the 2 lines of IDs of genotype file 'DIR/rows_tri.txt'" + astri +
+           " holds 3 values, where the others hold 2; the values past the last counted ID are not read; the first "
+           "is line 3"},
+      {"tail_tri.txt", "5 0\n11 13\n1001 12\n14\n", noplink, astri, ""},
+      {"merged_tri.txt", "5 0\r11\r\r13 1001\r12\r14\r", noplink, astri,
+       "1 of the 4 lines of IDs of genotype file 'DIR/merged_tri.txt'" + astri +
+           " holds 2 values, where the others hold 1; the first is line 4"},
+      {"spread_tri.txt", "6 0\r\n11\r\n13 1001\r\n12 14 15\r\n", noplink, astri,
+       "2 of the 3 lines of IDs of genotype file 'DIR/spread_tri.txt'" + astri +
+           " hold 2 or 3 values, where the others hold 1; the first is line 3, on a line of 2 values"},
+      {"chip.fam", "11 11 0 0 1 -9\n13 13 0 0 2 -9 x\n1001 1001 0 0 1 -9\n", construct, asconstruct,
+       "1 of the 3 records of genotype file 'DIR/chip.fam'" + asconstruct +
+           " stands on a line of 7 values, where the others' lines hold 6 and a record needs 1; the values past a "
+           "record's last are not read; the first is record 2 (line 2)"},
+      {"list.txt", "11\n13\n1001\n", noplink, asplain, ""},
+  };
+  for (const auto& c : cases) {
+    writefile(dir + "/" + c.name, c.content);
+    const genotyping got = readgenotypes(dir, c.name, c.plink);
+    std::string expected = c.warning;
+    if (const std::size_t at = expected.find("DIR"); at != std::string::npos) expected.replace(at, 3, dir);
+    EXPECT_EQ(got.warnings, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{"WARNING: " + expected})
+        << c.name;
   }
 }
 

@@ -58,6 +58,13 @@ TEST(GenotypeRun, FaultyGenotypeFilesStopWithOneLineThatNamesTheForm) {
       {"a counted binary file that is not there", "ERMFILE geno_stream.bin", {},
        "cannot open genotype file 'geno_stream.bin' (read as the counted binary form: its name holds 'stream'): No "
        "such file or directory"},
+      {"a count of IDs below zero", "ERMFILE geno_tri.txt", {{"geno_tri.txt", "-4 0\n1\n3\n5\n6\n"}},
+       "cannot read genotype file 'geno_tri.txt' (read as the counted text form: its name holds '_tri'): record 1 "
+       "(line 1) holds the number of IDs '-4', out of the range 0 to 2147483647"},
+      {"IDs on the line of the count", "ERMFILE geno_tri.txt", {{"geno_tri.txt", "4 0 1 3 5 6\n"}},
+       "cannot read genotype file 'geno_tri.txt' (read as the counted text form: its name holds '_tri'): it ends "
+       "after 0 of its 4 IDs; the IDs begin on the line after the two numbers, and the 4 values after them on the "
+       "first line are not read"},
       {"a PLINK family file with a header line", "ERMFILE chip.bed !construct", {{"chip.fam", "FID IID\n1 1\n"}},
        "cannot read genotype file 'chip.fam' (read as the PLINK family form: !construct is used): record 1 (line 1) holds the "
        "unreadable value 'FID'"},
@@ -75,27 +82,6 @@ TEST(GenotypeRun, FaultyGenotypeFilesStopWithOneLineThatNamesTheForm) {
   }
 }
 
-// text without its blanks and line ends, so that a record compares whole however the screen
-// divides it.
-std::string withoutblanks(std::string text) {
-  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }), text.end());
-  return text;
-}
-
-// Takes out of out the lines that follow the progress block headed heading, up to the next
-// empty line, and gives them joined.
-std::string takeafterblock(std::string& out, const std::string& heading) {
-  const std::string block = "\n " + heading + "\n **************************************\n";
-  const std::size_t at = out.find(block);
-  if (at == std::string::npos) return "<no block " + heading + ">";
-  const std::size_t begin = at + block.size();
-  const std::size_t end = out.find("\n\n", begin);
-  if (end == std::string::npos) return "<no end>";
-  const std::string taken = out.substr(begin, end + 1 - begin);
-  out.erase(begin, end + 1 - begin);
-  return taken;
-}
-
 TEST(GenotypeRun, IdsWithoutAPedigreeRecordDrawOneWarningPerFile) {
   const std::string dir = genotypecase("passedrun", "ERMFILE geno.txt");
   tvxtest::writefile(dir + "/geno.txt", "1\n3\n99\n5\n6\n-5\n");
@@ -110,10 +96,10 @@ TEST(GenotypeRun, IdsWithoutAPedigreeRecordDrawOneWarningPerFile) {
   const std::string datawarning =
       " WARNING: 1 of the 8 IDs of data file 'data.txt' has no pedigree record and is passed over; it is 50";
   std::string out = r.out;
-  const std::string geno = takeafterblock(out, "* Reading genotype file ...");
-  const std::string data = takeafterblock(out, "* Reading data file ...");
-  EXPECT_EQ(withoutblanks(geno), withoutblanks(genowarning)) << geno;
-  EXPECT_EQ(withoutblanks(data), withoutblanks(datawarning)) << data;
+  const std::string geno = tvxtest::takeafterblock(out, "* Reading genotype file ...");
+  const std::string data = tvxtest::takeafterblock(out, "* Reading data file ...");
+  EXPECT_EQ(tvxtest::withoutblanks(geno), tvxtest::withoutblanks(genowarning)) << geno;
+  EXPECT_EQ(tvxtest::withoutblanks(data), tvxtest::withoutblanks(datawarning)) << data;
   for (const std::string& record : {geno, data})
     for (const std::string& line : tvxtest::lines(record)) EXPECT_LE(line.size(), 80u) << line;
   EXPECT_EQ(readfile(dir + "/fort.9"), geno + data);

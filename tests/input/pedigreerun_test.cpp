@@ -103,6 +103,8 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
        failed + "the file ends inside record 7 (line 7), after 2 of its 3 values\n"},
       {"the dam of record 5 dropped", replaced("5 1 -1\n", "5 1\n"), 2,
        failed + "record 5 (line 5) holds 2 of the 3 values a record needs\n"},
+      {"the dam of record 5 on a line with a further value, two lines on", replaced("5 1 -1\n", "5\n1\n-1 9\n"), 2,
+       failed + "record 5 (lines 5-6) holds 2 of the 3 values a record needs\n"},
       {"repeated animal", seven + "4 3 -3\n", 1,
        " ERROR in pedigree file ped.txt, record 8 (animal 4, sire 3, dam -3): "
        "animal 4 has an earlier record, record 4"},

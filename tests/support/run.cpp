@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -261,6 +261,23 @@ std::string joinedrecord(const std::string& text) {
   std::string joined;
   for (const std::string& line : lines(text)) joined += line;
   return joined;
+}
+
+std::string withoutblanks(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }), text.end());
+  return text;
+}
+
+std::string takeafterblock(std::string& out, const std::string& heading) {
+  const std::string block = "\n " + heading + "\n **************************************\n";
+  const std::size_t at = out.find(block);
+  if (at == std::string::npos) return "<no block " + heading + ">";
+  const std::size_t begin = at + block.size();
+  const std::size_t end = out.find("\n\n", begin);
+  if (end == std::string::npos) return "<no end>";
+  const std::string taken = out.substr(begin, end + 1 - begin);
+  out.erase(begin, end + 1 - begin);
+  return taken;
 }
 
 std::string insertedafter(const std::string& text, const std::string& anchor, const std::string& inserted) {

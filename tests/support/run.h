@@ -123,6 +123,14 @@ std::vector<std::string> lines(const std::string& text);
 // line's leading blank standing for the blank the record was divided at.
 std::string joinedrecord(const std::string& text);
 
+// text without its blanks and line ends, so that a record compares whole however the screen
+// divides it.
+std::string withoutblanks(std::string text);
+
+// Takes out of out the lines that follow the progress block headed heading, up to the next
+// empty line, and gives them joined.
+std::string takeafterblock(std::string& out, const std::string& heading);
+
 // text with inserted right after the first occurrence of anchor (text itself, with a note,
 // when anchor is not in it): the output of a run that wrote more at that place.
 std::string insertedafter(const std::string& text, const std::string& anchor, const std::string& inserted);
