@@ -179,7 +179,8 @@ TEST_F(ReadmeExample, EveryGenotypeFormGivesTheSameReports) {
 }
 
 // The pedigree with its records in reverse order (every parent after its offspring) stops the
-// run; the sort command puts the same records in an order that the program takes.
+// run; the sort command puts the same records in an order that the program takes, and stops
+// on a pedigree with a loop.
 TEST_F(ReadmeExample, SortCommandPutsParentsFirst) {
   const std::string pedigree = files.at("ped.txt");
   std::vector<std::string> records = tvxtest::lines(pedigree);
@@ -205,6 +206,15 @@ TEST_F(ReadmeExample, SortCommandPutsParentsFirst) {
   shuffled["ped.txt"] = sorted;
   runoutputs r = runexample(shuffled, inp);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
+
+  // A pedigree with a loop (103 -> 104 -> 103) cannot be put in order: the command stops with
+  // tsort's message and writes nothing.
+  const std::string loopdir = tvxtest::scratchdir("readme-sort-loop");
+  tvxtest::writefile(loopdir + "/ped.txt", "101 -1 -2\n103 104 101\n104 103 -1\n");
+  tvxtest::runresult looping = tvxtest::runexecutable("/bin/sh", {"-c", blocks.at("sort command")}, loopdir);
+  EXPECT_NE(looping.status, 0);
+  EXPECT_NE(looping.err.find("loop"), std::string::npos) << looping.err;
+  EXPECT_FALSE(tvxtest::fileexists(loopdir + "/ped_sorted.txt"));
 }
 
 }  // namespace
