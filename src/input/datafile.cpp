@@ -120,7 +120,7 @@ struct datasink {
   // Animals of the records ended whose flags are still to be set.
   std::vector<flagging> batch;
 
-  const char* value(std::int32_t k, const char* p, const char* end, std::int64_t firstline, std::int64_t line) {
+  const char* value(std::int32_t k, const char* p, const char* end, const freestate& at) {
     const std::uint8_t role = context->roles[static_cast<std::size_t>(k + 1)];
     if (role == notread) return freevalueend(p, end);
     columnvalue& c = fields[static_cast<std::size_t>(k + 1)];
@@ -137,13 +137,13 @@ struct datasink {
     }
     if (failed) {
       c.shown = quotedvalue(std::string_view(p, static_cast<std::size_t>(stop - p)));
-      c.firstline = firstline;
-      c.line = line;
+      c.firstline = firstlineof(at);
+      c.line = at.lines;
     }
     return stop;
   }
 
-  bool emptyvalue(std::int32_t k, std::int64_t firstline, std::int64_t line) {
+  bool emptyvalue(std::int32_t k, const freestate& at) {
     const std::uint8_t role = context->roles[static_cast<std::size_t>(k + 1)];
     if (role == notread) return true;
     columnvalue& c = fields[static_cast<std::size_t>(k + 1)];
@@ -151,8 +151,8 @@ struct datasink {
     if ((role & traitcolumn) != 0) c.traitread = numread::bad;
     c.idoutofrange = false;
     c.shown = quotedvalue(std::string_view());
-    c.firstline = firstline;
-    c.line = line;
+    c.firstline = firstlineof(at);
+    c.line = at.lines;
     return true;
   }
 

@@ -286,11 +286,12 @@ inline const char* readrealat(const char* p, const char* end, float& v, numread&
 // where the read stands at end; notes in shapes the shape of every record ended (the number
 // of values on its line, or the lines it ran over). The sink takes each value and each
 // record; lines are given as the line ends of the text before them since the read began:
-//   const char* value(std::int32_t k, const char* p, const char* end, std::int64_t firstline,
-//     std::int64_t line): value k (0-based) of the record that began on line firstline starts
-//     at p, on line line; returns its end, or nullptr to stop the read (a fault);
-//   bool emptyvalue(std::int32_t k, std::int64_t firstline, std::int64_t line): value k is
-//     empty; false stops the read;
+//   const char* value(std::int32_t k, const char* p, const char* end, const freestate& at):
+//     value k (0-based) of the record starts at p, where the read stands as at says (its
+//     line at.lines, the record's first line firstlineof(at)); returns its end, or nullptr
+//     to stop the read (a fault);
+//   bool emptyvalue(std::int32_t k, const freestate& at): value k is empty; false stops the
+//     read;
 //   bool runon(std::int64_t firstline, std::int64_t lastline, std::int32_t before): the
 //     record ran on: its first line held fewer values than it needs, and the line of its last
 //     value holds a further value; before of its values stood on the lines firstline to
@@ -313,7 +314,7 @@ const char* readrecords(const char* p, const char* end, std::int32_t nvalues, fr
     while (p != end && (kind = freekind(*p)) == freeblank) ++p;
     if (p == end) break;
     if (kind == freevalue) {
-      p = sink.value(st.taken, p, end, firstlineof(st), st.lines);
+      p = sink.value(st.taken, p, end, st);
       if (p == nullptr) break;
       st.aftercomma = false;
     } else if (kind == freecomma) {
@@ -322,7 +323,7 @@ const char* readrecords(const char* p, const char* end, std::int32_t nvalues, fr
         st.aftercomma = true;
         continue;
       }
-      if (!sink.emptyvalue(st.taken, firstlineof(st), st.lines)) {
+      if (!sink.emptyvalue(st.taken, st)) {
         p = nullptr;
         break;
       }
@@ -334,21 +335,19 @@ const char* readrecords(const char* p, const char* end, std::int32_t nvalues, fr
       continue;
     }
     if (++st.taken == nvalues) {
-      if (st.before > 0) {
-        if ((valueleftonline(p, end) && !sink.runon(st.recordline, st.valueline, st.before)) || !sink.endrecord()) {
-          p = nullptr;
-          break;
-        }
+      const bool wrapped = st.before > 0;
+      if ((wrapped && valueleftonline(p, end) && !sink.runon(st.recordline, st.valueline, st.before)) ||
+          !sink.endrecord()) {
+        p = nullptr;
+        break;
+      }
+      if (wrapped) {
         noterun(shapes, runvalues, runcount, runline);
         runcount = 0;
         runvalues = -1;
         notewrapped(shapes, st.recordline, st.lines);
         while (p != end && !islineend(*p)) ++p;
       } else {
-        if (!sink.endrecord()) {
-          p = nullptr;
-          break;
-        }
         std::int32_t fields = nvalues;
         p = passrestofline(p, end, st.aftercomma, kind == freecomma, fields);
         if (fields != runvalues) {

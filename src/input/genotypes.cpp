@@ -100,19 +100,19 @@ struct idsink {
   std::int64_t faultline = 0;   // the line ends of the part before its line
   std::int32_t id = 0;          // the ID of the record under way
 
-  const char* value(std::int32_t, const char* p, const char* end, std::int64_t, std::int64_t line) {
+  const char* value(std::int32_t, const char* p, const char* end, const freestate& at) {
     numread got;
     const char* stop = readintegerat(p, end, id, got);
     if (got == numread::value) return stop;
     faultrecord = count.nids + 1;
-    faultline = line;
+    faultline = at.lines;
     text.assign(p, static_cast<std::size_t>(stop - p));
     return nullptr;
   }
 
-  bool emptyvalue(std::int32_t, std::int64_t, std::int64_t line) {
+  bool emptyvalue(std::int32_t, const freestate& at) {
     faultrecord = count.nids + 1;
-    faultline = line;
+    faultline = at.lines;
     text.clear();
     return false;
   }

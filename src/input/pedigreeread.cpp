@@ -176,18 +176,18 @@ struct pedsink {
   // The record under way.
   std::int32_t values[3] = {0, 0, 0};
 
-  const char* value(std::int32_t k, const char* p, const char* end, std::int64_t firstline, std::int64_t line) {
+  const char* value(std::int32_t k, const char* p, const char* end, const freestate& at) {
     numread got;
     const char* stop = readintegerat(p, end, values[k], got);
     if (got == numread::value) return stop;
     const std::string_view text(p, static_cast<std::size_t>(stop - p));
     fault = {outsideint32(text) ? pedfault::kind::outofrange : pedfault::kind::unreadable, nrecords + 1, {},
-             quotedvalue(text), k, firstline, line};
+             quotedvalue(text), k, firstlineof(at), at.lines};
     return nullptr;
   }
 
-  bool emptyvalue(std::int32_t k, std::int64_t firstline, std::int64_t line) {
-    fault = {pedfault::kind::unreadable, nrecords + 1, {}, quotedvalue(std::string_view()), k, firstline, line};
+  bool emptyvalue(std::int32_t k, const freestate& at) {
+    fault = {pedfault::kind::unreadable, nrecords + 1, {}, quotedvalue(std::string_view()), k, firstlineof(at), at.lines};
     return false;
   }
 
