@@ -156,29 +156,31 @@ TEST(Pedigree, FirstPassWritesTheTwoCountLines) {
 TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
   std::string longpedigree;
   for (int i = 1; i <= 9000; ++i) longpedigree += std::to_string(100 + i) + " -1 -2\n";
+  const std::string later = "; parents must come before their offspring: sort the file as the README shows, or use yostra mode";
+  const std::string norecord = "; give it a record of its own, with unknown parents, before its offspring";
   struct testcase {
     bool yostra;
     std::string text;
     std::string message;  // after "ERROR in pedigree file ped.txt, "
   };
   const testcase cases[] = {
-      {false, "1 -1 -1\n0 -1 -1\n", "record 2 (animal 0, sire -1, dam -1): animal ID 0 is below 1"},
-      {false, "1 -1 -1\n2 0 -1\n", "record 2 (animal 2, sire 0, dam -1): sire 0 is neither an animal nor a base population"},
-      {false, "1 -1 -1\n35 120 -2\n120 -1 -1\n", "record 2 (animal 35, sire 120, dam -2): sire 120 has no earlier record"},
-      {false, "1 -1 -1\n2 1 7\n", "record 2 (animal 2, sire 1, dam 7): dam 7 has no earlier record"},
-      {false, "1 -1 -1\n5 5 -1\n", "record 2 (animal 5, sire 5, dam -1): sire 5 has no earlier record"},
-      {false, "1 -1 -1\n5 -1 5\n", "record 2 (animal 5, sire -1, dam 5): dam 5 has no earlier record"},
+      {false, "1 -1 -1\n0 -1 -1\n", "record 2 (line 2; animal 0, sire -1, dam -1): animal ID 0 is below 1"},
+      {false, "1 -1 -1\n2 0 -1\n", "record 2 (line 2; animal 2, sire 0, dam -1): sire 0 is neither an animal nor a base population"},
+      {false, "1 -1 -1\n35 120 -2\n120 -1 -1\n", "record 2 (line 2; animal 35, sire 120, dam -2): sire 120 has its record later, record 3 (line 3)" + later},
+      {false, "1 -1 -1\n2 1 7\n", "record 2 (line 2; animal 2, sire 1, dam 7): dam 7 has no record" + norecord},
+      {false, "1 -1 -1\n5 5 -1\n", "record 2 (line 2; animal 5, sire 5, dam -1): sire 5 is the animal itself"},
+      {false, "1 -1 -1\n5 -1 5\n", "record 2 (line 2; animal 5, sire -1, dam 5): dam 5 is the animal itself"},
       {false, "1 -1 -1\n2 -1 -1\n1 2 -1\n3 1 2\n",
-       "record 3 (animal 1, sire 2, dam -1): animal 1 has an earlier record, record 1"},
-      {false, "1 -1 -1\n5 -1 -1\n5 5 -1\n", "record 3 (animal 5, sire 5, dam -1): animal 5 has an earlier record, record 2"},
+       "record 3 (line 3; animal 1, sire 2, dam -1): animal 1 has an earlier record, record 1 (line 1)"},
+      {false, "1 -1 -1\n5 -1 -1\n5 5 -1\n", "record 3 (line 3; animal 5, sire 5, dam -1): animal 5 has an earlier record, record 2 (line 2)"},
       {false, "1 -1 -2147483648\n",
-       "record 1 (animal 1, sire -1, dam -2147483648): dam -2147483648 is out of range for a base population code"},
-      {true, "1 4 4\n-2 4 4\n", "record 2 (animal -2, sire 4, dam 4): animal ID -2 is below 1"},
-      {true, "1 4 4\n2 1 0\n", "record 2 (animal 2, sire 1, dam 0): dam 0 is below 1"},
-      {true, "1 4 4\n2 4 4\n1 2 4\n", "record 3 (animal 1, sire 2, dam 4): animal 1 has an earlier record, record 1"},
-      {true, "1 5 5\n4 1 5\n2 4 1\n", "record 2 (animal 4, sire 1, dam 5): animal 4 is above the number of records 3"},
-      {true, "1 3 4\n2 1 4\n2 1 4\n", "record 1 (animal 1, sire 3, dam 4): sire 3 has no record"},
-      {false, longpedigree + "9999 77 -1\n", "record 9001 (animal 9999, sire 77, dam -1): sire 77 has no earlier record"},
+       "record 1 (line 1; animal 1, sire -1, dam -2147483648): dam -2147483648 is out of range for a base population code"},
+      {true, "1 4 4\n-2 4 4\n", "record 2 (line 2; animal -2, sire 4, dam 4): animal ID -2 is below 1"},
+      {true, "1 4 4\n2 1 0\n", "record 2 (line 2; animal 2, sire 1, dam 0): dam 0 is below 1"},
+      {true, "1 4 4\n2 4 4\n1 2 4\n", "record 3 (line 3; animal 1, sire 2, dam 4): animal 1 has an earlier record, record 1 (line 1)"},
+      {true, "1 5 5\n4 1 5\n2 4 1\n", "record 2 (line 2; animal 4, sire 1, dam 5): animal 4 is above the number of records 3"},
+      {true, "1 3 4\n2 1 4\n2 1 4\n", "record 1 (line 1; animal 1, sire 3, dam 4): sire 3 has no record"},
+      {false, longpedigree + "9999 77 -1\n", "record 9001 (line 9001; animal 9999, sire 77, dam -1): sire 77 has no record" + norecord},
   };
   for (const auto& c : cases) {
     std::string dir = scratchdir("broken");
@@ -260,8 +262,9 @@ TEST(Pedigree, BrokenPedigreeMessageIsDividedLikeEveryScreenRecord) {
   EXPECT_EQ(r.out,
             "  InitialiseBasePop: number of base populations            2\n"
             "  InitialiseBasePop: number of pedigree records            2\n"
-            " ERROR in pedigree file ped.txt, record 2 (animal 35, sire 120, dam -2): sire\n"
-            " 120 has no earlier record\n");
+            " ERROR in pedigree file ped.txt, record 2 (line 2; animal 35, sire 120, dam -2):\n"
+            " sire 120 has no record; give it a record of its own, with unknown parents,\n"
+            " before its offspring\n");
 }
 
 TEST(Pedigree, YostraStrayIdTooManyBasePopulationsIsAMemoryFailure) {

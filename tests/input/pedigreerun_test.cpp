@@ -99,11 +99,11 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
       {"the dam of record 5 dropped", replaced("5 1 -1\n", "5 1\n"), 2,
        failed + "record 5 (line 5) holds 2 of the 3 values a record needs\n"},
       {"repeated animal", seven + "4 3 -3\n", 1,
-       " ERROR in pedigree file ped.txt, record 8 (animal 4, sire 3, dam -3): "
-       "animal 4 has an earlier record, record 4"},
+       " ERROR in pedigree file ped.txt, record 8 (line 8; animal 4, sire 3, dam -3): "
+       "animal 4 has an earlier record, record 4 (line 4)"},
       // Records are checked on their own over the whole file before animals are looked up.
       {"a repeated animal before a parent code 0", "1 -1 -1\n2 -1 -1\n1 -1 -1\n4 0 -1\n", 1,
-       " ERROR in pedigree file ped.txt, record 4 (animal 4, sire 0, dam -1): "
+       " ERROR in pedigree file ped.txt, record 4 (line 4; animal 4, sire 0, dam -1): "
        "sire 0 is neither an animal nor a base population"},
       {"byte-order mark", "\xEF\xBB\xBF" + seven, 0, ""},
       {"CR line ends", crlines(seven), 0, ""},
