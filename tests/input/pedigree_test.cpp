@@ -196,6 +196,70 @@ TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
   }
 }
 
+TEST(Pedigree, ParentWithoutAnEarlierRecordSaysWhichFault) {
+  // Default mode. A loop record follows the message record; here the two are joined. Each
+  // file is read whole on one thread, and cut into chunks of a line on three threads, so
+  // that the parallel coding meets the fault in one of many pieces: the same message.
+  const std::string sortit =
+      "; parents must come before their offspring: sort the file as the README shows, or use yostra mode";
+  const std::string ownancestor =
+      ": an animal is its own ancestor, which no sorting of the file mends Animals in a loop (pedigree IDs): ";
+  // Animal 100 with dam 124, whose record comes later: 124 descends from 100 through 101..123.
+  std::string longloop = "1 -1 -1\n100 -1 124\n";
+  for (int a = 101; a <= 124; ++a) longloop += std::to_string(a) + " " + std::to_string(a - 1) + " -1\n";
+  struct testcase {
+    const char* what;
+    std::string text;
+    std::string message;  // after " ERROR in pedigree file ped.txt, "
+  };
+  const testcase cases[] = {
+      {"the animal itself, after blank lines and a record wrapped over lines", "\n1 -1 -1\n\n2\n-1 -1\r\n\r\n5 5 -1\n",
+       "record 3 (line 7; animal 5, sire 5, dam -1): sire 5 is the animal itself"},
+      {"no record", "1 -1 -1\n2 -1 -1\n3 1 2\n4 3 9\n",
+       "record 4 (line 4; animal 4, sire 3, dam 9): dam 9 has no record; give it a record of its own, with unknown "
+       "parents, before its offspring"},
+      {"a later record wrapped over lines, CR line ends", "1 -1 -1\r2 1 9\r\r9\r-1\r-1\r",
+       "record 2 (line 2; animal 2, sire 1, dam 9): dam 9 has its record later, record 3 (line 4)" + sortit},
+      {"a later record that leads back: a loop of two", "1 -1 -1\n35 120 -2\n120 35 -1\n",
+       "record 2 (line 2; animal 35, sire 120, dam -2): sire 120 has its record later, record 3 (line 3), and "
+       "descends from animal 35" + ownancestor + "35 -> 120 -> 35"},
+      {"a loop of four through sires and dams", "1 -1 -1\n10 1 40\n20 10 -1\n30 -1 20\n40 30 1\n",
+       "record 2 (line 2; animal 10, sire 1, dam 40): dam 40 has its record later, record 5 (line 5), and "
+       "descends from animal 10" + ownancestor + "10 -> 20 -> 30 -> 40 -> 10"},
+      {"a loop of 25: its first 20 IDs", longloop,
+       "record 2 (line 2; animal 100, sire -1, dam 124): dam 124 has its record later, record 26 (line 26), and "
+       "descends from animal 100" + ownancestor +
+           "100 -> 101 -> 102 -> 103 -> 104 -> 105 -> 106 -> 107 -> 108 -> 109 -> 110 -> 111 -> 112 -> 113 -> "
+           "114 -> 115 -> 116 -> 117 -> 118 -> 119 -> ..."},
+      {"a loop among the later records that does not hold the animal", "1 -1 -1\n10 50 -1\n50 60 -1\n60 70 -1\n70 60 -1\n",
+       "record 2 (line 2; animal 10, sire 50, dam -1): sire 50 has its record later, record 3 (line 3)" + sortit},
+      {"of a parent's two later records, the first", "1 -1 -1\n2 5 -1\n5 -1 -1\n5 2 -1\n",
+       "record 2 (line 2; animal 2, sire 5, dam -1): sire 5 has its record later, record 3 (line 3)" + sortit},
+      {"the sire's fault before the dam's", "1 -1 -1\n5 8 5\n",
+       "record 2 (line 2; animal 5, sire 8, dam 5): sire 8 has no record; give it a record of its own, with "
+       "unknown parents, before its offspring"},
+      {"the first faulty record in file order", "1 -1 -1\n2 1 3\n3 3 -1\n4 9 -1\n",
+       "record 2 (line 2; animal 2, sire 1, dam 3): dam 3 has its record later, record 3 (line 3)" + sortit},
+      {"IDs near 2^31: a map by hashing", "2147483647 -1 -1\n5 2000000000 -1\n2000000000 5 -1\n",
+       "record 2 (line 2; animal 5, sire 2000000000, dam -1): sire 2000000000 has its record later, record 3 "
+       "(line 3), and descends from animal 5" + ownancestor + "5 -> 2000000000 -> 5"},
+  };
+  const tvxtest::readcut oneline{16, 1, 3};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = scratchdir("parentfault");
+    writefile(dir + "/ped.txt", c.text);
+    for (const tvxtest::readcut& cut : {tvxtest::readcut{}, oneline}) {
+      auto r = runinprocess([&] { tvxtest::readpedigreeat("ped.txt", false, 0, cut); }, dir);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.kind, stopkind::programstop);
+      EXPECT_EQ(tvxtest::joinedrecord(r.out.substr(r.out.find(" ERROR"))), " ERROR in pedigree file ped.txt, " + c.message)
+          << cut.threads << " threads";
+      EXPECT_EQ(r.err, "");
+    }
+  }
+}
+
 TEST(Pedigree, UnreadableValueOrCutRecordIsAnInputOutputFailureOfTheFirstPass) {
   // Each stops before the count lines: nothing after the fault is read, and nothing before
   // it is used. A record that runs on is cut in the same way.
