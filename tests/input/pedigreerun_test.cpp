@@ -67,13 +67,15 @@ std::string crlines(std::string text) {
   return text;
 }
 
+// The seven-animal pedigree with the first occurrence of from replaced by to.
+std::string replaced(const std::string& from, const std::string& to) {
+  std::string text = readfile(fixture("e2e/seven/ped.txt"));
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
 TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
   const std::string seven = readfile(fixture("e2e/seven/ped.txt"));
-  auto replaced = [&](const std::string& from, const std::string& to) {
-    std::string text = seven;
-    text.replace(text.find(from), from.size(), to);
-    return text;
-  };
   const std::string failed = "Tessivondra: cannot read pedigree file 'ped.txt': ";
   struct testcase {
     const char* what;
@@ -145,12 +147,6 @@ TEST(PedigreeRun, ParentWithoutAnEarlierRecordSaysWhichFault) {
   // Default mode: the message record as standard output divides it, and in the fourth case
   // the record of the loop. Through a named pipe, which cannot be read again, the records
   // are named without their lines.
-  const std::string seven = readfile(fixture("e2e/seven/ped.txt"));
-  auto replaced = [&](const std::string& from, const std::string& to) {
-    std::string text = seven;
-    text.replace(text.find(from), from.size(), to);
-    return text;
-  };
   const std::string sireafter = replaced("3 1 2\n", "") + "3 1 2\n";
   struct testcase {
     const char* what;
@@ -190,7 +186,9 @@ TEST(PedigreeRun, ParentWithoutAnEarlierRecordSaysWhichFault) {
     else
       tvxtest::writefile(dir + "/ped.txt", c.ped);
     auto r = tvxtest::runprogram({"seven.inp"}, dir);
-    if (c.piped) EXPECT_TRUE(tvxtest::endpipewriter(writer));
+    if (c.piped) {
+      EXPECT_TRUE(tvxtest::endpipewriter(writer));
+    }
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.substr(std::min(r.out.find(" ERROR"), r.out.size())), c.lines);
