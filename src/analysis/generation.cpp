@@ -41,6 +41,7 @@
 #include "platform/prefetch.h"
 #include "platform/stops.h"
 #include "platform/textfmt.h"
+#include "records/loopline.h"
 
 namespace tvx {
 
@@ -49,27 +50,25 @@ namespace {
 constexpr std::int32_t lastpass = 500;
 constexpr std::int32_t lookahead = 32;  // individuals between a prefetch and its use
 
-constexpr std::size_t loopidsshown = 20;  // IDs of a loop named at most
 constexpr std::size_t countperthread = std::size_t{1} << 15;  // individuals worth a thread in the count
 
 // Why the passes stopped: more passes than allowed, or an individual that no pass reached.
 enum class stopcause { passlimit, unreached };
 
 // The record that helps the user find the fault: a loop by its members' pedigree IDs in
-// descent order, the first repeated at the end ("12 -> 45 -> 78 -> 12"; a longer loop shows
-// its first 20 IDs and then "..."), or, when there is no loop, the deepest animal.
-std::string loopline(const typeindividuals& individuals, const ancestrysearch& found) {
+// descent order (loopline.h), or, when there is no loop, the deepest animal.
+std::string foundline(const typeindividuals& individuals, const ancestrysearch& found) {
   if (found.loop.empty())
     return "No loop found: a line of descent is deeper than the passes allow, down to animal " +
            inttextshort(individuals.orig[found.deepest]);
-  std::string line = "Animals in a loop (pedigree IDs): ";
-  const std::size_t nids = found.loop.size() + 1;
-  for (std::size_t k = 0; k < std::min(nids, loopidsshown); ++k) {
-    if (k > 0) line += " -> ";
-    line += inttextshort(individuals.orig[found.loop[k % found.loop.size()]]);
+  std::vector<std::int32_t> ids;
+  try {
+    ids.reserve(found.loop.size());
+  } catch (const std::bad_alloc&) {
+    outofmemory("the search for an individual that is its own ancestor");
   }
-  if (nids > loopidsshown) line += " -> ...";
-  return line;
+  for (const std::int32_t code : found.loop) ids.push_back(individuals.orig[code]);
+  return loopline(ids);
 }
 
 // Writes the own-ancestor report and the record that names a loop (or the deepest line of
@@ -83,7 +82,7 @@ std::string loopline(const typeindividuals& individuals, const ancestrysearch& f
   const ancestrysearch found = searchancestry(individuals, nindiv);
   if (found.loop.empty() && cause == stopcause::unreached)
     internalerror("an individual no generation pass reached is in no loop of known parents");
-  io::writefreespaced(io::unit_screen, {loopline(individuals, found)});
+  io::writefreespaced(io::unit_screen, {foundline(individuals, found)});
   stoprun();
 }
 

@@ -11,10 +11,11 @@
 // and whose last value stands on a later line that holds more values (such as the next
 // record, after an empty last field of a spreadsheet export), a last record cut short by the
 // end of the file, and an ID or a trait value that is read and is not a number are
-// input/output failures that name the record; the message of an unreadable value quotes it
-// (cut when long), and an ID outside 32 bits is named as out of range. A record wrapped over
-// lines that ends at a line's end is read. A trait value may carry a Fortran 'D' exponent.
-// The file is read front to back once, so a pipe serves; it is parsed in chunks on several
+// input/output failures that name the record and its lines; the message of an unreadable
+// value quotes it (cut when long), and an ID outside 32 bits is named as out of range. A
+// record wrapped over lines that ends at a line's end is read, and the shapes of the records
+// are returned for the run's warnings. A trait value may carry a Fortran 'D' exponent. The
+// file is read front to back once, so a pipe serves; it is parsed in chunks on several
 // threads (chunkedread.h), and of several faults, and of the IDs passed over, the first in
 // file order is the one reported.
 #include <atomic>

@@ -27,7 +27,7 @@ namespace {
 
 // The state of the coding of the records in file order.
 struct coding {
-  const std::string& name;              // the pedigree file's name, for the messages
+  const pedigreescan& scan;             // the records, and the file's name for the messages
   pedigreetables& tables;               // what the coding fills
   bool yostra = false;
   std::int32_t nrec = 0;                // number of pedigree records
@@ -57,7 +57,7 @@ void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
     const std::int32_t a = rec.animal;
     if (a > nrec) stepsdiffer("animal " + inttextshort(a) + " above the number of records");
     const std::int32_t earlier = st.animalrecord[a];
-    if (earlier != 0) repeatedanimal(st.name, irec, rec, earlier);
+    if (earlier != 0) repeatedanimal(st.scan, irec, rec, earlier);
     st.animalrecord[a] = static_cast<std::int32_t>(irec);
     animalcode = idmapget(idtocode, a);
     if (animalcode == 0) animalcode = newcode(st, a);
@@ -66,7 +66,7 @@ void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
       if (p <= nrec) {
         // IDs above the largest animal ID have no record of their own.
         if (p > idtocode.maxkey)
-          brokenpedigree(st.name, irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no record");
+          brokenpedigree(st.scan.name, irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no record");
         std::int32_t code = idmapget(idtocode, p);
         if (code == 0) code = newcode(st, p);
         parentcode[j - 1] = code;
@@ -84,15 +84,14 @@ void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
     if (rec.animal > idtocode.maxkey) stepsdiffer("animal " + inttextshort(rec.animal) + " not met before");
     // The animal of record r has internal code r, so a code already held names the record.
     const std::int32_t earlier = idmapget(idtocode, rec.animal);
-    if (earlier != 0) repeatedanimal(st.name, irec, rec, earlier);
+    if (earlier != 0) repeatedanimal(st.scan, irec, rec, earlier);
     animalcode = newcode(st, rec.animal);
     for (int j = 1; j <= 2; ++j) {
       const std::int32_t p = j == 1 ? rec.sire : rec.dam;
       if (p > 0) {
         // The record's own animal has just been coded, but has no earlier record.
         const std::int32_t code = idmapget(idtocode, p);
-        if (code == 0 || p == rec.animal)
-          brokenpedigree(st.name, irec, rec, std::string(parentname(j)) + " " + inttextshort(p) + " has no earlier record");
+        if (code == 0 || p == rec.animal) parentnotearlier(st.scan, irec, rec, j, idtocode);
         parentcode[j - 1] = code;
       } else {
         const std::int32_t code = idmapget(basepop.idtocode, -p);
@@ -108,7 +107,7 @@ void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
 // Codes the records one after the other in file order and stops the run at the first broken
 // one. The map of animal IDs must hold no code yet.
 void codeinorder(const pedigreescan& scan, pedigreetables& tables) {
-  coding st{scan.name, tables, scan.yostra, scan.nrec, 0, {}};
+  coding st{scan, tables, scan.yostra, scan.nrec, 0, {}};
   if (st.yostra) {
     try {
       allocate1(st.animalrecord, st.nrec, 0);

@@ -1,30 +1,52 @@
 // The messages of a broken pedigree: pedigreefaults.h.
 #include "input/pedigreefaults.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/channels.h"
 #include "platform/stops.h"
 #include "platform/textfmt.h"
 
 namespace tvx {
 
-// "sire" for j = 1, "dam" for j = 2.
 const char* parentname(int j) { return j == 1 ? "sire" : "dam"; }
 
-// Writes the broken-pedigree message for record irec of the file name and stops the run.
-[[noreturn]] void brokenpedigree(const std::string& name, std::int64_t irec, const pedrecord& rec,
-                                 const std::string& what) {
+const pedrecord& recordat(const pedigreescan& scan, std::int64_t k) {
+  // The last run that begins at or before k.
+  auto run = std::upper_bound(scan.runs.begin(), scan.runs.end(), k,
+                              [](std::int64_t record, const pedrecordrun& r) { return record < r.firstrecord; });
+  if (run == scan.runs.begin() || k - (run - 1)->firstrecord >= (run - 1)->count)
+    internalerror("pedigree record " + inttextshort(k) + " is not held");
+  --run;
+  return run->first[k - run->firstrecord];
+}
+
+std::string recordname(const namedrecord& r) {
+  return "record " + inttextshort(r.number) + (r.line > 0 ? " (line " + inttextshort(r.line) + ")" : "");
+}
+
+void brokenrecord(const std::string& name, const namedrecord& at, const std::string& what, const std::string& further) {
+  const std::string line = at.line > 0 ? "line " + inttextshort(at.line) + "; " : "";
   io::writefree(io::unit_screen,
-                {"ERROR in pedigree file " + name + ", record " + inttextshort(irec) + " (animal " +
-                 inttextshort(rec.animal) + ", sire " + inttextshort(rec.sire) + ", dam " + inttextshort(rec.dam) +
-                 "): " + what});
+                {"ERROR in pedigree file " + name + ", record " + inttextshort(at.number) + " (" + line + "animal " +
+                 inttextshort(at.rec.animal) + ", sire " + inttextshort(at.rec.sire) + ", dam " +
+                 inttextshort(at.rec.dam) + "): " + what});
+  if (!further.empty()) io::writefree(io::unit_screen, {further});
   stoprun();
 }
 
-// Stops the run: the animal of record irec is the animal of the earlier record earlier too.
-[[noreturn]] void repeatedanimal(const std::string& name, std::int64_t irec, const pedrecord& rec,
-                                 std::int64_t earlier) {
-  brokenpedigree(name, irec, rec,
-                 "animal " + inttextshort(rec.animal) + " has an earlier record, record " + inttextshort(earlier));
+void brokenpedigree(const std::string& name, std::int64_t irec, const pedrecord& rec, const std::string& what) {
+  std::vector<namedrecord> named{{irec, rec}};
+  findrecordlines(name, named);
+  brokenrecord(name, named[0], what);
+}
+
+void repeatedanimal(const pedigreescan& scan, std::int64_t irec, const pedrecord& rec, std::int64_t earlier) {
+  std::vector<namedrecord> named{{irec, rec}, {earlier, recordat(scan, earlier)}};
+  findrecordlines(scan.name, named);
+  brokenrecord(scan.name, named[0],
+               "animal " + inttextshort(rec.animal) + " has an earlier record, " + recordname(named[1]));
 }
 
 }  // namespace tvx

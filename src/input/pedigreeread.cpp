@@ -12,8 +12,9 @@
 // such as 2/9, an empty value between two commas; an integer outside 32 bits is named as out
 // of range), a record whose line lacks a value and whose dam stands on a later line that
 // holds more values (the next animal's record), and a last record cut short by the end of the
-// file are input/output failures that name the record; a record wrapped over lines that ends
-// at a line's end is read. The file is parsed once, in chunks on several threads
+// file are input/output failures that name the record and its lines; a record wrapped over
+// lines that ends at a line's end is read. The shapes of the records (the values of their
+// lines, the records wrapped) are returned for the run's warnings. The file is parsed once, in chunks on several threads
 // (chunkedread.h); the records are kept in memory for step two.
 //
 // Default mode: a negative parent code -g is an unknown parent of the base population with

@@ -202,13 +202,13 @@ int lineat(const std::string& text, std::size_t at) {
   return line;
 }
 
-// message with its marks filled in from text: "(line ?)" with the line of the first
-// occurrence of token; "(at A..B)" with the lines of the first occurrence of A and of the
-// first occurrence of B from there, as a message names a record's lines ("(line 7)" or
-// "(lines 7-9)"); "(at A)" with the line of A.
+// message with a mark filled in from text: its first "line ?" with "line" and the line of the
+// first occurrence of token; else "(at A..B)" with the lines of the first occurrence of A and
+// of the first occurrence of B from there, as a message names a record's lines ("(line 7)" or
+// "(lines 7-9)"), and "(at A)" with the line of A.
 std::string withline(std::string message, const std::string& text, const std::string& token) {
-  if (const std::size_t at = message.find("(line ?)"); at != std::string::npos)
-    return message.replace(at, 8, "(line " + std::to_string(lineat(text, text.find(token))) + ")");
+  if (const std::size_t at = message.find("line ?"); at != std::string::npos)
+    return message.replace(at, 6, "line " + std::to_string(lineat(text, text.find(token))));
   const std::size_t at = message.find("(at ");
   if (at == std::string::npos) return message;
   const std::size_t close = message.find(')', at);
@@ -234,27 +234,39 @@ TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
     std::vector<std::pair<int, textrecord>> changes;  // record number (from 1) and what it becomes
     bool cutlast;                                      // the last record loses its dam
     std::string message;                               // in standard output or standard error;
-                                                       // "(line ?)": the line of the value 777001
+                                                       // "line ?": the line of the value 777001,
+                                                       // a second one that of 777002
   };
   const std::vector<textrecord> valid = defaultpedigree(60, 7);
   auto animal = [&](int irec) { return valid[static_cast<std::size_t>(irec - 1)].values[0]; };
+  // A record on one line with the values given and a value after them that marks its line.
+  auto marked = [](const std::vector<std::string>& values, const std::string& mark) {
+    return textrecord{{}, values[0] + " " + values[1] + " " + values[2] + " " + mark};
+  };
   const testcase cases[] = {
       {"an unreadable value before a broken record", false,
        {{12, {{"777012", "4O", "-1"}, ""}}, {45, {{"408", "0", "-1"}, ""}}}, false,
        "cannot read pedigree file 'ped.txt': record 12 (at 777012..4O) holds the unreadable value '4O'"},
       {"a broken record before an unreadable value", false,
-       {{12, {{"0", "-1", "-1"}, ""}}, {45, {{"408", "x", "-1"}, ""}}}, false,
-       "record 12 (animal 0, sire -1, dam -1): animal ID 0 is below 1"},
+       {{12, marked({"0", "-1", "-1"}, "777001")}, {45, {{"408", "x", "-1"}, ""}}}, false,
+       "record 12 (line ?; animal 0, sire -1, dam -1): animal ID 0 is below 1"},
       {"an empty value between a comma at a line end and one at the next line's start", false,
        {{25, {{}, "777025 -1,\n,-2"}}, {50, {{"x", "-1", "-1"}, ""}}}, false,
        "record 25 (at 777025..,-2) holds the unreadable value ''"},
       {"a parent after its offspring before a repeated animal", false,
-       {{20, {{animal(20), animal(50), "-1"}, ""}}, {40, {{animal(10), "-1", "-2"}, ""}}}, false,
-       "record 20 (animal " + animal(20) + ", sire " + animal(50) + ", dam -1): sire " + animal(50) +
-           " has no earlier record"},
+       {{20, marked({animal(20), animal(50), "-1"}, "777001")},
+        {40, {{animal(10), "-1", "-2"}, ""}},
+        {50, marked({animal(50), "-1", "-2"}, "777002")}},
+       false,
+       "record 20 (line ?; animal " + animal(20) + ", sire " + animal(50) + ", dam -1): sire " + animal(50) +
+           " has its record later, record 50 (line ?); parents must come before their offspring"},
       {"a repeated animal before a parent after its offspring", false,
-       {{15, {{animal(3), "-1", "-2"}, ""}}, {33, {{animal(33), "-1", animal(59)}, ""}}}, false,
-       "record 15 (animal " + animal(3) + ", sire -1, dam -2): animal " + animal(3) + " has an earlier record, record 3"},
+       {{3, marked(valid[2].values, "777002")},
+        {15, marked({animal(3), "-1", "-2"}, "777001")},
+        {33, {{animal(33), "-1", animal(59)}, ""}}},
+       false,
+       "record 15 (line ?; animal " + animal(3) + ", sire -1, dam -2): animal " + animal(3) +
+           " has an earlier record, record 3 (line ?)"},
       {"the file ends inside the last record", false, {}, true,
        "cannot read pedigree file 'ped.txt': the file ends inside record 60 (at " + animal(60) + "), after 2 of its 3 values"},
       {"yostra mode: two repeated animals", true,
@@ -282,7 +294,8 @@ TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
       };
       const std::string expected = readwith(whole);
       EXPECT_NE(expected.find("status 0"), 0u) << c.what;
-      EXPECT_NE(tvxtest::joinedrecord(expected).find(withline(c.message, text, "777001")), std::string::npos)
+      EXPECT_NE(tvxtest::joinedrecord(expected).find(withline(withline(c.message, text, "777001"), text, "777002")),
+                std::string::npos)
           << c.what << ": " << expected;
       for (const tvxtest::readcut& cut : cuts) EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
     }

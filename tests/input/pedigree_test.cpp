@@ -156,29 +156,31 @@ TEST(Pedigree, FirstPassWritesTheTwoCountLines) {
 TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
   std::string longpedigree;
   for (int i = 1; i <= 9000; ++i) longpedigree += std::to_string(100 + i) + " -1 -2\n";
+  const std::string later = "; parents must come before their offspring: sort the file as the README shows, or use yostra mode";
+  const std::string norecord = "; give it a record of its own, with unknown parents, before its offspring";
   struct testcase {
     bool yostra;
     std::string text;
     std::string message;  // after "ERROR in pedigree file ped.txt, "
   };
   const testcase cases[] = {
-      {false, "1 -1 -1\n0 -1 -1\n", "record 2 (animal 0, sire -1, dam -1): animal ID 0 is below 1"},
-      {false, "1 -1 -1\n2 0 -1\n", "record 2 (animal 2, sire 0, dam -1): sire 0 is neither an animal nor a base population"},
-      {false, "1 -1 -1\n35 120 -2\n120 -1 -1\n", "record 2 (animal 35, sire 120, dam -2): sire 120 has no earlier record"},
-      {false, "1 -1 -1\n2 1 7\n", "record 2 (animal 2, sire 1, dam 7): dam 7 has no earlier record"},
-      {false, "1 -1 -1\n5 5 -1\n", "record 2 (animal 5, sire 5, dam -1): sire 5 has no earlier record"},
-      {false, "1 -1 -1\n5 -1 5\n", "record 2 (animal 5, sire -1, dam 5): dam 5 has no earlier record"},
+      {false, "1 -1 -1\n0 -1 -1\n", "record 2 (line 2; animal 0, sire -1, dam -1): animal ID 0 is below 1"},
+      {false, "1 -1 -1\n2 0 -1\n", "record 2 (line 2; animal 2, sire 0, dam -1): sire 0 is neither an animal nor a base population"},
+      {false, "1 -1 -1\n35 120 -2\n120 -1 -1\n", "record 2 (line 2; animal 35, sire 120, dam -2): sire 120 has its record later, record 3 (line 3)" + later},
+      {false, "1 -1 -1\n2 1 7\n", "record 2 (line 2; animal 2, sire 1, dam 7): dam 7 has no record" + norecord},
+      {false, "1 -1 -1\n5 5 -1\n", "record 2 (line 2; animal 5, sire 5, dam -1): sire 5 is the animal itself"},
+      {false, "1 -1 -1\n5 -1 5\n", "record 2 (line 2; animal 5, sire -1, dam 5): dam 5 is the animal itself"},
       {false, "1 -1 -1\n2 -1 -1\n1 2 -1\n3 1 2\n",
-       "record 3 (animal 1, sire 2, dam -1): animal 1 has an earlier record, record 1"},
-      {false, "1 -1 -1\n5 -1 -1\n5 5 -1\n", "record 3 (animal 5, sire 5, dam -1): animal 5 has an earlier record, record 2"},
+       "record 3 (line 3; animal 1, sire 2, dam -1): animal 1 has an earlier record, record 1 (line 1)"},
+      {false, "1 -1 -1\n5 -1 -1\n5 5 -1\n", "record 3 (line 3; animal 5, sire 5, dam -1): animal 5 has an earlier record, record 2 (line 2)"},
       {false, "1 -1 -2147483648\n",
-       "record 1 (animal 1, sire -1, dam -2147483648): dam -2147483648 is out of range for a base population code"},
-      {true, "1 4 4\n-2 4 4\n", "record 2 (animal -2, sire 4, dam 4): animal ID -2 is below 1"},
-      {true, "1 4 4\n2 1 0\n", "record 2 (animal 2, sire 1, dam 0): dam 0 is below 1"},
-      {true, "1 4 4\n2 4 4\n1 2 4\n", "record 3 (animal 1, sire 2, dam 4): animal 1 has an earlier record, record 1"},
-      {true, "1 5 5\n4 1 5\n2 4 1\n", "record 2 (animal 4, sire 1, dam 5): animal 4 is above the number of records 3"},
-      {true, "1 3 4\n2 1 4\n2 1 4\n", "record 1 (animal 1, sire 3, dam 4): sire 3 has no record"},
-      {false, longpedigree + "9999 77 -1\n", "record 9001 (animal 9999, sire 77, dam -1): sire 77 has no earlier record"},
+       "record 1 (line 1; animal 1, sire -1, dam -2147483648): dam -2147483648 is out of range for a base population code"},
+      {true, "1 4 4\n-2 4 4\n", "record 2 (line 2; animal -2, sire 4, dam 4): animal ID -2 is below 1"},
+      {true, "1 4 4\n2 1 0\n", "record 2 (line 2; animal 2, sire 1, dam 0): dam 0 is below 1"},
+      {true, "1 4 4\n2 4 4\n1 2 4\n", "record 3 (line 3; animal 1, sire 2, dam 4): animal 1 has an earlier record, record 1 (line 1)"},
+      {true, "1 5 5\n4 1 5\n2 4 1\n", "record 2 (line 2; animal 4, sire 1, dam 5): animal 4 is above the number of records 3"},
+      {true, "1 3 4\n2 1 4\n2 1 4\n", "record 1 (line 1; animal 1, sire 3, dam 4): sire 3 has no record"},
+      {false, longpedigree + "9999 77 -1\n", "record 9001 (line 9001; animal 9999, sire 77, dam -1): sire 77 has no record" + norecord},
   };
   for (const auto& c : cases) {
     std::string dir = scratchdir("broken");
@@ -191,6 +193,70 @@ TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
     // The record is one free-format record, divided at blanks into lines of 80 characters.
     EXPECT_EQ(tvxtest::joinedrecord(got), expected) << c.text;
     EXPECT_EQ(r.err, "") << c.text;
+  }
+}
+
+TEST(Pedigree, ParentWithoutAnEarlierRecordSaysWhichFault) {
+  // Default mode. A loop record follows the message record; here the two are joined. Each
+  // file is read whole on one thread, and cut into chunks of a line on three threads, so
+  // that the parallel coding meets the fault in one of many pieces: the same message.
+  const std::string sortit =
+      "; parents must come before their offspring: sort the file as the README shows, or use yostra mode";
+  const std::string ownancestor =
+      ": an animal is its own ancestor, which no sorting of the file mends Animals in a loop (pedigree IDs): ";
+  // Animal 100 with dam 124, whose record comes later: 124 descends from 100 through 101..123.
+  std::string longloop = "1 -1 -1\n100 -1 124\n";
+  for (int a = 101; a <= 124; ++a) longloop += std::to_string(a) + " " + std::to_string(a - 1) + " -1\n";
+  struct testcase {
+    const char* what;
+    std::string text;
+    std::string message;  // after " ERROR in pedigree file ped.txt, "
+  };
+  const testcase cases[] = {
+      {"the animal itself, after blank lines and a record wrapped over lines", "\n1 -1 -1\n\n2\n-1 -1\r\n\r\n5 5 -1\n",
+       "record 3 (line 7; animal 5, sire 5, dam -1): sire 5 is the animal itself"},
+      {"no record", "1 -1 -1\n2 -1 -1\n3 1 2\n4 3 9\n",
+       "record 4 (line 4; animal 4, sire 3, dam 9): dam 9 has no record; give it a record of its own, with unknown "
+       "parents, before its offspring"},
+      {"a later record wrapped over lines, CR line ends", "1 -1 -1\r2 1 9\r\r9\r-1\r-1\r",
+       "record 2 (line 2; animal 2, sire 1, dam 9): dam 9 has its record later, record 3 (line 4)" + sortit},
+      {"a later record that leads back: a loop of two", "1 -1 -1\n35 120 -2\n120 35 -1\n",
+       "record 2 (line 2; animal 35, sire 120, dam -2): sire 120 has its record later, record 3 (line 3), and "
+       "descends from animal 35" + ownancestor + "35 -> 120 -> 35"},
+      {"a loop of four through sires and dams", "1 -1 -1\n10 1 40\n20 10 -1\n30 -1 20\n40 30 1\n",
+       "record 2 (line 2; animal 10, sire 1, dam 40): dam 40 has its record later, record 5 (line 5), and "
+       "descends from animal 10" + ownancestor + "10 -> 20 -> 30 -> 40 -> 10"},
+      {"a loop of 25: its first 20 IDs", longloop,
+       "record 2 (line 2; animal 100, sire -1, dam 124): dam 124 has its record later, record 26 (line 26), and "
+       "descends from animal 100" + ownancestor +
+           "100 -> 101 -> 102 -> 103 -> 104 -> 105 -> 106 -> 107 -> 108 -> 109 -> 110 -> 111 -> 112 -> 113 -> "
+           "114 -> 115 -> 116 -> 117 -> 118 -> 119 -> ..."},
+      {"a loop among the later records that does not hold the animal", "1 -1 -1\n10 50 -1\n50 60 -1\n60 70 -1\n70 60 -1\n",
+       "record 2 (line 2; animal 10, sire 50, dam -1): sire 50 has its record later, record 3 (line 3)" + sortit},
+      {"of a parent's two later records, the first", "1 -1 -1\n2 5 -1\n5 -1 -1\n5 2 -1\n",
+       "record 2 (line 2; animal 2, sire 5, dam -1): sire 5 has its record later, record 3 (line 3)" + sortit},
+      {"the sire's fault before the dam's", "1 -1 -1\n5 8 5\n",
+       "record 2 (line 2; animal 5, sire 8, dam 5): sire 8 has no record; give it a record of its own, with "
+       "unknown parents, before its offspring"},
+      {"the first faulty record in file order", "1 -1 -1\n2 1 3\n3 3 -1\n4 9 -1\n",
+       "record 2 (line 2; animal 2, sire 1, dam 3): dam 3 has its record later, record 3 (line 3)" + sortit},
+      {"IDs near 2^31: a map by hashing", "2147483647 -1 -1\n5 2000000000 -1\n2000000000 5 -1\n",
+       "record 2 (line 2; animal 5, sire 2000000000, dam -1): sire 2000000000 has its record later, record 3 "
+       "(line 3), and descends from animal 5" + ownancestor + "5 -> 2000000000 -> 5"},
+  };
+  const tvxtest::readcut oneline{16, 1, 3};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = scratchdir("parentfault");
+    writefile(dir + "/ped.txt", c.text);
+    for (const tvxtest::readcut& cut : {tvxtest::readcut{}, oneline}) {
+      auto r = runinprocess([&] { tvxtest::readpedigreeat("ped.txt", false, 0, cut); }, dir);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.kind, stopkind::programstop);
+      EXPECT_EQ(tvxtest::joinedrecord(r.out.substr(r.out.find(" ERROR"))), " ERROR in pedigree file ped.txt, " + c.message)
+          << cut.threads << " threads";
+      EXPECT_EQ(r.err, "");
+    }
   }
 }
 
@@ -260,8 +326,9 @@ TEST(Pedigree, BrokenPedigreeMessageIsDividedLikeEveryScreenRecord) {
   EXPECT_EQ(r.out,
             "  InitialiseBasePop: number of base populations            2\n"
             "  InitialiseBasePop: number of pedigree records            2\n"
-            " ERROR in pedigree file ped.txt, record 2 (animal 35, sire 120, dam -2): sire\n"
-            " 120 has no earlier record\n");
+            " ERROR in pedigree file ped.txt, record 2 (line 2; animal 35, sire 120, dam -2):\n"
+            " sire 120 has no record; give it a record of its own, with unknown parents,\n"
+            " before its offspring\n");
 }
 
 TEST(Pedigree, YostraStrayIdTooManyBasePopulationsIsAMemoryFailure) {

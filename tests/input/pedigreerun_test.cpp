@@ -71,13 +71,15 @@ std::string crlines(std::string text) {
   return text;
 }
 
+// The seven-animal pedigree with the first occurrence of from replaced by to.
+std::string replaced(const std::string& from, const std::string& to) {
+  std::string text = readfile(fixture("e2e/seven/ped.txt"));
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
 TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
   const std::string seven = readfile(fixture("e2e/seven/ped.txt"));
-  auto replaced = [&](const std::string& from, const std::string& to) {
-    std::string text = seven;
-    text.replace(text.find(from), from.size(), to);
-    return text;
-  };
   const std::string failed = "Tessivondra: cannot read pedigree file 'ped.txt': ";
   struct testcase {
     const char* what;
@@ -106,11 +108,11 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
       {"the dam of record 5 on a line with a further value, two lines on", replaced("5 1 -1\n", "5\n1\n-1 9\n"), 2,
        failed + "record 5 (lines 5-6) holds 2 of the 3 values a record needs\n"},
       {"repeated animal", seven + "4 3 -3\n", 1,
-       " ERROR in pedigree file ped.txt, record 8 (animal 4, sire 3, dam -3): "
-       "animal 4 has an earlier record, record 4"},
+       " ERROR in pedigree file ped.txt, record 8 (line 8; animal 4, sire 3, dam -3): "
+       "animal 4 has an earlier record, record 4 (line 4)"},
       // Records are checked on their own over the whole file before animals are looked up.
       {"a repeated animal before a parent code 0", "1 -1 -1\n2 -1 -1\n1 -1 -1\n4 0 -1\n", 1,
-       " ERROR in pedigree file ped.txt, record 4 (animal 4, sire 0, dam -1): "
+       " ERROR in pedigree file ped.txt, record 4 (line 4; animal 4, sire 0, dam -1): "
        "sire 0 is neither an animal nor a base population"},
       {"byte-order mark", "\xEF\xBB\xBF" + seven, 0, ""},
       {"CR line ends", crlines(seven), 0, ""},
@@ -149,6 +151,59 @@ TEST(PedigreeRun, PedigreeThroughANamedPipeGivesTheOutputsOfTheFile) {
   auto r = tvxtest::runprogram({"seven.inp"}, dir);
   EXPECT_TRUE(tvxtest::endpipewriter(writer));
   expectsevenoutputs(r, dir);
+}
+
+TEST(PedigreeRun, ParentWithoutAnEarlierRecordSaysWhichFault) {
+  // Default mode: the message record as standard output divides it, and in the fourth case
+  // the record of the loop. Through a named pipe, which cannot be read again, the records
+  // are named without their lines.
+  const std::string sireafter = replaced("3 1 2\n", "") + "3 1 2\n";
+  struct testcase {
+    const char* what;
+    std::string ped;
+    bool piped;
+    std::string lines;  // standard output from " ERROR" on
+  };
+  const std::vector<testcase> cases{
+      {"the animal itself", replaced("5 1 -1", "5 5 -1"), false,
+       " ERROR in pedigree file ped.txt, record 5 (line 5; animal 5, sire 5, dam -1):\n"
+       " sire 5 is the animal itself\n"},
+      {"no record", replaced("4 3 -3", "4 3 9"), false,
+       " ERROR in pedigree file ped.txt, record 4 (line 4; animal 4, sire 3, dam 9): dam\n"
+       " 9 has no record; give it a record of its own, with unknown parents, before its\n"
+       " offspring\n"},
+      {"a later record", sireafter, false,
+       " ERROR in pedigree file ped.txt, record 3 (line 3; animal 4, sire 3, dam -3):\n"
+       " sire 3 has its record later, record 7 (line 7); parents must come before their\n"
+       " offspring: sort the file as the README shows, or use yostra mode\n"},
+      {"a later record that leads back to the animal", replaced("1 -1 -2", "1 -1 7"), false,
+       " ERROR in pedigree file ped.txt, record 1 (line 1; animal 1, sire -1, dam 7):\n"
+       " dam 7 has its record later, record 7 (line 7), and descends from animal 1: an\n"
+       " animal is its own ancestor, which no sorting of the file mends\n"
+       " Animals in a loop (pedigree IDs): 1 -> 3 -> 4 -> 7 -> 1\n"},
+      {"a later record, through a named pipe", sireafter, true,
+       " ERROR in pedigree file ped.txt, record 3 (animal 4, sire 3, dam -3): sire 3 has\n"
+       " its record later, record 7; parents must come before their offspring: sort the\n"
+       " file as the README shows, or use yostra mode\n"},
+  };
+  for (const testcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = sevencase("pedparent");
+    fs::remove(dir + "/ped.txt");
+    tvxtest::pipewriter writer;
+    if (c.piped)
+      writer = tvxtest::startpipewriter(dir + "/ped.txt", c.ped);
+    else
+      tvxtest::writefile(dir + "/ped.txt", c.ped);
+    auto r = tvxtest::runprogram({"seven.inp"}, dir);
+    if (c.piped) {
+      EXPECT_TRUE(tvxtest::endpipewriter(writer));
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(std::min(r.out.find(" ERROR"), r.out.size())), c.lines);
+    EXPECT_EQ(reportfiles(dir), std::vector<std::string>{});
+  }
 }
 
 const std::string ownancestorreport =

@@ -107,8 +107,8 @@ TEST(Driver, FileNamesInMessagesShowTheirControlCharacters) {
       {"a pedigree file name", "seven.inp", false, "p\x7f" "ed.txt", "", 2,
        "Tessivondra: cannot open pedigree file 'p\\x7fed.txt" + nofile, ""},
       {"the broken-pedigree message", "seven.inp", false, "p\x7f" "ed.txt", "1 -1 -1\n1 -1 -1\n", 1, "",
-       " ERROR in pedigree file p\\x7fed.txt, record 2 (animal 1, sire -1, dam -1): animal 1 has an "
-       "earlier record, record 1"},
+       " ERROR in pedigree file p\\x7fed.txt, record 2 (line 2; animal 1, sire -1, dam -1): animal 1 has an "
+       "earlier record, record 1 (line 1)"},
   };
   // True when text holds no control character but line feeds.
   auto shown = [](const std::string& text) {

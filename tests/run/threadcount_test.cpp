@@ -71,7 +71,7 @@ const std::vector<threadcase> threadcases = {
      {}, 1, "ERROR: An individual is its own ancestor"},
     {"defaultloops",
      {"--individuals", "20000", "--loops", "3", "--seed", "17"},
-     {}, 1, "has no earlier record"},
+     {}, 1, "Animals in a loop (pedigree IDs): "},
     {"pedigreefaults",
      {"--individuals", "20000", "--seed", "18"},
      {{"tvx_ped.txt", 7000, 1, "4O"}, {"tvx_ped.txt", 16000, 2, "-1.0"}}, 2, "record 7000 (line 7000) holds"},
