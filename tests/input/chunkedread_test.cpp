@@ -39,6 +39,21 @@ std::string describe(const tvxtest::readcut& c) {
          std::to_string(c.threads) + " threads";
 }
 
+// Chunks of every size from one byte to a whole text of bytes bytes, in blocks of three
+// chunks, on three threads: each line end of the text is a cut in turn.
+std::vector<tvxtest::readcut> everycut(std::size_t bytes) {
+  std::vector<tvxtest::readcut> out;
+  for (std::size_t chunk = 1; chunk <= bytes; ++chunk) out.push_back({3 * chunk, chunk, 3});
+  return out;
+}
+
+// text with each LF replaced by ends.
+std::string withlineends(const std::string& text, const std::string& ends) {
+  std::string out;
+  for (char ch : text) out += ch == '\n' ? ends : std::string(1, ch);
+  return out;
+}
+
 // A small deterministic source of choices.
 struct chooser {
   std::mt19937 gen;
@@ -434,8 +449,7 @@ TEST(ChunkedRead, RecordThatRunsOnIsReportedAlikeAtEveryCut) {
   };
   for (const auto& c : cases) {
     for (const std::string ends : {"\n", "\r\n", "\r"}) {
-      std::string text;
-      for (char ch : c.text) text += ch == '\n' ? ends : std::string(1, ch);
+      const std::string text = withlineends(c.text, ends);
       const std::string dir = scratchdir("chunkedranon");
       const std::string name = c.data ? dir + "/data.txt" : "ped.txt";
       if (c.data) writesimplepedigree(dir, 40);
@@ -455,10 +469,8 @@ TEST(ChunkedRead, RecordThatRunsOnIsReportedAlikeAtEveryCut) {
       EXPECT_NE(expected.find("\nerr: Tessivondra: cannot read " + file + " '" + name + "': " + c.err + "\n"),
                 std::string::npos)
           << c.what << ": " << expected;
-      for (std::size_t chunk = 1; chunk <= text.size(); ++chunk) {
-        const tvxtest::readcut cut{3 * chunk, chunk, 3};
+      for (const tvxtest::readcut& cut : everycut(text.size()))
         EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
-      }
     }
   }
 }
@@ -579,8 +591,7 @@ TEST(ChunkedRead, ShapesOfRecordsAreToldAlikeAtEveryCut) {
   };
   for (const auto& c : cases) {
     for (const std::string ends : {"\n", "\r\n", "\r"}) {
-      std::string text;
-      for (char ch : c.text) text += ch == '\n' ? ends : std::string(1, ch);
+      const std::string text = withlineends(c.text, ends);
       const std::string dir = scratchdir("chunkedshapes");
       writesimplepedigree(dir, 40);
       const char* name = c.kind == shapedfile::pedigree ? "/ped.txt" : c.kind == shapedfile::data ? "/data.txt" : "/geno.txt";
@@ -589,10 +600,8 @@ TEST(ChunkedRead, ShapesOfRecordsAreToldAlikeAtEveryCut) {
       for (std::size_t at = expected.find("FILE"); at != std::string::npos; at = expected.find("FILE", at))
         expected.replace(at, 4, dir);
       EXPECT_EQ(shapewarningsof(c.kind, dir, whole), expected) << c.what;
-      for (std::size_t chunk = 1; chunk <= text.size(); ++chunk) {
-        const tvxtest::readcut cut{3 * chunk, chunk, 3};
+      for (const tvxtest::readcut& cut : everycut(text.size()))
         EXPECT_EQ(shapewarningsof(c.kind, dir, cut), expected) << c.what << "; " << describe(cut);
-      }
     }
   }
 }
