@@ -145,6 +145,26 @@ inline bool valueleftonline(const char* p, const char* end) {
 // comma that ends the line. Returns where it stopped.
 inline const char* passrestofline(const char* p, const char* end, bool aftercomma, bool lastcomma,
                                   std::int32_t& fields) {
+  // Blanks and values alone, the usual rest of a line, in one loop: a value begins where a
+  // value byte follows a blank (the record's last value ended at p).
+  const std::int32_t before = fields;
+  unsigned previous = freeblank;
+  for (; p != end; ++p) {
+    const unsigned kind = freebytes[static_cast<unsigned char>(*p)];
+    if (kind >= freecomma) break;
+    fields += static_cast<std::int32_t>(kind == freevalue && previous == freeblank);
+    previous = kind;
+  }
+  if (p == end || *p != ',') {
+    // An empty last value, given by a comma, with blanks alone after it ends the line with a
+    // comma.
+    fields += static_cast<std::int32_t>(lastcomma && fields == before);
+    return p;
+  }
+  if (fields != before) {
+    aftercomma = false;
+    lastcomma = false;
+  }
   for (; p != end; ++p) {
     const freebyte kind = freekind(*p);
     if (kind == freelineend) break;

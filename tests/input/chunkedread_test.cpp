@@ -575,6 +575,8 @@ TEST(ChunkedRead, ShapesOfRecordsAreToldAlikeAtEveryCut) {
        "11,0,h,1,1,\n12,0,h,1,1,x\n13,0,h,1,1,\n14,0,h,1,1,,\n",
        "WARNING: 1 of the 4 records of " + data + " stands on a line of 7 values, where the others' lines hold 6 and "
        "a record needs 5; the values past a record's last are not read; the first is record 4 (line 4)\n"},
+      {"rows whose last value is empty, with a blank after it, and a row with an empty last field", shapedfile::data,
+       "0,0,h,1,,\n0,0,h,1,, \n0,0,h,1,1,\n", ""},
       {"records wrapped over lines, one after empty last fields", shapedfile::data,
        "11 0 h 1 1\n12 0 h 1\n1,,\n\n13 0\n\nh\n1 1\n14 0 h 1 1\n",
        "WARNING: 2 of the 4 records of " + data + " are wrapped over more than one line, where a record needs 5 "
