@@ -25,17 +25,17 @@ lineshape& shapeentry(recordshapes& shapes, std::int32_t values, std::int64_t fi
   return shapes.oneline.back();
 }
 
-// "8", "3 or 8", "3, 8 or 9": the numbers of values of the records that stand apart, or
-// "other numbers of" when there are more than four of them.
+// "1 value", "8 values", "3 or 8 values", "3, 8 or 9 values": the numbers of values of the
+// records that stand apart, or "other numbers of values" when there are more than four.
 std::string numberslisted(std::vector<std::int32_t> values) {
   std::sort(values.begin(), values.end());
-  if (values.empty() || values.size() > 4 || values.front() == otherline) return "other numbers of";
+  if (values.empty() || values.size() > 4 || values.front() == otherline) return "other numbers of values";
   std::string text;
   for (std::size_t k = 0; k < values.size(); ++k) {
     if (k > 0) text += k + 1 == values.size() ? " or " : ", ";
     text += inttextshort(values[k]);
   }
-  return text;
+  return text + (values.size() == 1 && values[0] == 1 ? " value" : " values");
 }
 
 // The warning of the records (or lines of IDs) that stand on lines of another number of
@@ -61,18 +61,18 @@ std::string valueswarning(const fileshapes& file) {
   std::string text = "WARNING: " + inttextshort(differing) + " of the " + inttextshort(shapes.records) +
                      (file.idlines ? " lines of IDs of " : " records of ") + file.file + " ";
   if (file.idlines) {
-    text += std::string(one ? "holds " : "hold ") + numberslisted(others) + " values, where the others hold " +
+    text += std::string(one ? "holds " : "hold ") + numberslisted(others) + ", where the others hold " +
             inttextshort(usual);
     if (file.pastlastid) text += "; the values past the last counted ID are not read";
     text += "; the first is line " + inttextshort(first->firstline + 1);
   } else {
     text += std::string(one ? "stands on a line of " : "stand on lines of ") + numberslisted(others) +
-            " values, where the others' lines hold " + inttextshort(usual) + " and a record needs " +
+            ", where the others' lines hold " + inttextshort(usual) + " and a record needs " +
             inttextshort(file.needed);
     if (pastread) text += "; the values past a record's last are not read";
     text += "; the first is " + recordnamed(first->firstrecord, {first->firstline + 1, first->firstline + 1});
   }
-  if (mixed && first->values != otherline) text += ", on a line of " + inttextshort(first->values) + " values";
+  if (mixed && first->values != otherline) text += ", on a line of " + numberslisted({first->values});
   return text;
 }
 
