@@ -158,14 +158,6 @@ workerslot* ownslot(workteam& team) {
   return nullptr;
 }
 
-// The threads, the caller's among them, whose workers' stacks and buffers fit their share of
-// the address-space limit of the process, if it has one.
-std::size_t threadsthelimitallows() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
-  return 1 + static_cast<std::size_t>(limit.rlim_cur / workershareoflimit / (workerstackbytes + workerbufferbytes));
-}
-
 // The signals a worker thread starts with blocked: all but those of faults, which go to the
 // thread that made them.
 sigset_t workersignals() {
@@ -176,6 +168,12 @@ sigset_t workersignals() {
 }
 
 }  // namespace
+
+std::size_t threadsthelimitallows() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return 1 + static_cast<std::size_t>(limit.rlim_cur / workershareoflimit / (workerstackbytes + workerbufferbytes));
+}
 
 void startteam(workteam& team, int wanted, waitpolicy wait) {
   team.wait = wait;

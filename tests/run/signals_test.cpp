@@ -70,6 +70,13 @@ signalled signalwhilereporting(const std::string& dir, int signal) {
   std::vector<char*> envp = {threads.data(), nullptr};
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // The run starts with the signals at their default actions and let through, as from an
+    // interactive shell, also when the tests were started with some ignored or blocked (by
+    // nohup, or as a background job); the program keeps an ignore it inherits.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int reset : {SIGTERM, SIGINT, SIGHUP}) ::signal(reset, SIG_DFL);
     if (::chdir(dir.c_str()) != 0) std::_Exit(122);
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
