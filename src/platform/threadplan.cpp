@@ -78,7 +78,7 @@ threadplan planthreads(const threadsettings& user, const machinecores& machine) 
   threadplan plan;
   plan.wait = user.wait;
   const int usable = std::max(machine.usable, 1);
-  const int free = std::clamp(machine.online - machine.busy, 1, usable);
+  const int free = std::clamp(machine.allowed - machine.busy, 1, usable);
   if (user.numthreads > 0) {
     plan.threads = static_cast<int>(std::min<std::int64_t>(user.numthreads, mostthreads));
     if (user.dynamic == 1)
