@@ -20,6 +20,8 @@
 #include <climits>
 #include <new>
 
+#include "platform/wordwait.h"
+
 namespace tvx {
 
 namespace {
@@ -43,15 +45,6 @@ constexpr std::size_t workershareoflimit = 16;
 // the time a busy machine's other work would lose to it.
 constexpr int briefspins = 1000;
 
-// Tells the processor that this thread is spinning.
-inline void cpurelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
 // Waits as the policy says until word no longer holds seen; returns the value it then holds.
 template <class T>
 T awaitchange(const std::atomic<T>& word, T seen, waitpolicy wait) {
@@ -59,14 +52,14 @@ T awaitchange(const std::atomic<T>& word, T seen, waitpolicy wait) {
     for (;;) {
       const T now = word.load(std::memory_order_acquire);
       if (now != seen) return now;
-      cpurelax();
+      cpupause();
     }
   }
   if (wait == waitpolicy::brief) {
     for (int i = 0; i < briefspins; ++i) {
       const T now = word.load(std::memory_order_acquire);
       if (now != seen) return now;
-      cpurelax();
+      cpupause();
     }
   }
   for (;;) {
