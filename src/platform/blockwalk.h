@@ -13,10 +13,10 @@
 //  - A thread without work sleeps in the kernel until another hands some on (a block checked,
 //    a part let go), and looks again after stallafter on its own.
 //  - When nothing has moved for stallafter, the parts then held are left behind: the checks
-//    go on without waiting for them, and a part left behind takes a block whose buffer has
-//    been used again by reading the block itself (buffer -1). A check claimed and not
-//    finished by then is done again by the waiting thread into another buffer (the first to
-//    finish counts).
+//    go on without waiting for them, and the blocks that a part left behind needs once it
+//    goes on, whose buffers have been used again, are checked again for it. A check claimed
+//    and not finished by then is done again by a waiting thread into another buffer (the
+//    first to finish counts).
 //  - A part that no thread holds is split in two when fewer parts are left than threads
 //    walk, so that the threads share the end of the walk, also the part of a thread that was
 //    held long.
@@ -40,8 +40,7 @@ struct blockwork {
   // Checks block b into buffer k (0..buffers-1); the block's stop, if it has one, is kept by
   // the caller. A block may be checked twice, into two buffers.
   void (*check)(void* context, std::int64_t b, int k) = nullptr;
-  // Adds block b to part r: from buffer k, into which b was checked, or, when k is -1, from
-  // the block's data itself (b was checked, and its buffer has been used again since).
+  // Adds block b to part r from buffer k, into which b was checked.
   void (*sum)(void* context, int r, std::int64_t b, int k) = nullptr;
   // Splits part r, whose blocks up to its next have been summed, into r and the new part n,
   // which goes on from r's next block; false when r cannot be split (the part stays whole).
@@ -87,12 +86,14 @@ struct blockwalk {
   std::atomic<std::uint32_t> moves{0};            // raised by one at every block checked and
                                                   // part let go; the waiting threads sleep on it
   std::atomic<int> sleepers{0};                   // threads asleep on moves
+  std::atomic<std::uint64_t> stallseen{~std::uint64_t{0}};  // the moves at the last stall dealt with
   std::atomic<bool> failed{false};                // a call raised an exception: the walk ends
 };
 
-// The buffers a walk needs: ahead beyond the part furthest behind, and one for each thread
-// (the block a part's holder reads, or the one it checks into).
-inline int walkbuffers(int ahead, int threads) { return ahead + threads; }
+// The buffers a walk needs: ahead beyond the part furthest behind of those waited for, as
+// many again for the parts left behind, and one for each thread (the block a part's holder
+// reads, or the one it checks into).
+inline int walkbuffers(int ahead, int threads) { return 2 * ahead + threads; }
 
 // Readies w for parts 0..nparts-1 (at most mostparts with those split off) over nblocks
 // blocks, checked at most ahead blocks beyond the part furthest behind into

@@ -22,8 +22,9 @@ void sleeponword(const std::atomic<std::uint32_t>& word, std::uint32_t seen, std
   ::syscall(SYS_futex, reinterpret_cast<const std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, &limit, nullptr, 0);
 }
 
-void wakeonword(std::atomic<std::uint32_t>& word) {
-  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+void wakeonword(std::atomic<std::uint32_t>& word, int most) {
+  ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, most > 0 ? most : INT_MAX, nullptr,
+            nullptr, 0);
 }
 
 }  // namespace tvx

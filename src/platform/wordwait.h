@@ -15,8 +15,9 @@ namespace tvx {
 // at the word again.
 void sleeponword(const std::atomic<std::uint32_t>& word, std::uint32_t seen, std::chrono::microseconds timeout);
 
-// Wakes every thread that sleeps on word (after the caller has changed it).
-void wakeonword(std::atomic<std::uint32_t>& word);
+// Wakes the threads that sleep on word (after the caller has changed it): at most most of
+// them, every one when most is 0.
+void wakeonword(std::atomic<std::uint32_t>& word, int most = 0);
 
 // Tells the processor that this thread is spinning, waiting for a word to change.
 inline void cpupause() {

@@ -326,29 +326,12 @@ template <class Pop>
   return e;
 }
 
-// The entries of part's base populations in the row of individual i, found in the row itself
-// (a block that was checked, whose buffer has been used again).
+// Adds the individuals of block number block, checked into b, to part, base populations
+// lo..hi, in code order: to the denominators of lo..hi, the pair sums of every pair whose
+// first member lies in lo..hi and the part's equivalent-number sums. Of each row it reads the
+// entries from its first in lo..hi on. Pop is the stored type of the rows' populations.
 template <class Pop>
-[[gnu::always_inline]] inline partentries<Pop> rowentries(const walk& w, std::int32_t i, const passpart& part) {
-  const qrowview row = qrow(w.ind, i);
-  partentries<Pop> e;
-  e.n = row.size();
-  e.stored = static_cast<const Pop*>(row.pops);
-  while (e.from < e.n && e.stored[e.from] < static_cast<std::uint32_t>(part.lo)) ++e.from;
-  std::size_t end = e.from;
-  while (end < e.n && e.stored[end] <= static_cast<std::uint32_t>(part.hi)) ++end;
-  e.nfirst = end - e.from;
-  return e;
-}
-
-// Adds the individuals of block number block to part, base populations lo..hi, in code
-// order: to the denominators of lo..hi, the pair sums of every pair whose first member lies
-// in lo..hi and the part's equivalent-number sums. Of each row it reads the entries from its
-// first in lo..hi on, found through checked block b, or in the row itself without one (b
-// null: the block was checked, its rows are in order). Pop is the stored type of the rows'
-// populations.
-template <class Pop>
-[[gnu::always_inline]] inline void sumblockof(const walk& w, std::int64_t block, const checkedblock<Pop>* b,
+[[gnu::always_inline]] inline void sumblockof(const walk& w, std::int64_t block, const checkedblock<Pop>& b,
                                               passpart& part) {
   const typeindividuals& ind = w.ind;
   typeautosimpass& s = w.s;
@@ -358,21 +341,17 @@ template <class Pop>
   for (std::int32_t i = first; i <= last; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - first);
     if (i + rowsahead <= last) {
-      if (b == nullptr) {
-        prefetchqrow(ind, i + rowsahead);
-      } else {
-        // The rows lie in the shared cache once the block is checked; asked for ahead, they
-        // are at hand when the part reads them.
-        const Pop* aheadcut = b->cuts.data() + (k + rowsahead) * (nranges + 1);
-        if (aheadcut[part.col + 1] != aheadcut[part.col]) {
-          const Pop* aheadrow = static_cast<const Pop*>(b->rows[k + rowsahead]);
-          const std::size_t n = aheadcut[nranges];
-          prefetch(aheadrow + aheadcut[part.col]);
-          prefetch(reinterpret_cast<const float*>(aheadrow) + qpopwords(n, sizeof(Pop) == 4) + n - 1);
-        }
+      // The rows lie in the shared cache once the block is checked; asked for ahead, they
+      // are at hand when the part reads them.
+      const Pop* aheadcut = b.cuts.data() + (k + rowsahead) * (nranges + 1);
+      if (aheadcut[part.col + 1] != aheadcut[part.col]) {
+        const Pop* aheadrow = static_cast<const Pop*>(b.rows[k + rowsahead]);
+        const std::size_t n = aheadcut[nranges];
+        prefetch(aheadrow + aheadcut[part.col]);
+        prefetch(reinterpret_cast<const float*>(aheadrow) + qpopwords(n, sizeof(Pop) == 4) + n - 1);
       }
     }
-    const partentries<Pop> e = b != nullptr ? checkedentries(w, *b, k, part) : rowentries<Pop>(w, i, part);
+    const partentries<Pop> e = checkedentries(w, b, k, part);
     const std::size_t from = e.from, nfirst = e.nfirst, n = e.n;
     if (nfirst == 0) continue;
     constexpr bool wide = sizeof(Pop) == 4;
@@ -419,11 +398,11 @@ template <class Pop>
 #endif
 
 // sumblockof for rows whose populations are stored in 16 bits, and in 32 bits.
-TVX_WIDEVECTORS void sumblock(const walk& w, std::int64_t block, const checkedblock<std::uint16_t>* b,
+TVX_WIDEVECTORS void sumblock(const walk& w, std::int64_t block, const checkedblock<std::uint16_t>& b,
                               passpart& part) {
   sumblockof(w, block, b, part);
 }
-TVX_WIDEVECTORS void sumblock(const walk& w, std::int64_t block, const checkedblock<std::uint32_t>* b,
+TVX_WIDEVECTORS void sumblock(const walk& w, std::int64_t block, const checkedblock<std::uint32_t>& b,
                               passpart& part) {
   sumblockof(w, block, b, part);
 }
@@ -483,7 +462,7 @@ blockwork passwork(passwalk<Pop>& p) {
   work.sum = [](void* context, int r, std::int64_t b, int k) {
     passwalk<Pop>& p = *static_cast<passwalk<Pop>*>(context);
     if (p.hook.onblock != nullptr) p.hook.onblock(p.hook.context, r, b);
-    sumblock(p.w, b, k >= 0 ? &p.buffers[static_cast<std::size_t>(k)] : nullptr, p.parts[static_cast<std::size_t>(r)]);
+    sumblock(p.w, b, p.buffers[static_cast<std::size_t>(k)], p.parts[static_cast<std::size_t>(r)]);
   };
   work.split = [](void* context, int r, int n) { return splitpassof(*static_cast<passwalk<Pop>*>(context), r, n); };
   work.stopped = [](void* context) {

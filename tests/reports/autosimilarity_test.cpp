@@ -12,6 +12,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -478,9 +479,9 @@ TEST(AutoSimilarity, SplitsByBasePopulationGiveTheSumsOfOneWalk) {
 }
 
 // A worker held inside a part's block (as the system may keep it off its processor) holds up
-// no other part: they get every block meanwhile. Let go, the held part reads the rows of
-// blocks whose checked cuts have gone, and is split among the workers; the sums are those of
-// one walk to the last bit.
+// no other part: they get every block meanwhile. Let go while another part is still held at
+// its last block, the first goes on reading the rows themselves (their checked blocks have
+// gone) and is split among the workers; the sums are those of one walk to the last bit.
 TEST(AutoSimilarity, AWorkerHeldInAPartHoldsUpOnlyThatPart) {
   constexpr int npop = 12, nefftr = 2, nindiv = 120000;  // 15 blocks of individuals
   std::mt19937 rng(4711);
@@ -494,7 +495,17 @@ TEST(AutoSimilarity, AWorkerHeldInAPartHoldsUpOnlyThatPart) {
   struct watch {
     std::mutex lock;
     std::vector<std::int64_t> last = std::vector<std::int64_t>(64, -1);  // per part: the last block begun
-    std::atomic<bool> holding{false};
+    std::atomic<bool> held0{false}, held2{false};
+    // Waits, ten seconds at most, until done holds of last.
+    void waitfor(const std::function<bool(const std::vector<std::int64_t>&)>& done) {
+      for (int ms = 0; ms < 10000; ++ms) {
+        {
+          const std::lock_guard<std::mutex> hold(lock);
+          if (done(last)) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
   } seen;
   const walkhook hook{[](void* context, int part, std::int64_t block) {
                         watch& w = *static_cast<watch*>(context);
@@ -502,15 +513,12 @@ TEST(AutoSimilarity, AWorkerHeldInAPartHoldsUpOnlyThatPart) {
                           const std::lock_guard<std::mutex> hold(w.lock);
                           w.last.at(static_cast<std::size_t>(part)) = block;
                         }
-                        if (part != 0 || block != 3 || w.holding.exchange(true)) return;
-                        // Held until the other parts have begun their last block, ten seconds at most.
-                        for (int ms = 0; ms < 10000; ++ms) {
-                          {
-                            const std::lock_guard<std::mutex> hold(w.lock);
-                            if (w.last[1] == 14 && w.last[2] == 14) return;
-                          }
-                          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                        }
+                        // Part 0 is held at block 3 until the others have begun their last
+                        // block, and part 2 at its last until part 0 has gone on to block 8.
+                        if (part == 0 && block == 3 && !w.held0.exchange(true))
+                          w.waitfor([](const std::vector<std::int64_t>& l) { return l[1] == 14 && l[2] == 14; });
+                        if (part == 2 && block == 14 && !w.held2.exchange(true))
+                          w.waitfor([](const std::vector<std::int64_t>& l) { return l[0] >= 8; });
                       },
                       &seen};
   workteam team;
@@ -518,7 +526,7 @@ TEST(AutoSimilarity, AWorkerHeldInAPartHoldsUpOnlyThatPart) {
   const auto start = std::chrono::steady_clock::now();
   const typeautosimpass pass = sumautosimpass(ind, nindiv, nefftr, npop, 0, 2 * nefftr, ranges, &team, hook);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the other parts waited";
-  EXPECT_TRUE(seen.holding.load());
+  EXPECT_TRUE(seen.held0.load() && seen.held2.load());
   EXPECT_NE(std::find_if(seen.last.begin() + 3, seen.last.end(), [](std::int64_t b) { return b >= 0; }),
             seen.last.end())
       << "no part was split off";
