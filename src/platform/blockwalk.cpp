@@ -69,11 +69,11 @@ struct partlook {
 };
 
 // True when the check of block b is kept in its buffer for parts that come to it soon: it is
-// within the reach of the checks beyond the parts waited for, or beyond the next block of a
-// part left behind them that is free to go on (for which it was checked again).
+// within the reach of the checks beyond the parts waited for, or beyond the next block of the
+// part furthest behind of those free to go on (which may have been left behind, and the block
+// checked again for it).
 bool kept(const blockwalk& w, const partlook& look, std::int64_t b) {
-  return (b >= look.behind && b < look.behind + w.ahead) ||
-         (look.free < look.behind && b >= look.free && b < look.free + w.ahead);
+  return (b >= look.behind && b < look.behind + w.ahead) || (b >= look.free && b < look.free + w.ahead);
 }
 
 // Claims a buffer to check into (raises its writing flag): one that holds no block that parts
@@ -178,15 +178,14 @@ std::int64_t retiredfrom(const blockwalk& w, std::int64_t first) {
 }
 
 // The block that the walk checks next, and its state: a retired block that parts need again
-// (one left behind that is free to go on, from its next block up to ahead beyond it, and the
-// parts waited for, within the checks' reach beyond them: the threads check these side by
-// side, as the parts that wait for them share each), or else the next block not yet checked.
-// -1 when there is none within reach: ahead blocks beyond the parts waited for, and while a
-// part can be added to, only up to one block beyond them (the checks keep ahead of the parts
-// without running away from them).
+// (from the next block of the part furthest behind of those free to go on up to ahead beyond
+// it, and within the checks' reach beyond the parts waited for: the threads check these side
+// by side, as the parts that wait for them share each), or else the next block not yet
+// checked. -1 when there is none within reach: ahead blocks beyond the parts waited for, and
+// while a part can be added to, only up to one block beyond them (the checks keep ahead of
+// the parts without running away from them).
 std::pair<std::int64_t, std::int32_t> nexttocheck(const blockwalk& w, const partlook& look) {
-  if (look.free < look.behind)
-    if (const std::int64_t b = retiredfrom(w, look.free); b >= 0) return {b, retired};
+  if (const std::int64_t b = retiredfrom(w, look.free); b >= 0) return {b, retired};
   if (const std::int64_t b = retiredfrom(w, look.behind); b >= 0) return {b, retired};
   const std::int64_t c = w.nextcheck.load(std::memory_order_acquire);
   if (c < w.nblocks && c < look.behind + w.ahead && (look.best < 0 || c <= look.behind + 1)) return {c, unclaimed};
