@@ -15,10 +15,11 @@
 //              priority, "half" and "cores" for half and all of the cores it may use,
 //              "cores2" for two on every core, "nice19" for two on every core at nice 19
 //              (work of the benchmark's own session, which gives way to the program), and
-//              two on every core each in a session of its own (setsid), which the kernel's
-//              automatic grouping makes a task group of its own, so that it takes its group's
-//              share whatever its priority: "session19" at nice 19 and "sessionidle" in the
-//              idle class (SCHED_IDLE); default 0, a quiet machine
+//              two on every core in a session of their own (setsid), as another login's batch
+//              jobs are, which the kernel's automatic grouping makes a task group of its own,
+//              so that they take their group's share whatever their priority: "session19" at
+//              nice 19 and "sessionidle" in the idle class (SCHED_IDLE); default 0, a quiet
+//              machine
 //   --hold     with each thread count above one, runs as many runs again in which one worker
 //              thread is held still for S seconds (by ptrace, as the system keeps a thread off
 //              its processor), from D seconds (default 0.3) after the auto-similarity step's
@@ -371,8 +372,8 @@ std::string loadname(const std::string& load, int cores) {
   const int k = busycount(load, cores);
   if (k == 0) return "quiet machine";
   if (load == "nice19") return std::to_string(k) + " processes at nice 19 (two per core)";
-  if (load == "session19") return std::to_string(k) + " at nice 19, other sessions (two per core)";
-  if (load == "sessionidle") return std::to_string(k) + " idle class, other sessions (two per core)";
+  if (load == "session19") return std::to_string(k) + " at nice 19, another session (two per core)";
+  if (load == "sessionidle") return std::to_string(k) + " idle class, another session (two per core)";
   std::string name = std::to_string(k) + " busy process" + (k == 1 ? "" : "es");
   if (load == "half") name += " (half the cores)";
   if (load == "cores") name += " (every core)";
@@ -936,7 +937,7 @@ void benchmark(const settings& s, const benchcase& c) {
     // (or the benchmark ends: they are killed with it); they have their cores before the first
     // run.
     std::optional<tvxtest::busymachine> busy(std::in_place, nbusy, busyhow(load));
-    if (static_cast<int>(busy->processes.size()) != nbusy) fail("cannot fork a busy process");
+    if (busy->started != nbusy) fail("cannot fork a busy process");
     if (nbusy > 0) ::usleep(500000);
     std::string loadbefore = loadaverage();
     std::vector<seriesspec> specs;

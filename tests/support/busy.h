@@ -17,13 +17,16 @@ struct busyload {
                          // holds it at 19 at most)
   bool idle = false;     // of the idle class (SCHED_IDLE), which gives way to every other task
                          // of its group
-  bool session = false;  // each in a session of its own (setsid), which the kernel's automatic
-                         // grouping makes a task group of its own: its work takes the group's
-                         // share whatever its nice value or class
+  bool session = false;  // all in a session of their own (setsid), as a batch of another login
+                         // session is, which the kernel's automatic grouping makes a task group
+                         // of its own: its work takes the group's share whatever its nice value
+                         // or class
 };
 
 struct busymachine {
-  std::vector<pid_t> processes;  // the busy processes
+  std::vector<pid_t> processes;  // the busy processes, or for a load in a session of its own
+                                 // the leader of that session, which started them
+  int started = 0;               // the busy processes started
 
   // Starts count of them, running as load says.
   explicit busymachine(int count, busyload load = {});
