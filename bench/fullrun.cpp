@@ -905,7 +905,7 @@ void printsummary(const benchcase& c, const std::vector<loadsummary>& loads, con
   for (const loadsummary& l : loads) {
     std::string name = loadname(l.load, s.cores), average = l.loadaverage;
     for (const sidebyside& b : l.others) {
-      std::printf("    %-44s %-22s %8.2f s %-22s %8.2f s %8.2f %8s   %s\n", name.c_str(), average.c_str(), l.one,
+      std::printf("    %-46s %-22s %8.2f s %-22s %8.2f s %8.2f %8s   %s\n", name.c_str(), average.c_str(), l.one,
                   b.name.c_str(), b.seconds, b.ratio, b.threads.c_str(), b.target.c_str());
       name.clear();
       average.clear();

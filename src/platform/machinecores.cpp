@@ -370,6 +370,8 @@ machinecores readmachinecores(const machinesource& source) {
   const int quota = cgroupprocessors(source.root);
   if (quota > 0) m.usable = std::min(m.usable, quota);
   m.busy = busytasks(source, mask, online);
+  rlimit cpu{};
+  m.cputimelimit = ::getrlimit(RLIMIT_CPU, &cpu) == 0 && cpu.rlim_cur != RLIM_INFINITY;
   return m;
 }
 

@@ -29,6 +29,7 @@ struct machinecores {
   int allowed = 1;  // processors of its affinity mask (online ones)
   int busy = 0;     // tasks of others that are running or ready to run, would not give way to
                     // this process and take processors of its affinity mask
+  bool cputimelimit = false;  // the process has a soft limit of processor time (RLIMIT_CPU)
 };
 
 // Where the machine is read, and what happens between two looks at its load.
@@ -59,7 +60,8 @@ int othersrunnable(std::string_view loadavg);
 // looks at proc/loadavg, of which a scan of proc/<pid>/task/<tid>/stat (this process left
 // out) takes those that give way (by their task group, proc/<pid>/cgroup and autogroup) and
 // those that may run only elsewhere (their status file's Cpus_allowed_list). Files that cannot
-// be read set no limit, and a task whose group cannot be read does not give way.
+// be read set no limit, and a task whose group cannot be read does not give way. Whether the
+// process has a limit of processor time is the system's answer for the process itself.
 machinecores readmachinecores(const machinesource& source = {});
 
 }  // namespace tvx

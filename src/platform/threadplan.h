@@ -10,7 +10,9 @@
 // more than are free of them when it starts, unless OMP_DYNAMIC is false; one at the least.
 // A processor is free unless work that would not give way to the run holds it
 // (machinecores.h): work of the run's own task group at a higher nice value, or of the idle
-// class, leaves it free; work of another session or control group does not.
+// class, leaves it free; work of another session or control group does not. Under a soft
+// limit of processor time (ulimit -St) only one is counted free: the threads' processor time
+// grows with their number, and the run is to fit the limit as it would on one thread.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 // look to look, and task files at several nice values; and in a child pinned to one core.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +148,10 @@ TEST(ThreadPlan, DecisionFromTheUserAndTheMachine) {
       {"a number with dynamic on may be cut to the free processors", asking(6, 1), halfbusy, 4, 0},
       {"a number with dynamic on on a quiet machine", asking(6, 1), quiet, 6, 0},
       {"the largest number: the most the program starts", asking(largest), quiet, mostthreads, largest},
+      {"default under a limit of processor time: one", {}, {8, 8, 0, true}, 1, 0},
+      {"dynamic on under a limit of processor time: one", asking(6, 1), {8, 8, 0, true}, 1, 0},
+      {"dynamic off under a limit of processor time: as asked", asking(0, 0), {8, 8, 0, true}, 8, 0},
+      {"a number under a limit of processor time: as asked", asking(6), {8, 8, 0, true}, 6, 6},
   };
   for (const plancase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -499,6 +504,23 @@ TEST(ThreadPlan, AChildPinnedToOneCorePlansOneThread) {
     CPU_SET(static_cast<int>(::sched_getcpu() < 0 ? 0 : ::sched_getcpu()), &one);
     if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(100);
     ::_exit(planthreads({}, quiet.read()).threads);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST(ThreadPlan, AChildUnderALimitOfProcessorTimePlansOneThread) {
+  const fakemachine quiet("cpulimit");
+  quiet.put("proc/loadavg", "0.00 0.00 0.00 1/100 99\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{3600, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_CPU, &limit) != 0) ::_exit(100);
+    const machinecores m = quiet.read();
+    ::_exit(m.cputimelimit ? planthreads({}, m).threads : 101);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
