@@ -493,39 +493,39 @@ TEST(ThreadPlan, BusyTasksAreCountedOnTheProcessorsOfTheMask) {
   }
 }
 
-TEST(ThreadPlan, AChildPinnedToOneCorePlansOneThread) {
-  const fakemachine quiet("pinned");
+// A child process that may use only one core, or that has a limit of processor time, plans
+// one thread on a quiet machine.
+TEST(ThreadPlan, AChildPinnedToOneCoreOrUnderALimitOfProcessorTimePlansOneThread) {
+  struct childcase {
+    const char* what;
+    bool (*setup)();  // in the child; false when it cannot be done
+  };
+  const childcase cases[] = {
+      {"pinned to one core",
+       [] {
+         cpu_set_t one;
+         CPU_ZERO(&one);
+         CPU_SET(static_cast<int>(::sched_getcpu() < 0 ? 0 : ::sched_getcpu()), &one);
+         return ::sched_setaffinity(0, sizeof one, &one) == 0;
+       }},
+      {"a soft limit of processor time",
+       [] {
+         const rlimit limit{3600, RLIM_INFINITY};
+         return ::setrlimit(RLIMIT_CPU, &limit) == 0 && readmachinecores().cputimelimit;
+       }},
+  };
+  const fakemachine quiet("child");
   quiet.put("proc/loadavg", "0.00 0.00 0.00 1/100 99\n");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(static_cast<int>(::sched_getcpu() < 0 ? 0 : ::sched_getcpu()), &one);
-    if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(100);
-    ::_exit(planthreads({}, quiet.read()).threads);
+  for (const childcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(c.setup() ? planthreads({}, quiet.read()).threads : 100);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-}
-
-TEST(ThreadPlan, AChildUnderALimitOfProcessorTimePlansOneThread) {
-  const fakemachine quiet("cpulimit");
-  quiet.put("proc/loadavg", "0.00 0.00 0.00 1/100 99\n");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const rlimit limit{3600, RLIM_INFINITY};
-    if (::setrlimit(RLIMIT_CPU, &limit) != 0) ::_exit(100);
-    const machinecores m = quiet.read();
-    ::_exit(m.cputimelimit ? planthreads({}, m).threads : 101);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST(ThreadPlan, ThisMachineGivesAtLeastOneProcessor) {
