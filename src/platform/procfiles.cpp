@@ -1,8 +1,10 @@
 // The system's small text files; see procfiles.h.
 #include "platform/procfiles.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/textfmt.h"
 
@@ -13,9 +15,21 @@ std::string underroot(const std::string& root, std::string_view rel) {
 }
 
 std::string filetext(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Read with the system's calls: a file of a process that ends while it is read fails with
+  // an error (ESRCH), which the C++ library's file streams raise as an exception.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) text.clear();
+    if (n <= 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 std::string_view statusvalue(std::string_view status, std::string_view name) {

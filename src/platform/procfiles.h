@@ -10,7 +10,8 @@ namespace tvx {
 // The path of rel below the folder root.
 std::string underroot(const std::string& root, std::string_view rel);
 
-// The whole of a small file; empty when it cannot be read.
+// The whole of a small file; empty when it cannot be read (also when its process ends while
+// it is read).
 std::string filetext(const std::string& path);
 
 // The value of the line "name:<tab>value" of a status file's text (proc/<pid>/status),

@@ -203,6 +203,19 @@ struct fakemachine {
     tvxtest::writefile(path.string(), text);
   }
 
+  // Makes the file at rel below the root unreadable: a folder in its place fails to be read
+  // as the file of a process that ends meanwhile does.
+  void spoil(const std::string& rel) const {
+    std::filesystem::create_directories(std::filesystem::path(root) / rel);
+  }
+
+  // Eight processors online, all of which this process may use, whatever the machine that
+  // runs the test gives it (a test run pinned to two cores, say).
+  void puteightcores() const {
+    put("proc/self/status", "Name:\ttvx\nCpus_allowed_list:\t0-7\n");
+    put("sys/devices/system/cpu/online", "0-7\n");
+  }
+
   machinecores read(const std::function<void()>& betweenlooks = {}) const {
     machinesource source;
     source.root = root;
@@ -353,6 +366,7 @@ TEST(ThreadPlan, BusyTasksAreThoseThatWouldNotGiveWay) {
     machine.put("proc/self/stat", statline(4242, 'R', c.ownnice, 2));
     machine.put("proc/sys/kernel/sched_autogroup_enabled", "1\n");
     for (const char* pid : {"self", "100", "101", "102", "103", "106", "107"}) putsession(machine, pid, 7);
+    machine.puteightcores();
     std::size_t look = 0;
     const auto nextload = [&] {
       if (look < c.loads.size()) machine.put("proc/loadavg", c.loads[look]);
@@ -408,6 +422,7 @@ TEST(ThreadPlan, OnlyTasksOfTheProcesssOwnGroupGiveWay) {
       {104, 104, 19, 0, "1:cpu,cpuacct:/batch\n0::/\n", ownsession},  // another control group
       {105, 105, 0, 0, v1root, ownsession},              // at the process's own nice value
       {106, 106, 19, 0, "", ""},                         // its group cannot be read
+      {109, 109, 19, 0, "", ""},                         // nor that of one whose files fail to be read
       {107, 107, 19, 0, v1root, ownsession},             // a process of two threads that
       {107, 108, 15, 0, v1root, ownsession},             //   give way
   };
@@ -432,17 +447,20 @@ TEST(ThreadPlan, OnlyTasksOfTheProcesssOwnGroupGiveWay) {
     int busy;
   };
   const std::vector<groupcase> cases = {
-      {"automatic grouping: other sessions' tasks hold their processors", &v1tasks, v1root, "1", 0, 5},
-      {"without automatic grouping the root group is one", &v1tasks, v1root, "0", 0, 3},
-      {"a kernel without automatic grouping", &v1tasks, v1root, nullptr, 0, 3},
-      {"a process of the idle class gives way to every task", &v1tasks, v1root, "1", 5, 9},
-      {"a process whose own group cannot be read", &v1tasks, "", "1", 0, 9},
+      {"automatic grouping: other sessions' tasks hold their processors", &v1tasks, v1root, "1", 0, 6},
+      {"without automatic grouping the root group is one", &v1tasks, v1root, "0", 0, 4},
+      {"a kernel without automatic grouping", &v1tasks, v1root, nullptr, 0, 4},
+      {"a process of the idle class gives way to every task", &v1tasks, v1root, "1", 5, 10},
+      {"a process whose own group cannot be read", &v1tasks, "", "1", 0, 10},
       {"cgroup v2: the nearest group with the cpu controller", &v2tasks, "0::/user.slice/u1/s1\n", "1", 0, 2},
   };
   for (const groupcase& c : cases) {
     SCOPED_TRACE(c.what);
     const fakemachine machine("groups");
     puttasks(machine, *c.tasks);
+    machine.puteightcores();
+    machine.spoil("proc/109/cgroup");
+    machine.spoil("proc/109/autogroup");
     machine.put("proc/self/stat", statline(4242, 'R', 0, 1, c.ownpolicy));
     if (!c.owncgroup.empty()) machine.put("proc/self/cgroup", c.owncgroup);
     machine.put("proc/self/autogroup", ownsession);
@@ -470,7 +488,7 @@ TEST(ThreadPlan, BusyTasksAreCountedOnTheProcessorsOfTheMask) {
       {"tasks allowed anywhere take the free processors outside", "0-3", {"0-7", "0-7", "0-7"}, 0, 4},
       {"tasks allowed anywhere, with the processors outside held", "0-3", {"4-7", "4-7", "4-7", "0-7", "0-7"}, 1, 3},
       {"inside, outside and anywhere", "0-3", {"0-3", "1", "4-7", "5", "6", "0-7", "0-7"}, 3, 1},
-      {"a task whose mask cannot be read may run anywhere", "0-3", {"", "", "", "", ""}, 1, 3},
+      {"a task whose mask cannot be read may run anywhere", "0-3", {"", "", "", "", "spoiled"}, 1, 3},
       {"the mask of every processor counts every task", "0-7", {"4-7", "5", "6"}, 3, 5},
   };
   for (const maskcase& c : cases) {
@@ -480,8 +498,11 @@ TEST(ThreadPlan, BusyTasksAreCountedOnTheProcessorsOfTheMask) {
     for (std::size_t k = 0; k < c.tasks.size(); ++k) {
       const int pid = 300 + static_cast<int>(k);
       tasks.push_back({pid, pid, 0, 0, "1:cpu:/\n", "/autogroup-7 nice 0\n"});
-      if (!c.tasks[k].empty())
-        machine.put("proc/" + std::to_string(pid) + "/status", "Name:\tbusy\nCpus_allowed_list:\t" + c.tasks[k] + "\n");
+      const std::string status = "proc/" + std::to_string(pid) + "/status";
+      if (c.tasks[k] == "spoiled")
+        machine.spoil(status);
+      else if (!c.tasks[k].empty())
+        machine.put(status, "Name:\tbusy\nCpus_allowed_list:\t" + c.tasks[k] + "\n");
     }
     puttasks(machine, tasks);
     machine.put("proc/self/stat", statline(4242, 'R', 0));
