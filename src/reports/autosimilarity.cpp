@@ -30,22 +30,25 @@
 // entries from its first in lo..hi on. Every sum so gets the terms of one walk in the same
 // order, whatever the parts. The ranges are cut so that the parts have about the same work,
 // and the parts walk the individuals block by block, about the same block at the same time,
-// so that a block's rows come from memory once for all of them. In the run the first pass
-// also makes the sums of the equivalent numbers, part by part (equivalentnumbers.h).
+// so that a block's rows come from memory once for all of them; which worker takes which
+// part's next block is the block walk's choice (platform/blockwalk.h), which may also split a
+// part in two at a block (the lower and the upper half of its base populations, each going on
+// with its own sums), so that a part left to the end, or left behind by a worker that lost
+// its processor, is shared among the workers. In the run the first pass also makes the sums
+// of the equivalent numbers, part by part (equivalentnumbers.h).
 #include "reports/autosimilarity.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <new>
 #include <span>
 #include <string>
-#include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/blockwalk.h"
