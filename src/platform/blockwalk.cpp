@@ -43,7 +43,7 @@ constexpr std::chrono::microseconds idlespin{50};
 int partsmade(const blockwalk& w) { return std::min(w.nparts.load(std::memory_order_acquire), w.mostparts); }
 
 // Counts a move of the walk and wakes the threads that sleep on it: all of them, or one when
-// the move hands on one piece of work (a part let go).
+// the move hands on one piece of work (a part let go with blocks left).
 void moved(blockwalk& w, bool wakeall = true) {
   w.moves.fetch_add(1, std::memory_order_seq_cst);
   if (w.sleepers.load(std::memory_order_seq_cst) > 0) wakeonword(w.moves, wakeall ? 0 : 1);
@@ -215,7 +215,7 @@ bool splitpart(blockwalk& w, const blockwork& work, int r) {
 // done when the block is no longer checked into a buffer.
 void takepart(blockwalk& w, const blockwork& work, int r, int notdone) {
   walkpart& p = w.parts[r];
-  const std::int64_t b = p.nextblock.load(std::memory_order_relaxed);
+  std::int64_t b = p.nextblock.load(std::memory_order_relaxed);
   const std::int32_t state = b < w.nblocks ? w.blocks[b].load(std::memory_order_seq_cst) : unclaimed;
   if (state >= 0 && !(work.stopped != nullptr && work.stopped(work.context))) {
     const bool split = notdone < w.threads && w.nblocks - b >= leastsplitblocks &&
@@ -224,11 +224,12 @@ void takepart(blockwalk& w, const blockwork& work, int r, int notdone) {
     if (!split) {
       p.leftbehind.store(false, std::memory_order_relaxed);  // it takes the blocks as they come
       work.sum(work.context, r, b, state);
-      p.nextblock.store(b + 1, std::memory_order_release);
+      p.nextblock.store(++b, std::memory_order_release);
     }
   }
   p.held.store(false, std::memory_order_release);
-  moved(w, false);
+  // A part done may be the walk's end, which every thread is to see at once.
+  moved(w, b >= w.nblocks);
 }
 
 // Waits for a move of the walk after seen: a short spin, then sleeps in the kernel. False

@@ -120,18 +120,22 @@ bool waitfor(const std::function<bool()>& done) {
 }
 
 TEST(BlockWalk, EveryBlockOfEveryPartOnceInOrder) {
-  for (int threads : {1, 2, 3, 8})
+  for (int threads : {1, 2, 3, 8}) {
+    workteam team;
+    startteam(team, threads);
     for (int nparts : {1, 3, 8})
       for (std::int64_t nblocks : {0, 1, 5, 100})
         for (int ahead : {1, 2, 16}) {
           SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(nparts) + " parts, " +
                        std::to_string(nblocks) + " blocks, " + std::to_string(ahead) + " ahead");
           blockwalk w;
-          startblockwalk(w, nparts, 4 * nparts, nblocks, ahead, threads);
+          startblockwalk(w, nparts, 4 * nparts, nblocks, ahead, team.size);
           fakework f(nparts, 4 * nparts, 4, nblocks, w.nbuffers);
-          walkon(w, f, threads).join();
+          const blockwork work = f.work();
+          onworkers(team, team.size, [&](int) { walkblocks(w, work); });
           f.expectwhole();
         }
+  }
 }
 
 // A thread held inside part 0's block 10 (as the system may keep it off its processor): the
