@@ -40,12 +40,11 @@ bool running(pid_t pid, pid_t tid) {
 }
 
 // The processor time of thread tid of pid so far, in seconds (its schedstat file, in
-// nanoseconds); 0 when it has gone.
+// nanoseconds); -1 when it has gone.
 double cpuof(pid_t pid, pid_t tid) {
   std::ifstream in(taskdir(pid, tid) + "/schedstat");
   double ns = 0;
-  in >> ns;
-  return ns * 1e-9;
+  return in >> ns ? ns * 1e-9 : -1;
 }
 
 }  // namespace
@@ -69,25 +68,33 @@ holdfigures holdworker(pid_t pid, double seconds) {
     return h;
   }
   h.held = true;
+  // The other threads' processor time; -1 once one of them has gone (the run has ended: the
+  // held thread held up nothing, and the sampling stops).
   const auto others = [&] {
     double cpu = 0;
-    for (pid_t tid : tids)
-      if (tid != held) cpu += cpuof(pid, tid);
+    for (pid_t tid : tids) {
+      if (tid == held) continue;
+      const double t = cpuof(pid, tid);
+      if (t < 0) return -1.0;
+      cpu += t;
+    }
     return cpu;
   };
   constexpr double interval = 0.1;
   double before = others(), first = -1;
   const auto start = std::chrono::steady_clock::now();
-  for (int k = 1; k * interval <= seconds + 1e-9; ++k) {
+  for (int k = 1; k * interval <= seconds + 1e-9 && before >= 0; ++k) {
     std::this_thread::sleep_until(start + std::chrono::duration<double>(k * interval));
     const double now = others(), used = now - before;
     before = now;
+    if (now < 0) break;
     if (first < 0) first = used;
     if (used < 0.5 * first) {
       h.waited += interval;
       h.waitcpu += used;
     }
   }
+  std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));
   ::ptrace(PTRACE_DETACH, held, nullptr, nullptr);
   return h;
 }
