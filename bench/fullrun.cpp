@@ -2,7 +2,7 @@
 // and with the threads the program takes by default, on a quiet machine and on one kept busy.
 //
 // Usage: bench_fullrun [--cases 1m,10m] [--runs 3] [--threads 1,all] [--busy 0,nice19,half,cores2]
-//                      [--work DIR] [--program PATH] [--generator PATH] [--stretch]
+//                      [--hold S[@D]] [--work DIR] [--program PATH] [--generator PATH] [--stretch]
 //   1m   tvxgen --individuals 1000000 --basepops 100 --genotyped 100000 --effects 1
 //   10m  tvxgen --individuals 10000000 --basepops 200 --genotyped 500000   (2 effects x 2 traits)
 //   36m  tvxgen --individuals 36000000 --basepops 300 --genotyped 2000000  (only with --stretch
@@ -13,8 +13,19 @@
 //              each busy for as long as the case's runs take, started before the runs and
 //              stopped after them by the benchmark: K (a count) at the benchmark's own
 //              priority, "half" and "cores" for half and all of the cores it may use,
-//              "cores2" for two on every core, and "nice19" for two on every core at nice 19
-//              (work that gives way to the program); default 0, a quiet machine
+//              "cores2" for two on every core, "nice19" for two on every core at nice 19
+//              (work of the benchmark's own session, which gives way to the program), and
+//              two on every core in a session of their own (setsid), as another login's batch
+//              jobs are, which the kernel's automatic grouping makes a task group of its own,
+//              so that they take their group's share whatever their priority: "session19" at
+//              nice 19 and "sessionidle" in the idle class (SCHED_IDLE); default 0, a quiet
+//              machine
+//   --hold     with each thread count above one, runs as many runs again in which one worker
+//              thread is held still for S seconds (by ptrace, as the system keeps a thread off
+//              its processor), from D seconds (default 0.3) after the auto-similarity step's
+//              heading: a thread that is then running, when there is one. The summary gives
+//              the step with and without the hold, and how long the other threads then waited
+//              and the processor time they used meanwhile (heldthread.h)
 // Each case is generated once into WORK/<case>/ and reused while its tvxgen options stay the
 // same; the runs only read that folder (a shared one may be named with --work). The
 // defaults of the program, the generator and WORK (build/bench-work) come from the build.
@@ -39,10 +50,10 @@
 // The machine's usable cores, its load average (/proc/loadavg) at the start and end of
 // every case, and the targets of each case with their verdicts are printed with the
 // figures. Under each load the tables are printed again; at the end of a case, a summary
-// gives per load the median whole run with one thread and with the default, their ratio
-// (the median of the ratios of the runs taken in pairs), the threads the default took (the
-// process's threads at its progress headings, least and most over the runs) and the
-// targets of that load.
+// gives per load the median whole run with one thread and with each other thread count,
+// their ratio to one thread (the median of the ratios of the runs taken in pairs), the
+// threads each took (the process's threads at its progress headings, least and most over
+// the runs) and the targets of that load.
 // Exit status 0 when every run ended normally, 1 for a bad option, 2 when the generator or
 // the program failed.
 #include <fcntl.h>
@@ -62,10 +73,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/threadplan.h"
 #include "support/busy.h"
+#include "support/heldthread.h"
 
 namespace {
 
@@ -83,12 +96,16 @@ namespace fs = std::filesystem;
 
 // The targets of a case with one thread and with eight (0: no target), and of the default's
 // whole run as a multiple of the one-thread run's: on a quiet machine, with every core held
-// by work at nice 19, with half the cores busy and with every core busy.
+// by work at nice 19, with half the cores busy and with every core busy, and beside another
+// session's work (at nice 19 or in the idle class); and of eight threads' whole run as a
+// multiple of one thread's beside another session's work at nice 19 and with every core busy.
 struct targets {
   double seconds1 = 0, mib1 = 0;
   double seconds8 = 0, mib8 = 0;
   double defaultseconds = 0;  // the default's whole run on a quiet machine
   double quietratio = 0, niceratio = 0, halfratio = 0, fullratio = 0;
+  double sessionratio = 0;
+  double session8ratio = 0, full8ratio = 0;
 };
 
 // Parse rate of the three input files, MB/s, with one thread and with eight.
@@ -110,15 +127,15 @@ const std::vector<benchcase> allcases = {
     {"1m",
      "1,000,000 animals, 100 base populations, 100,000 genotyped, 2 effect-trait codes",
      {"--individuals", "1000000", "--basepops", "100", "--genotyped", "100000", "--effects", "1"},
-     {0.45, 0, 0.15, 0, 0, 0.4, 0.5, 0.8, 1.0}},
+     {0.45, 0, 0.15, 0, 0, 0.4, 0.5, 0.8, 1.0, 1.0, 0.9, 1.0}},
     {"10m",
      "10,000,000 animals, 200 base populations, 500,000 genotyped, 4 effect-trait codes",
      {"--individuals", "10000000", "--basepops", "200", "--genotyped", "500000"},
-     {6.0, 1.5 * 1024, 2.5, 1.7 * 1024, 1.6, 0.4, 0.35, 0.6, 1.0}},
+     {6.0, 1.5 * 1024, 2.5, 1.7 * 1024, 1.6, 0.4, 0.35, 0.6, 1.0, 1.0, 0.6, 1.0}},
     {"36m",
      "36,000,000 animals, 300 base populations, 2,000,000 genotyped, 4 effect-trait codes",
      {"--individuals", "36000000", "--basepops", "300", "--genotyped", "2000000"},
-     {30.0, 0, 10.0, 6.0 * 1024, 8.0, 0, 0, 0, 1.0}},
+     {30.0, 0, 10.0, 6.0 * 1024, 8.0, 0, 0, 0, 1.0, 1.0, 0, 1.0}},
 };
 
 // The input files that the generator writes with its default prefix and genotype form.
@@ -138,6 +155,8 @@ struct settings {
   std::vector<int> threads = {1, allthreads};
   std::vector<std::string> busy = {"0"};  // the loads: counts of busy processes, or their names
   int runs = 3;
+  double hold = 0;          // --hold: seconds a worker thread is held (0: none)
+  double holdafter = 0.3;   // from this long after the auto-similarity step's heading
   std::string work = TVX_BENCH_WORK;
   std::string program = TVX_PROGRAM;
   std::string generator = TVX_GENERATOR;
@@ -157,11 +176,21 @@ struct runfigures {
   std::vector<sample> headings;
   double seconds = 0, user = 0, system = 0, maxrssmib = 0;
   int threads = 0;  // the most threads the process had at a heading
+  tvxtest::holdfigures hold;  // of a run with a worker held
+};
+
+// A series of runs: a thread count, and whether a worker of each run is held (--hold).
+struct seriesspec {
+  int threads = 1;  // allthreads for all
+  bool held = false;
 };
 
 // The median figures of one thread count on one case, step by step.
 struct seriesfigures {
   int threads = 1;                   // allthreads for all
+  bool held = false;                 // a worker of each run was to be held
+  int heldruns = 0;                  // the runs in which one was (a run on one thread has none)
+  double waited = 0, waitcpu = 0;    // of those runs: medians of their holdfigures
   std::vector<double> runseconds;    // every whole run, in order
   int leastthreads = 0, mostthreads = 0;  // the threads of its runs
   double startup = 0;                // to the first heading
@@ -202,7 +231,7 @@ void removerunfolders() {
   if (!what.empty()) std::fprintf(stderr, "bench_fullrun: %s\n", what.c_str());
   std::fprintf(stderr,
                "usage: bench_fullrun [--cases 1m,10m,36m] [--runs N] [--threads 1,all]\n"
-               "                     [--busy 0,nice19,half,cores,cores2]\n"
+               "                     [--busy 0,nice19,half,cores,cores2,session19,sessionidle] [--hold S[@D]]\n"
                "                     [--work DIR] [--program PATH] [--generator PATH] [--stretch]\n");
   std::exit(what.empty() ? 0 : 1);
 }
@@ -245,11 +274,17 @@ void readoptions(int argc, char** argv, settings& s) {
       s.busy.clear();
       for (const std::string& b : listof(v)) {
         const int n = std::atoi(b.c_str());
-        if (b != "half" && b != "cores" && b != "cores2" && b != "nice19" && (n < 0 || std::to_string(n) != b))
-          usage("--busy takes counts from 0 on, 'half', 'cores', 'cores2' and 'nice19'");
+        if (b != "half" && b != "cores" && b != "cores2" && b != "nice19" && b != "session19" && b != "sessionidle" &&
+            (n < 0 || std::to_string(n) != b))
+          usage("--busy takes counts from 0 on, 'half', 'cores', 'cores2', 'nice19', 'session19' and 'sessionidle'");
         s.busy.push_back(b);
       }
       if (s.busy.empty()) usage("--busy needs a load");
+    } else if (a == "--hold") {
+      const std::size_t at = v.find('@');
+      s.hold = std::atof(v.substr(0, at).c_str());
+      if (at != std::string::npos) s.holdafter = std::atof(v.substr(at + 1).c_str());
+      if (s.hold <= 0 || s.holdafter < 0) usage("--hold takes seconds above 0, and after @ seconds from 0 on");
     } else if (a == "--runs") {
       s.runs = std::atoi(v.c_str());
       if (s.runs < 1) usage("--runs needs a positive count");
@@ -304,10 +339,12 @@ std::string machinetext() {
   return text;
 }
 
-// How a thread count is named in the tables: "1 thread", "3 threads", "default (8 cores)".
-std::string threadsname(int threads, int cores) {
-  if (threads == allthreads) return "default (" + std::to_string(cores) + " cores)";
-  return std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+// How a thread count is named in the tables: "1 thread", "3 threads", "default (8 cores)",
+// and with ", held" when a worker of its runs is held.
+std::string threadsname(int threads, int cores, bool held = false) {
+  const std::string name = threads == allthreads ? "default (" + std::to_string(cores) + " cores)"
+                                                 : std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+  return held ? name + ", held" : name;
 }
 
 // The number of threads a run with count threads uses.
@@ -317,18 +354,26 @@ int threadsused(int threads, int cores) { return threads == allthreads ? cores :
 int busycount(const std::string& load, int cores) {
   if (load == "half") return std::max(1, cores / 2);
   if (load == "cores") return cores;
-  if (load == "cores2" || load == "nice19") return 2 * cores;
+  if (load == "cores2" || load == "nice19" || load == "session19" || load == "sessionidle") return 2 * cores;
   return std::atoi(load.c_str());
 }
 
-// How much higher the nice value of a load's busy processes is than the benchmark's.
-int busynice(const std::string& load) { return load == "nice19" ? 19 : 0; }
+// How a load's busy processes run.
+tvxtest::busyload busyhow(const std::string& load) {
+  tvxtest::busyload how;
+  how.nice = load == "nice19" || load == "session19" ? 19 : 0;
+  how.idle = load == "sessionidle";
+  how.session = load == "session19" || load == "sessionidle";
+  return how;
+}
 
 // How a load is named: "quiet", "4 busy processes (half the cores)".
 std::string loadname(const std::string& load, int cores) {
   const int k = busycount(load, cores);
   if (k == 0) return "quiet machine";
   if (load == "nice19") return std::to_string(k) + " processes at nice 19 (two per core)";
+  if (load == "session19") return std::to_string(k) + " at nice 19, another session (two per core)";
+  if (load == "sessionidle") return std::to_string(k) + " idle class, another session (two per core)";
   std::string name = std::to_string(k) + " busy process" + (k == 1 ? "" : "es");
   if (load == "half") name += " (half the cores)";
   if (load == "cores") name += " (every core)";
@@ -437,9 +482,14 @@ double cpuof(pid_t pid) {
   return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// One run of the program in dir with the thread count threads. Fails when the program does
-// not end normally or writes to standard error.
-runfigures runonce(const settings& s, const std::string& dir, int threads) {
+// The heading of the step in which a worker is held.
+const char* const holdstep = "Computing auto-similarity";
+
+// One run of the program in dir with the thread count of spec, and a worker held as s says
+// when spec asks for it. Fails when the program does not end normally or writes to standard
+// error.
+runfigures runonce(const settings& s, const std::string& dir, const seriesspec& spec) {
+  const int threads = spec.threads;
   int out[2];
   if (::pipe(out) != 0) fail("cannot make a pipe");
   std::string errpath = dir + "/bench-stderr.txt";
@@ -465,6 +515,7 @@ runfigures runonce(const settings& s, const std::string& dir, int threads) {
   ::close(out[1]);
 
   runfigures r;
+  std::thread holder;  // holds a worker, once the step's heading is seen
   std::string pending;
   char buffer[65536];
   for (;;) {
@@ -487,10 +538,17 @@ runfigures runonce(const settings& s, const std::string& dir, int threads) {
       h.hwmmib = st.peakmib;
       r.threads = std::max(r.threads, st.threads);
       r.headings.push_back(h);
+      if (spec.held && h.heading == holdstep && !holder.joinable()) {
+        holder = std::thread([&r, &s, pid] {
+          std::this_thread::sleep_for(std::chrono::duration<double>(s.holdafter));
+          r.hold = tvxtest::holdworker(pid, s.hold);
+        });
+      }
     }
     pending.erase(0, start);
   }
   ::close(out[0]);
+  if (holder.joinable()) holder.join();
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
@@ -502,7 +560,7 @@ runfigures runonce(const settings& s, const std::string& dir, int threads) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || fs::file_size(errpath) != 0) {
     std::ifstream err(errpath);
     std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    fail("the program failed in " + dir + " with " + threadsname(threads, s.cores) + " (status " +
+    fail("the program failed in " + dir + " with " + threadsname(threads, s.cores, spec.held) + " (status " +
          std::to_string(status) + "): " + text);
   }
   if (r.headings.empty()) fail("the program wrote no progress heading in " + dir);
@@ -521,9 +579,19 @@ double megabytes(const std::string& path) {
 }
 
 // The median figures of the runs of one thread count, step by step and for the whole run.
-seriesfigures summarise(const std::vector<runfigures>& runs, int threads) {
+seriesfigures summarise(const std::vector<runfigures>& runs, const seriesspec& spec) {
   seriesfigures f;
-  f.threads = threads;
+  f.threads = spec.threads;
+  f.held = spec.held;
+  std::vector<double> waited, waitcpu;
+  for (const runfigures& r : runs) {
+    if (!r.hold.held) continue;
+    ++f.heldruns;
+    waited.push_back(r.hold.waited);
+    waitcpu.push_back(r.hold.waitcpu);
+  }
+  f.waited = median(waited);
+  f.waitcpu = median(waitcpu);
   const std::size_t nsteps = runs.front().headings.size();
   std::vector<double> startup, seconds, cpu, user, system, peak, parse, parsecpu, analyses, analysescpu, ratio;
   f.leastthreads = runs.front().threads;
@@ -640,7 +708,7 @@ void printsteps(const std::vector<std::string>& headings, const std::vector<seri
   top.resize(2 + namewidth, ' ');
   titles.resize(2 + namewidth, ' ');
   for (std::size_t k = 0; k < series.size(); ++k) {
-    std::string name = threadsname(series[k].threads, s.cores);
+    std::string name = threadsname(series[k].threads, s.cores, series[k].held);
     name.resize(k == 0 ? 26 : 36, ' ');
     top += "   " + name;
     char cell[64];
@@ -687,7 +755,7 @@ void printsteps(const std::vector<std::string>& headings, const std::vector<seri
   std::printf("  (peak MiB: the peak resident memory of the run up to the end of the step; cpu s: user and system"
               " time of all threads)\n\n");
   for (const seriesfigures& f : series) {
-    std::string name = threadsname(f.threads, s.cores) + ":";
+    std::string name = threadsname(f.threads, s.cores, f.held) + ":";
     std::printf("  %-20s parse rate %.0f MB/s; analyses and reports %.2f x the parse time; whole run user %.2f s, "
                 "system %.2f s\n",
                 name.c_str(), f.parse > 0 ? inputmb / f.parse : 0.0, f.ratio, f.user, f.system);
@@ -700,7 +768,7 @@ void printtargets(const benchcase& c, const std::vector<seriesfigures>& series, 
   bool any = false;
   for (const seriesfigures& f : series) {
     int used = threadsused(f.threads, s.cores);
-    if (used != 1 && used != targetthreads) continue;
+    if ((used != 1 && used != targetthreads) || f.held) continue;
     any = true;
     bool one = used == 1;
     double seconds = one ? c.target.seconds1 : c.target.seconds8;
@@ -723,42 +791,128 @@ void printtargets(const benchcase& c, const std::vector<seriesfigures>& series, 
                 targetthreads, targetthreads);
 }
 
-// The one-thread and default runs of a case under one load.
+// A series of a case under one load beside the one-thread series.
+struct sidebyside {
+  std::string name;     // the series' threadsname
+  double seconds = 0;   // its median whole run
+  double ratio = 0;     // the median of the ratios to one thread, run by run
+  std::string threads;  // the threads it took: "8", or "3-8" over the runs
+  std::string target;   // its targets with their verdicts; "-" for none
+};
+
+// The series of a case under one load.
 struct loadsummary {
   std::string load;
   int busy = 0;                    // busy processes
   std::string loadaverage;         // at the end of its runs
-  double one = 0, fallback = 0;    // median whole runs: one thread, the default
-  double ratio = 0;                // median of the ratios default / one thread, run by run
-  std::string threads;             // the threads the default took: "8", or "3-8" over the runs
+  double one = 0;                  // the median whole run on one thread
+  std::vector<sidebyside> others;  // the other series
+  std::vector<std::string> holds;  // what the series with a held worker showed
 };
 
-// The target ratio of the default to one thread for a load (0: none).
-double ratiotarget(const benchcase& c, const std::string& load, int busy, int cores) {
+// The target ratio to one thread of a series of the thread count threads under a load (0:
+// none): of the default under each load, of eight threads beside another session's work at
+// nice 19 and with every core busy.
+double ratiotarget(const benchcase& c, const std::string& load, int busy, int cores, int threads) {
+  if (threads == targetthreads) {
+    if (load == "session19") return c.target.session8ratio;
+    if (load == "cores" || load == "cores2") return c.target.full8ratio;
+    return 0;
+  }
+  if (threads != allthreads) return 0;
   if (busy == 0) return c.target.quietratio;
   if (load == "nice19") return c.target.niceratio;
+  if (load == "session19" || load == "sessionidle") return c.target.sessionratio;
   if (busy >= cores) return c.target.fullratio;
   if (busy == std::max(1, cores / 2)) return c.target.halfratio;
   return 0;
 }
 
-// Prints the summary of a case: per load the one-thread and default whole runs, their ratio
-// and the targets of that load with their verdicts.
+// The held worker's targets: the step no more than this much longer than without the hold,
+// and the waiting threads' processor time in it.
+constexpr double holdsteptarget = 0.5;
+constexpr double holdcputarget = 0.2;
+
+// Sums up the series of case c under one load: each beside the one-thread series, and each
+// with a held worker beside the same thread count without.
+loadsummary summariseload(const benchcase& c, const std::string& load, int nbusy, const std::string& loadafter,
+                          const std::vector<seriesfigures>& series, const std::vector<std::string>& headings,
+                          const settings& s) {
+  loadsummary l;
+  l.load = load;
+  l.busy = nbusy;
+  l.loadaverage = loadafter;
+  const auto one = std::find_if(series.begin(), series.end(),
+                                [](const seriesfigures& f) { return f.threads == 1 && !f.held; });
+  if (one != series.end()) {
+    l.one = one->seconds;
+    for (const seriesfigures& f : series) {
+      if (&f == &*one || f.held) continue;
+      sidebyside b;
+      b.name = threadsname(f.threads, s.cores);
+      b.seconds = f.seconds;
+      b.threads = std::to_string(f.leastthreads);
+      if (f.mostthreads != f.leastthreads) b.threads += "-" + std::to_string(f.mostthreads);
+      std::vector<double> ratios;
+      for (std::size_t k = 0; k < one->runseconds.size() && k < f.runseconds.size(); ++k)
+        ratios.push_back(f.runseconds[k] / one->runseconds[k]);
+      b.ratio = median(ratios);
+      b.target = "-";
+      const double bound = ratiotarget(c, load, nbusy, s.cores, f.threads);
+      if (bound > 0) b.target = "ratio " + targettext(b.ratio, bound, true, "", 2);
+      if (nbusy == 0 && f.threads == allthreads && c.target.defaultseconds > 0)
+        b.target = (bound > 0 ? b.target + "; " : std::string()) + "default " +
+                   targettext(f.seconds, c.target.defaultseconds, true, "s", 2);
+      l.others.push_back(b);
+    }
+  }
+  const auto step = std::find(headings.begin(), headings.end(), holdstep);
+  if (step == headings.end()) return l;
+  const std::size_t i = static_cast<std::size_t>(step - headings.begin());
+  for (const seriesfigures& h : series) {
+    if (!h.held) continue;
+    const auto free = std::find_if(series.begin(), series.end(),
+                                   [&](const seriesfigures& f) { return f.threads == h.threads && !f.held; });
+    char text[512];
+    if (h.heldruns == 0) {
+      l.holds.push_back(threadsname(h.threads, s.cores) + ": no worker to hold (the runs had one thread)");
+      continue;
+    }
+    std::snprintf(text, sizeof text,
+                  "%s, a worker held %.2f s from %.2f s into the auto-similarity step (%d of %zu runs): the step %.2f s",
+                  threadsname(h.threads, s.cores).c_str(), s.hold, s.holdafter, h.heldruns, h.runseconds.size(),
+                  h.wall[i]);
+    std::string line = text;
+    if (free != series.end()) {
+      std::snprintf(text, sizeof text, " against %.2f s unheld, longer by %s", free->wall[i],
+                    targettext(h.wall[i] - free->wall[i], holdsteptarget, true, "s", 2).c_str());
+      line += text;
+    }
+    std::snprintf(text, sizeof text, "; the other threads waited %.2f s, using %s", h.waited,
+                  targettext(h.waitcpu, holdcputarget, true, "s", 2).c_str());
+    l.holds.push_back(line + text);
+  }
+  return l;
+}
+
+// Prints the summary of a case: per load the one-thread whole run, each other series beside
+// it with their ratio and the targets of that load with their verdicts; then the held workers.
 void printsummary(const benchcase& c, const std::vector<loadsummary>& loads, const settings& s) {
   if (loads.empty()) return;
-  std::printf("\n  case %s, one thread and the default side by side (medians of interleaved runs):\n", c.name.c_str());
-  std::printf("    %-44s %-22s %10s %10s %8s %8s   %s\n", "load", "load average at the end", "1 thread", "default",
-              "ratio", "threads", "target");
+  std::printf("\n  case %s, each thread count beside one thread (medians of interleaved runs):\n", c.name.c_str());
+  std::printf("    %-44s %-22s %10s %-22s %10s %8s %8s   %s\n", "load", "load average at the end", "1 thread",
+              "beside it", "", "ratio", "threads", "target");
   for (const loadsummary& l : loads) {
-    std::string target = "-";
-    const double bound = ratiotarget(c, l.load, l.busy, s.cores);
-    if (bound > 0) target = "ratio " + targettext(l.ratio, bound, true, "", 2);
-    if (l.busy == 0 && c.target.defaultseconds > 0)
-      target = (bound > 0 ? target + "; " : std::string()) + "default " +
-               targettext(l.fallback, c.target.defaultseconds, true, "s", 2);
-    std::printf("    %-44s %-22s %8.2f s %8.2f s %8.2f %8s   %s\n", loadname(l.load, s.cores).c_str(),
-                l.loadaverage.c_str(), l.one, l.fallback, l.ratio, l.threads.c_str(), target.c_str());
+    std::string name = loadname(l.load, s.cores), average = l.loadaverage;
+    for (const sidebyside& b : l.others) {
+      std::printf("    %-46s %-22s %8.2f s %-22s %8.2f s %8.2f %8s   %s\n", name.c_str(), average.c_str(), l.one,
+                  b.name.c_str(), b.seconds, b.ratio, b.threads.c_str(), b.target.c_str());
+      name.clear();
+      average.clear();
+    }
   }
+  for (const loadsummary& l : loads)
+    for (const std::string& h : l.holds) std::printf("    %s: %s\n", loadname(l.load, s.cores).c_str(), h.c_str());
 }
 
 // Runs case c under each load of s.busy: s.runs times with each thread count, in turn, and
@@ -782,14 +936,19 @@ void benchmark(const settings& s, const benchcase& c) {
     // The load's processes, each keeping one core busy until the runs under this load are done
     // (or the benchmark ends: they are killed with it); they have their cores before the first
     // run.
-    std::optional<tvxtest::busymachine> busy(std::in_place, nbusy, busynice(load));
-    if (static_cast<int>(busy->processes.size()) != nbusy) fail("cannot fork a busy process");
+    std::optional<tvxtest::busymachine> busy(std::in_place, nbusy, busyhow(load));
+    if (busy->started != nbusy) fail("cannot fork a busy process");
     if (nbusy > 0) ::usleep(500000);
     std::string loadbefore = loadaverage();
-    std::vector<std::vector<runfigures>> runs(s.threads.size());
+    std::vector<seriesspec> specs;
+    for (int t : s.threads) specs.push_back({t, false});
+    if (s.hold > 0)
+      for (int t : s.threads)
+        if (t != 1) specs.push_back({t, true});
+    std::vector<std::vector<runfigures>> runs(specs.size());
     for (int k = 0; k < s.runs; ++k) {
-      for (std::size_t t = 0; t < s.threads.size(); ++t) {
-        runs[t].push_back(runonce(s, rundir, s.threads[t]));
+      for (std::size_t t = 0; t < specs.size(); ++t) {
+        runs[t].push_back(runonce(s, rundir, specs[t]));
         if (runs[t].back().headings.size() != runs.front().front().headings.size())
           fail("the runs of case " + c.name + " show different progress headings");
       }
@@ -798,7 +957,7 @@ void benchmark(const settings& s, const benchcase& c) {
     busy.reset();
 
     std::vector<seriesfigures> series;
-    for (std::size_t t = 0; t < s.threads.size(); ++t) series.push_back(summarise(runs[t], s.threads[t]));
+    for (std::size_t t = 0; t < specs.size(); ++t) series.push_back(summarise(runs[t], specs[t]));
     std::vector<std::string> headings;
     std::vector<double> stepmb;
     for (const sample& h : runs.front().front().headings) {
@@ -812,7 +971,7 @@ void benchmark(const settings& s, const benchcase& c) {
     std::printf("  load average (1, 5, 15 min): %s before the runs, %s after them\n", loadbefore.c_str(),
                 loadafter.c_str());
     for (const seriesfigures& f : series) {
-      std::string name = threadsname(f.threads, s.cores);
+      std::string name = threadsname(f.threads, s.cores, f.held);
       std::printf("  whole runs, %s:", name.c_str());
       for (double seconds : f.runseconds) std::printf(" %.2f s", seconds);
       std::printf("\n");
@@ -820,25 +979,7 @@ void benchmark(const settings& s, const benchcase& c) {
     printsteps(headings, series, stepmb, inputmb, s);
     if (nbusy == 0) printtargets(c, series, inputmb, s);
 
-    // The one-thread and default series side by side, when both were run.
-    const auto one = std::find_if(series.begin(), series.end(), [](const seriesfigures& f) { return f.threads == 1; });
-    const auto fallback =
-        std::find_if(series.begin(), series.end(), [](const seriesfigures& f) { return f.threads == allthreads; });
-    if (one != series.end() && fallback != series.end()) {
-      loadsummary l;
-      l.load = load;
-      l.busy = nbusy;
-      l.loadaverage = loadafter;
-      l.one = one->seconds;
-      l.fallback = fallback->seconds;
-      l.threads = std::to_string(fallback->leastthreads);
-      if (fallback->mostthreads != fallback->leastthreads) l.threads += "-" + std::to_string(fallback->mostthreads);
-      std::vector<double> ratios;
-      for (std::size_t k = 0; k < one->runseconds.size() && k < fallback->runseconds.size(); ++k)
-        ratios.push_back(fallback->runseconds[k] / one->runseconds[k]);
-      l.ratio = median(ratios);
-      summaries.push_back(l);
-    }
+    summaries.push_back(summariseload(c, load, nbusy, loadafter, series, headings, s));
     std::fflush(stdout);
   }
   std::error_code ec;

@@ -12,12 +12,14 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/cpusets.h"
+#include "platform/procfiles.h"
+#include "platform/taskgroups.h"
 #include "platform/textfmt.h"
 
 namespace tvx {
@@ -31,30 +33,37 @@ bool wholenumber(std::string_view text, std::int64_t& value) {
   return !text.empty() && error == std::errc() && stop == end;
 }
 
-// The whole of a small file; empty when it cannot be read.
-std::string filetext(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The path of rel below the folder root.
-std::string under(const std::string& root, std::string_view rel) {
-  return root.empty() || root.back() == '/' ? root + std::string(rel) : root + "/" + std::string(rel);
-}
-
-// The processors of the affinity mask of the process; 0 when it cannot be read.
-int affinityprocessors() {
+// The processors of the affinity mask of the process, as the system gives it; empty when it
+// cannot be read.
+cpuset systemaffinity() {
   for (int size = 1024; size <= (1 << 16); size *= 4) {
     cpu_set_t* set = CPU_ALLOC(size);
-    if (set == nullptr) return 0;
+    if (set == nullptr) return {};
     const std::size_t bytes = CPU_ALLOC_SIZE(size);
+    cpuset mask;
     const bool read = sched_getaffinity(0, bytes, set) == 0;
-    const int count = read ? CPU_COUNT_S(bytes, set) : 0;
+    for (int n = 0; read && n < size; ++n)
+      if (CPU_ISSET_S(n, bytes, set)) addcpu(mask, n);
     CPU_FREE(set);
-    if (read) return count;
+    if (read) return mask;
   }
-  return 0;
+  return {};
+}
+
+// The processors of the process's affinity mask: proc/self/status below root, else the
+// system's answer.
+cpuset ownmask(const std::string& root) {
+  const cpuset listed = cpulist(statusvalue(filetext(underroot(root, "proc/self/status")), "Cpus_allowed_list"));
+  return cpucount(listed) > 0 ? listed : systemaffinity();
+}
+
+// The processors online, from sys/devices/system/cpu/online below root, else as many as the
+// system counts, numbered from 0.
+cpuset onlinecpus(const std::string& root) {
+  const cpuset listed = cpulist(filetext(underroot(root, "sys/devices/system/cpu/online")));
+  if (cpucount(listed) > 0) return listed;
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return firstcpus(online > 0 ? static_cast<int>(std::min<long>(online, 65536)) : 1);
 }
 
 // The smaller of two quotas in processors, where 0 sets no limit.
@@ -84,8 +93,8 @@ int groupquota(const std::string& mount, std::string path, const char* limitfile
 // Each line of proc/self/cgroup is "hierarchy-ID:controllers:path": cgroup v2's line has no
 // controllers and its limit is cpu.max; of v1's, only the line of the cpu controller counts.
 int cgroupprocessors(const std::string& root) {
-  const std::string groups = filetext(under(root, "proc/self/cgroup"));
-  const std::string mount = under(root, "sys/fs/cgroup");
+  const std::string groups = filetext(underroot(root, "proc/self/cgroup"));
+  const std::string mount = underroot(root, "sys/fs/cgroup");
   int least = 0;
   std::size_t at = 0;
   while (at < groups.size()) {
@@ -146,19 +155,34 @@ bool readtaskstat(std::string_view line, taskstate& t) {
   return false;
 }
 
-// True when task t would not give way to a process in the state self: it is not of the idle
-// class (unless self is too) and not at a higher nice value; a real-time task never gives way.
-bool unyielding(const taskstate& t, const taskstate& self) {
-  if (t.policy == policy_fifo || t.policy == policy_rr || t.policy == policy_deadline) return true;
-  if (t.policy == policy_idle && self.policy != policy_idle) return false;
-  return t.nice <= self.nice;
+// True when task t gives way to a process in the state self if it shares the process's task
+// group: it is of the idle class, or at a higher nice value. A real-time task never gives way,
+// and no task to a process of the idle class (an idle-class task shares with it as an equal).
+bool yieldsingroup(const taskstate& t, const taskstate& self) {
+  if (t.policy == policy_fifo || t.policy == policy_rr || t.policy == policy_deadline) return false;
+  if (self.policy == policy_idle) return false;
+  return t.policy == policy_idle || t.nice > self.nice;
 }
 
-// The runnable tasks a scan found, and the task files it read.
+// What a scan of the tasks knows of the process it counts them for.
+struct scanfor {
+  std::string root;     // below which the system's files are read
+  taskstate self;       // its pid, nice value and scheduling class
+  std::string group;    // its task group (taskgroups.h); empty when it cannot be told
+  bool autogroups = false;  // the kernel groups the root group's tasks by session
+  cpuset mask;          // the online processors of its affinity mask
+  cpuset online;        // the processors online
+};
+
+// The runnable tasks a scan found, those of them that would not give way by where they may
+// run, and the files it read.
 struct taskcount {
-  int running = 0;     // running or ready to run
-  int unyielding = 0;  // of them, those that would not give way
-  int files = 0;       // stat files read
+  int running = 0;  // running or ready to run
+  int inside = 0;   // would not give way, and may run only on processors of the mask
+  int both = 0;     // would not give way, and may run on processors of the mask and on others
+                    // (or where it may run cannot be read)
+  int outside = 0;  // would not give way, and may run only on processors outside the mask
+  int files = 0;    // files read
 };
 
 // Reads the stat file at path into text (kept for the next file); false when it cannot be read.
@@ -181,23 +205,45 @@ bool isid(const char* name) {
   return true;
 }
 
-// Adds the stat line in text to c.
-void counttask(const std::string& text, const taskstate& self, taskcount& c) {
+// Adds to c the task whose stat line is text and whose files lie in taskdir, of the process
+// whose files lie in processdir; group holds that process's task group once it has been read
+// (for the process's other tasks).
+void counttask(const std::string& text, const std::string& taskdir, const std::string& processdir,
+               std::optional<std::string>& group, const scanfor& f, taskcount& c) {
   taskstate t;
   if (!readtaskstat(text, t) || !t.running) return;
   ++c.running;
-  if (unyielding(t, self)) ++c.unyielding;
+  if (yieldsingroup(t, f.self)) {
+    if (!group) {
+      group = taskgroup(f.root, processdir, f.autogroups);
+      c.files += 2;
+    }
+    if (!group->empty() && *group == f.group) return;
+  }
+  if (cpucount(f.mask) == cpucount(f.online)) {  // every processor is the process's
+    ++c.inside;
+    return;
+  }
+  ++c.files;
+  const cpuset allowed = cpulist(statusvalue(filetext(taskdir + "/status"), "Cpus_allowed_list"));
+  const int anywhere = sharedcpus(allowed, f.online), there = sharedcpus(allowed, f.mask);
+  if (anywhere > 0 && there == 0)
+    ++c.outside;
+  else if (anywhere > 0 && there == anywhere)
+    ++c.inside;
+  else
+    ++c.both;
 }
 
-// Counts the runnable tasks of the processes below proc, but for the process self.pid: a
+// Counts the runnable tasks of the processes below proc, but for the process f.self.pid: a
 // process of one thread by its proc/<pid>/stat, one of more by each of its task files. Stops
 // after mosttaskfiles files.
-taskcount scantasks(const std::string& proc, const taskstate& self) {
+taskcount scantasks(const std::string& proc, const scanfor& f) {
   taskcount c;
   DIR* processes = ::opendir(proc.c_str());
   if (processes == nullptr) return c;
   std::string text;
-  const std::string ownname = std::to_string(self.pid);
+  const std::string ownname = std::to_string(f.self.pid);
   while (const dirent* p = ::readdir(processes)) {
     if (c.files >= mosttaskfiles) break;
     if (!isid(p->d_name) || ownname == p->d_name) continue;
@@ -205,8 +251,9 @@ taskcount scantasks(const std::string& proc, const taskstate& self) {
     ++c.files;
     taskstate leader;
     if (!readstatfile(process + "/stat", text) || !readtaskstat(text, leader)) continue;
+    std::optional<std::string> group;
     if (leader.threads <= 1) {
-      counttask(text, self, c);
+      counttask(text, process, process, group, f, c);
       continue;
     }
     DIR* tasks = ::opendir((process + "/task").c_str());
@@ -215,7 +262,8 @@ taskcount scantasks(const std::string& proc, const taskstate& self) {
       if (c.files >= mosttaskfiles) break;
       if (!isid(t->d_name)) continue;
       ++c.files;
-      if (readstatfile(process + "/task/" + t->d_name + "/stat", text)) counttask(text, self, c);
+      const std::string task = process + "/task/" + t->d_name;
+      if (readstatfile(task + "/stat", text)) counttask(text, task, process, group, f, c);
     }
     ::closedir(tasks);
   }
@@ -228,7 +276,7 @@ taskcount scantasks(const std::string& proc, const taskstate& self) {
 taskstate ownstate(const std::string& root) {
   taskstate self;
   std::string text;
-  if (readstatfile(under(root, "proc/self/stat"), text) && readtaskstat(text, self)) return self;
+  if (readstatfile(underroot(root, "proc/self/stat"), text) && readtaskstat(text, self)) return self;
   self.pid = ::getpid();
   errno = 0;
   const int nice = ::getpriority(PRIO_PROCESS, 0);
@@ -237,12 +285,22 @@ taskstate ownstate(const std::string& root) {
   return self;
 }
 
-// The tasks of others that would not give way to this process. The load line is looked at
-// three times, a pause apart, and the least count taken, so that a task that runs now and
-// then is not counted as taking a processor for the whole run; when it counts any, one scan
-// of the tasks takes away those that would give way. Runnable tasks the scan did not see
-// (beyond its bound, or hidden from this process) count as busy.
-int busytasks(const machinesource& source) {
+// The busy tasks of c, and unseen runnable tasks that the scan did not read, that take
+// processors of the mask, beside others online processors outside it: those that may run
+// only there, and of those that may run on both (the unseen among them) the ones that the
+// processors outside have no room for once those that may run only outside hold theirs.
+int busyonmask(const taskcount& c, int unseen, int others) {
+  const int room = std::max(others - c.outside, 0);
+  return c.inside + std::max(c.both + unseen - room, 0);
+}
+
+// The tasks of others that would not give way to this process on the processors of its mask
+// (online ones), of online. The load line is looked at three times, a pause apart, and the
+// least count taken, so that a task that runs now and then is not counted as taking a
+// processor for the whole run; when it counts any, one scan of the tasks takes away those
+// that would give way and those that run elsewhere. Runnable tasks the scan did not see
+// (beyond its bound, or hidden from this process) count as busy wherever they may run.
+int busytasks(const machinesource& source, const cpuset& mask, const cpuset& online) {
   int least = -1;
   for (int look = 0; look < 3 && least != 0; ++look) {
     if (look > 0) {
@@ -251,15 +309,23 @@ int busytasks(const machinesource& source) {
       else
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    std::string line = filetext(under(source.root, "proc/loadavg"));
+    std::string line = filetext(underroot(source.root, "proc/loadavg"));
     line.resize(std::min(line.find('\n'), line.size()));
     const int n = othersrunnable(line);
     if (n >= 0) least = least < 0 ? n : std::min(least, n);
   }
   if (least == 0) return 0;
-  const taskcount c = scantasks(under(source.root, "proc"), ownstate(source.root));
-  if (least < 0) return c.unyielding;  // no load line: what the scan saw
-  return std::min(least, c.unyielding + std::max(least - c.running, 0));
+  scanfor f;
+  f.root = source.root;
+  f.self = ownstate(source.root);
+  f.autogroups = autogroupson(source.root);
+  f.group = taskgroup(source.root, underroot(source.root, "proc/self"), f.autogroups);
+  f.mask = mask;
+  f.online = online;
+  const taskcount c = scantasks(underroot(source.root, "proc"), f);
+  const int others = cpucount(online) - cpucount(mask);
+  if (least < 0) return busyonmask(c, 0, others);  // no load line: what the scan saw
+  return std::min(least, busyonmask(c, std::max(least - c.running, 0), others));
 }
 
 }  // namespace
@@ -296,13 +362,16 @@ int othersrunnable(std::string_view loadavg) {
 
 machinecores readmachinecores(const machinesource& source) {
   machinecores m;
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  m.online = online > 0 ? static_cast<int>(std::min<long>(online, std::numeric_limits<int>::max())) : 1;
-  const int affinity = affinityprocessors();
-  m.usable = affinity > 0 ? affinity : m.online;
+  const cpuset online = onlinecpus(source.root);
+  cpuset mask = bothcpus(ownmask(source.root), online);
+  if (cpucount(mask) == 0) mask = online;  // a mask that names no processor online: it is not known
+  m.allowed = cpucount(mask);
+  m.usable = m.allowed;
   const int quota = cgroupprocessors(source.root);
   if (quota > 0) m.usable = std::min(m.usable, quota);
-  m.busy = busytasks(source);
+  m.busy = busytasks(source, mask, online);
+  rlimit cpu{};
+  m.cputimelimit = ::getrlimit(RLIMIT_CPU, &cpu) == 0 && cpu.rlim_cur != RLIM_INFINITY;
   return m;
 }
 

@@ -1,13 +1,20 @@
 // What the machine gives a process when it starts: the processors it may use (its affinity
-// mask, cut to the CPU quota of its control group) and the work of other processes that
-// would not give way to it.
+// mask, cut to the CPU quota of its control group) and the work of other tasks that would
+// not give way to it there.
 //
-// A task that would give way is one the kernel's scheduler runs only when nothing of higher
-// priority wants its processor: a task of the idle class, or one at a higher nice value than
-// this process's own (a normal-priority run takes about 28 times the share of a task at nice
-// 15, and some 70 times that of one at nice 19). Such work leaves its processors to the run,
-// so it is not counted as busy. The tasks are read from the system's files below a root
-// folder, "/" for the machine itself; tests give a folder that holds a made-up proc/ and sys/.
+// A task gives way to the process only where the kernel's scheduler makes it: the scheduler
+// shares the processors among task groups first (taskgroups.h: control groups, and under
+// automatic grouping the sessions), and only within one group by nice value and scheduling
+// class. So a task of the process's own group gives way when it is of the idle class, or at a
+// higher nice value than the process's own (a normal-priority run takes about 28 times the
+// share of a task at nice 15, and some 70 times that of one at nice 19); every other task
+// takes its share, whatever its nice value: another session's batch jobs at nice 19 take
+// their session's half of the machine. A process of the idle class itself gives way to every
+// task, so every task counts for it. Such work is counted on the processors the process may
+// use: a task allowed only on other processors takes none of them, and one allowed on both
+// is taken to run on the others as far as they have room. The tasks are read from the
+// system's files below a root folder, "/" for the machine itself; tests give a folder that
+// holds a made-up proc/ and sys/.
 #pragma once
 
 #include <functional>
@@ -18,10 +25,11 @@ namespace tvx {
 
 // What the machine gives the process when it starts.
 struct machinecores {
-  int usable = 1;  // processors the process may run on: its affinity mask cut to its CPU quota
-  int online = 1;  // processors of the machine
-  int busy = 0;    // tasks of other processes that are running or ready to run and would not
-                   // give way to this one
+  int usable = 1;   // processors the process may run on: its affinity mask cut to its CPU quota
+  int allowed = 1;  // processors of its affinity mask (online ones)
+  int busy = 0;     // tasks of others that are running or ready to run, would not give way to
+                    // this process and take processors of its affinity mask
+  bool cputimelimit = false;  // the process has a soft limit of processor time (RLIMIT_CPU)
 };
 
 // Where the machine is read, and what happens between two looks at its load.
@@ -46,11 +54,14 @@ int quotaprocessors(std::string_view quota, std::string_view period);
 int othersrunnable(std::string_view loadavg);
 
 // The machine as the process finds it, read below source.root: the processors of its
-// affinity mask (always the process's own) and the least CPU quota of its control group and
-// those above it (cgroup v1's cpu controller or v2's cpu.max); the busy tasks are the least
-// of three looks at proc/loadavg, of which a scan of proc/<pid>/task/<tid>/stat (this process
-// left out) takes those that would give way. Files that cannot be read set no limit and count
-// no task.
+// affinity mask (proc/self/status, else the system's own answer) among those online
+// (sys/devices/system/cpu/online), the least CPU quota of its control group and those above
+// it (cgroup v1's cpu controller or v2's cpu.max), and the busy tasks: the least of three
+// looks at proc/loadavg, of which a scan of proc/<pid>/task/<tid>/stat (this process left
+// out) takes those that give way (by their task group, proc/<pid>/cgroup and autogroup) and
+// those that may run only elsewhere (their status file's Cpus_allowed_list). Files that cannot
+// be read set no limit, and a task whose group cannot be read does not give way. Whether the
+// process has a limit of processor time is the system's answer for the process itself.
 machinecores readmachinecores(const machinesource& source = {});
 
 }  // namespace tvx

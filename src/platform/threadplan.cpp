@@ -78,7 +78,10 @@ threadplan planthreads(const threadsettings& user, const machinecores& machine) 
   threadplan plan;
   plan.wait = user.wait;
   const int usable = std::max(machine.usable, 1);
-  const int free = std::clamp(machine.online - machine.busy, 1, usable);
+  // Under a limit of processor time the run takes one thread, unless told otherwise: more
+  // threads use more processor time for the same work (on a national case 2 threads some 15%
+  // more, 8 threads 30 to 60% more), so a run that fits the limit on one thread might not.
+  const int free = machine.cputimelimit ? 1 : std::clamp(machine.allowed - machine.busy, 1, usable);
   if (user.numthreads > 0) {
     plan.threads = static_cast<int>(std::min<std::int64_t>(user.numthreads, mostthreads));
     if (user.dynamic == 1)

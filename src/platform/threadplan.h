@@ -7,9 +7,12 @@
 // OMP_WAIT_POLICY (active: waiting threads spin; passive: they sleep at once). A value that
 // is not one of these counts as not set. Without a number, the run takes the processors it
 // may use (its affinity mask, cut to its CPU quota where a control group sets one), and no
-// more than the machine has free when it starts, unless OMP_DYNAMIC is false; one at the
-// least. A processor is free unless work that would not give way to the run holds it
-// (machinecores.h): work at a higher nice value leaves it free.
+// more than are free of them when it starts, unless OMP_DYNAMIC is false; one at the least.
+// A processor is free unless work that would not give way to the run holds it
+// (machinecores.h): work of the run's own task group at a higher nice value, or of the idle
+// class, leaves it free; work of another session or control group does not. Under a soft
+// limit of processor time (ulimit -St) only one is counted free: the threads' processor time
+// grows with their number, and the run is to fit the limit as it would on one thread.
 #pragma once
 
 #include <cstdint>

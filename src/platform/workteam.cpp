@@ -20,6 +20,8 @@
 #include <climits>
 #include <new>
 
+#include "platform/wordwait.h"
+
 namespace tvx {
 
 namespace {
@@ -43,15 +45,6 @@ constexpr std::size_t workershareoflimit = 16;
 // the time a busy machine's other work would lose to it.
 constexpr int briefspins = 1000;
 
-// Tells the processor that this thread is spinning.
-inline void cpurelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
 // Waits as the policy says until word no longer holds seen; returns the value it then holds.
 template <class T>
 T awaitchange(const std::atomic<T>& word, T seen, waitpolicy wait) {
@@ -59,14 +52,14 @@ T awaitchange(const std::atomic<T>& word, T seen, waitpolicy wait) {
     for (;;) {
       const T now = word.load(std::memory_order_acquire);
       if (now != seen) return now;
-      cpurelax();
+      cpupause();
     }
   }
   if (wait == waitpolicy::brief) {
     for (int i = 0; i < briefspins; ++i) {
       const T now = word.load(std::memory_order_acquire);
       if (now != seen) return now;
-      cpurelax();
+      cpupause();
     }
   }
   for (;;) {
@@ -158,14 +151,6 @@ workerslot* ownslot(workteam& team) {
   return nullptr;
 }
 
-// The threads, the caller's among them, whose workers' stacks and buffers fit their share of
-// the address-space limit of the process, if it has one.
-std::size_t threadsthelimitallows() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
-  return 1 + static_cast<std::size_t>(limit.rlim_cur / workershareoflimit / (workerstackbytes + workerbufferbytes));
-}
-
 // The signals a worker thread starts with blocked: all but those of faults, which go to the
 // thread that made them.
 sigset_t workersignals() {
@@ -176,6 +161,12 @@ sigset_t workersignals() {
 }
 
 }  // namespace
+
+std::size_t threadsthelimitallows() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return 1 + static_cast<std::size_t>(limit.rlim_cur / workershareoflimit / (workerstackbytes + workerbufferbytes));
+}
 
 void startteam(workteam& team, int wanted, waitpolicy wait) {
   team.wait = wait;

@@ -77,6 +77,11 @@ struct workteam {
 // The most threads of a team: a job's part numbers take 16 bits.
 constexpr int mostteamthreads = 0xffff;
 
+// The threads, the caller's among them, whose workers' stacks and buffers fit their share of
+// the address-space limit of the process (a sixteenth of it, at 5 MB a worker); SIZE_MAX when
+// the process has no such limit. startteam starts no more.
+std::size_t threadsthelimitallows();
+
 // Starts up to wanted - 1 worker threads beside the caller's (wanted is at least 1) with the
 // given way of waiting; the caller becomes the team's owner. Threads that the system
 // refuses (a limit on memory or processes) are not a failure: the team is as large as the

@@ -30,24 +30,28 @@
 // entries from its first in lo..hi on. Every sum so gets the terms of one walk in the same
 // order, whatever the parts. The ranges are cut so that the parts have about the same work,
 // and the parts walk the individuals block by block, about the same block at the same time,
-// so that a block's rows come from memory once for all of them. In the run the first pass
-// also makes the sums of the equivalent numbers, part by part (equivalentnumbers.h).
+// so that a block's rows come from memory once for all of them; which worker takes which
+// part's next block is the block walk's choice (platform/blockwalk.h), which may also split a
+// part in two at a block (the lower and the upper half of its base populations, each going on
+// with its own sums), so that a part left to the end, or left behind by a worker that lost
+// its processor, is shared among the workers. In the run the first pass also makes the sums
+// of the equivalent numbers, part by part (equivalentnumbers.h).
 #include "reports/autosimilarity.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <new>
 #include <span>
 #include <string>
-#include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "platform/blockwalk.h"
 #include "platform/channels.h"
 #include "platform/sanitizers.h"
 #include "platform/stops.h"
@@ -196,16 +200,17 @@ bool flagsvalid(const typeindividuals& ind, std::int64_t i, std::int32_t first, 
 
 // Individuals of a block of the walk (log2), and blocks checked at most ahead of the part
 // furthest behind (two per worker, up to blocksahead). The parts walk the individuals block
-// by block. Each block is checked once before any part sums it, by one worker: its rows'
-// order, the presence flags the walk reads, and where each part's entries begin in each row
-// (the block's cuts). The parts' blocks are handed to the workers so that the parts sum
-// about the same block at the same time, and a block's rows, read by every part, come from
-// memory once.
+// by block (platform/blockwalk.h). Each block is checked once before any part sums it, by one
+// worker: its rows' order, the presence flags the walk reads, and where each part's entries
+// begin in each row (the block's cuts). The parts' blocks are handed to the workers so that
+// the parts sum about the same block at the same time, and a block's rows, read by every
+// part, come from memory once.
 constexpr int blockbits = 13;
 constexpr std::int64_t blocksahead = 16;
 
-// What the parts of a pass share: the pass, its ranges of base populations and whether the
-// walk makes the equivalent-number sums.
+// What the parts of a pass share: the pass, its ranges of base populations (the parts it
+// starts with, whose cuts the checked blocks hold) and whether the walk makes the
+// equivalent-number sums.
 struct walk {
   const typeindividuals& ind;
   std::int32_t nindiv;
@@ -214,16 +219,21 @@ struct walk {
   bool equivalent;
 };
 
-// A checked block of individuals (block b of the walk; -1: none yet): per individual where
-// its row's populations are stored (null for an empty row) and the cuts of its row, nparts +
-// 1 numbers of the stored type of the populations (cut r: the place of its first entry in
-// part r's base populations; cut nparts: its number of entries).
+// A checked block of individuals: per individual where its row's populations are stored
+// (null for an empty row) and the cuts of its row, nranges + 1 numbers of the stored type of
+// the populations (cut r: the place of its first entry in range r's base populations; cut
+// nranges: its number of entries).
 template <class Pop>
 struct checkedblock {
-  std::atomic<std::int64_t> block{-1};
   std::vector<const void*> rows;
   std::vector<Pop> cuts;
 };
+
+// The individuals first..last of block b.
+std::int32_t blockfirst(std::int64_t b) { return static_cast<std::int32_t>((b << blockbits) + 1); }
+std::int32_t blocklast(const walk& w, std::int64_t b) {
+  return static_cast<std::int32_t>(std::min<std::int64_t>(w.nindiv, (b + 1) << blockbits));
+}
 
 // Checks block b into slot: its rows' order, the presence flags the walk reads, and the cuts.
 // Lowers the stops of the walk and of the equivalent-number sums to the first met in it
@@ -233,19 +243,18 @@ void checkblock(const walk& w, std::int64_t b, checkedblock<Pop>& slot, std::ato
                 std::atomic<std::int64_t>& equivalentstop) {
   const typeindividuals& ind = w.ind;
   const typeautosimpass& s = w.s;
-  const std::size_t nparts = w.ranges.size();
-  const std::int32_t first = static_cast<std::int32_t>((b << blockbits) + 1);
-  const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(w.nindiv, (b + 1) << blockbits));
+  const std::size_t nranges = w.ranges.size();
+  const std::int32_t first = blockfirst(b), last = blocklast(w, b);
   bool equivalentmet = false;
   for (std::int32_t i = first; i <= last; ++i) {
     if (i + rowsahead <= last) prefetchqrow(ind, i + rowsahead);
     const std::size_t k = static_cast<std::size_t>(i - first);
-    Pop* cut = slot.cuts.data() + k * (nparts + 1);
+    Pop* cut = slot.cuts.data() + k * (nranges + 1);
     const qrowview row = qrow(ind, i);
     const std::size_t n = row.size();
     slot.rows[k] = row.pops;
     if (n == 0) {
-      std::fill(cut, cut + nparts + 1, Pop{0});
+      std::fill(cut, cut + nranges + 1, Pop{0});
       continue;
     }
     const Pop* pops = static_cast<const Pop*>(row.pops);
@@ -264,61 +273,93 @@ void checkblock(const walk& w, std::int64_t b, checkedblock<Pop>& slot, std::ato
       equivalentmet = true;
     }
     std::size_t at = 0;
-    for (std::size_t r = 0; r < nparts; ++r) {
+    for (std::size_t r = 0; r < nranges; ++r) {
       const std::uint32_t lo = static_cast<std::uint32_t>(w.ranges[r].lo);
       while (at < n && pops[at] < lo) ++at;
       cut[r] = static_cast<Pop>(at);
     }
-    cut[nparts] = static_cast<Pop>(n);
+    cut[nranges] = static_cast<Pop>(n);
   }
 }
 
-// What one part of a pass sums besides the pair sums, which it adds to the pass's own (the
-// parts add to pairs of their own): its denominators (1..npop, only lo..hi used) and the
-// equivalent-number sums of lo..hi when the walk makes them.
+// One part of a pass: its base populations lo..hi, within range col of the walk's ranges
+// (the part that range started as, or one split off it), and what it sums besides the pair
+// sums, which it adds to the pass's own (the parts add to pairs of their own): its
+// denominators (1..npop, only lo..hi used) and the equivalent-number sums of lo..hi when the
+// walk makes them.
 struct passpart {
+  std::int32_t lo = 1, hi = 0;
+  std::size_t col = 0;
   table1<double> genomicbase, all, genotyped;
   equivalentpart equivalent;
   std::vector<std::uint64_t> phenmask;  // the presence masks of an individual
   std::vector<std::uint64_t> genphenmask;
 };
 
-// Adds the individuals of checked block b to part r, base populations lo..hi of its range, in
-// code order: to the denominators of lo..hi, the pair sums of every pair whose first member
-// lies in lo..hi and the part's equivalent-number sums. Of each row it reads the entries from
-// its first in lo..hi on. Pop is the stored type of the rows' populations.
+// Where a row's entries of a part lie: the row's populations as stored and its number of
+// entries, the first entry in the part's base populations, and how many of them there are
+// (0: the row has none there).
 template <class Pop>
-[[gnu::always_inline]] inline void sumblockof(const walk& w, const checkedblock<Pop>& b, std::size_t r,
+struct partentries {
+  const Pop* stored = nullptr;
+  std::size_t n = 0, from = 0, nfirst = 0;
+};
+
+// The entries of part's base populations in the row of the individual at place k of checked
+// block b: from the cuts of the part's range, narrowed to the part when it was split off it.
+template <class Pop>
+[[gnu::always_inline]] inline partentries<Pop> checkedentries(const walk& w, const checkedblock<Pop>& b,
+                                                               std::size_t k, const passpart& part) {
+  const std::size_t nranges = w.ranges.size();
+  const Pop* cut = b.cuts.data() + k * (nranges + 1);
+  partentries<Pop> e;
+  e.from = cut[part.col];
+  std::size_t end = cut[part.col + 1];
+  if (e.from == end) return e;
+  e.n = cut[nranges];
+  e.stored = static_cast<const Pop*>(b.rows[k]);
+  const poprange& range = w.ranges[part.col];
+  if (part.lo != range.lo)
+    while (e.from < end && e.stored[e.from] < static_cast<std::uint32_t>(part.lo)) ++e.from;
+  if (part.hi != range.hi) {
+    end = e.from;
+    while (end < e.n && e.stored[end] <= static_cast<std::uint32_t>(part.hi)) ++end;
+  }
+  e.nfirst = end - e.from;
+  return e;
+}
+
+// Adds the individuals of block number block, checked into b, to part, base populations
+// lo..hi, in code order: to the denominators of lo..hi, the pair sums of every pair whose
+// first member lies in lo..hi and the part's equivalent-number sums. Of each row it reads the
+// entries from its first in lo..hi on. Pop is the stored type of the rows' populations.
+template <class Pop>
+[[gnu::always_inline]] inline void sumblockof(const walk& w, std::int64_t block, const checkedblock<Pop>& b,
                                               passpart& part) {
   const typeindividuals& ind = w.ind;
   typeautosimpass& s = w.s;
-  const std::size_t nparts = w.ranges.size();
+  const std::size_t nranges = w.ranges.size();
   const std::ptrdiff_t* pairbase = s.pairbase.data();
-  const std::int64_t block = b.block.load(std::memory_order_relaxed);
-  const std::int32_t first = static_cast<std::int32_t>((block << blockbits) + 1);
-  const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(w.nindiv, (block + 1) << blockbits));
+  const std::int32_t first = blockfirst(block), last = blocklast(w, block);
   for (std::int32_t i = first; i <= last; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - first);
     if (i + rowsahead <= last) {
       // The rows lie in the shared cache once the block is checked; asked for ahead, they
       // are at hand when the part reads them.
-      const Pop* aheadcut = b.cuts.data() + (k + rowsahead) * (nparts + 1);
-      if (aheadcut[r + 1] != aheadcut[r]) {
+      const Pop* aheadcut = b.cuts.data() + (k + rowsahead) * (nranges + 1);
+      if (aheadcut[part.col + 1] != aheadcut[part.col]) {
         const Pop* aheadrow = static_cast<const Pop*>(b.rows[k + rowsahead]);
-        const std::size_t n = aheadcut[nparts];
-        prefetch(aheadrow + aheadcut[r]);
+        const std::size_t n = aheadcut[nranges];
+        prefetch(aheadrow + aheadcut[part.col]);
         prefetch(reinterpret_cast<const float*>(aheadrow) + qpopwords(n, sizeof(Pop) == 4) + n - 1);
       }
     }
-    const Pop* cut = b.cuts.data() + k * (nparts + 1);
-    const std::size_t from = cut[r];
-    const std::size_t nfirst = static_cast<std::size_t>(cut[r + 1]) - from;  // those in lo..hi
+    const partentries<Pop> e = checkedentries(w, b, k, part);
+    const std::size_t from = e.from, nfirst = e.nfirst, n = e.n;
     if (nfirst == 0) continue;
-    const std::size_t n = cut[nparts];
-    const Pop* stored = static_cast<const Pop*>(b.rows[k]);
     constexpr bool wide = sizeof(Pop) == 4;
-    const qrowview row{stored, reinterpret_cast<const float*>(stored) + qpopwords(n, wide), n, wide};
-    const Pop* pops = stored + from;
+    const qrowview row{e.stored, reinterpret_cast<const float*>(e.stored) + qpopwords(n, wide), n, wide};
+    const Pop* pops = e.stored + from;
     const float* fracs = row.fracdata + from;
     const std::size_t nlaid = n - from;
 
@@ -360,93 +401,77 @@ template <class Pop>
 #endif
 
 // sumblockof for rows whose populations are stored in 16 bits, and in 32 bits.
-TVX_WIDEVECTORS void sumblock(const walk& w, const checkedblock<std::uint16_t>& b, std::size_t r,
+TVX_WIDEVECTORS void sumblock(const walk& w, std::int64_t block, const checkedblock<std::uint16_t>& b,
                               passpart& part) {
-  sumblockof(w, b, r, part);
+  sumblockof(w, block, b, part);
 }
-TVX_WIDEVECTORS void sumblock(const walk& w, const checkedblock<std::uint32_t>& b, std::size_t r,
+TVX_WIDEVECTORS void sumblock(const walk& w, std::int64_t block, const checkedblock<std::uint32_t>& b,
                               passpart& part) {
-  sumblockof(w, b, r, part);
+  sumblockof(w, block, b, part);
 }
 
-// Rounds a worker with nothing to do spins (yielding its processor now and then) before it
-// sleeps between its looks.
-constexpr int idlespins = 4096;
-
-// Where a part stands: its next block and whether a worker holds it, on a cache line of its
-// own.
-struct alignas(64) partturn {
-  std::atomic<std::int64_t> nextblock{0};
-  std::atomic<bool> held{false};
-};
-
-// The walk of a pass as its workers share it: the parts' turns, the ring of checked blocks
-// (block b in slot b mod ahead), the next block to check, and the first stops met.
+// A pass as its workers walk it (blockwork's context): the parts (those split off the
+// walk's ranges after them), the checked blocks, and the first stops met.
 template <class Pop>
-struct walkturns {
-  std::int64_t nblocks = 0;
-  std::int64_t ahead = 1;  // blocks checked at most ahead of the part furthest behind
-  std::vector<partturn> turns;
-  std::vector<checkedblock<Pop>> slots;
-  std::atomic<std::int64_t> nextcheck{0};
+struct passwalk {
+  const walk& w;
+  std::vector<passpart>& parts;
+  walkhook hook;
+  std::vector<checkedblock<Pop>> buffers;
   std::atomic<std::int64_t> stop{nostop};
   std::atomic<std::int64_t> equivalentstop{nostop};
 };
 
-// Checks and sums every block of the walk for every part, with the other workers that call it
-// at the same time. Each worker takes, again and again: the part furthest behind among those
-// no worker holds whose next block is checked, and adds that block to it; or, when no part is
-// ready or the checks are only one block ahead of the part furthest behind, the next block to
-// check (at most ahead blocks ahead of it, whose slot every part is done with). So the
-// parts sum about the same blocks at the same time, and a worker that loses its processor
-// holds up only the part it holds, until the others are ahead blocks further. Returns
-// when every part has every block, or when a stop of the walk is met.
+// Splits part r of p at the middle of its base populations into r (the lower half) and n
+// (the upper half, its denominators and equivalent-number sums moved over); false when r has
+// one base population, or without the memory for n.
 template <class Pop>
-void walkblocks(const walk& w, std::vector<passpart>& parts, walkturns<Pop>& t) {
-  const std::size_t nparts = parts.size();
-  for (int idle = 0;;) {
-    if (t.stop.load(std::memory_order_acquire) != nostop) return;
-    std::size_t best = nparts;
-    std::int64_t bestblock = t.nblocks, behind = t.nblocks;
-    for (std::size_t r = 0; r < nparts; ++r) {
-      const std::int64_t next = t.turns[r].nextblock.load(std::memory_order_acquire);
-      behind = std::min(behind, next);
-      if (next < bestblock && !t.turns[r].held.load(std::memory_order_relaxed) &&
-          t.slots[static_cast<std::size_t>(next % t.ahead)].block.load(std::memory_order_acquire) == next) {
-        best = r;
-        bestblock = next;
-      }
+bool splitpassof(passwalk<Pop>& p, int r, int n) {
+  passpart& part = p.parts[static_cast<std::size_t>(r)];
+  passpart& upper = p.parts[static_cast<std::size_t>(n)];
+  if (part.hi <= part.lo) return false;
+  const std::int32_t middle = part.lo + (part.hi - part.lo + 1) / 2;
+  const typeautosimpass& s = p.w.s;
+  try {
+    for (auto [from, to] : {std::pair{&part.genomicbase, &upper.genomicbase}, std::pair{&part.all, &upper.all},
+                            std::pair{&part.genotyped, &upper.genotyped}}) {
+      if (from->count() == 0) continue;
+      allocate1(*to, s.npop, 0.0);
+      for (std::int32_t pop = middle; pop <= part.hi; ++pop) (*to)[pop] = (*from)[pop];
     }
-    if (behind >= t.nblocks) return;
-    std::int64_t check = t.nextcheck.load(std::memory_order_relaxed);
-    if (check < t.nblocks && check < behind + t.ahead && (best == nparts || check <= behind + 1) &&
-        t.nextcheck.compare_exchange_strong(check, check + 1, std::memory_order_acq_rel)) {
-      checkedblock<Pop>& slot = t.slots[static_cast<std::size_t>(check % t.ahead)];
-      checkblock(w, check, slot, t.stop, t.equivalentstop);
-      slot.block.store(check, std::memory_order_release);
-      idle = 0;
-      continue;
-    }
-    bool free = false;
-    if (best == nparts || !t.turns[best].held.compare_exchange_strong(free, true, std::memory_order_acquire)) {
-      // Nothing is ready: a part's worker or a block's check hands something on soon. A
-      // worker that waits long (its processor taken by other work, say) sleeps a little at a
-      // time, so as not to keep the processor from the one it waits for.
-      ++idle;
-      if (idle >= idlespins)
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-      else if (idle % 64 == 0)
-        std::this_thread::yield();
-      continue;
-    }
-    idle = 0;
-    const std::int64_t b = t.turns[best].nextblock.load(std::memory_order_relaxed);
-    const checkedblock<Pop>& slot = t.slots[static_cast<std::size_t>(b % t.ahead)];
-    const bool ready = b < t.nblocks && slot.block.load(std::memory_order_acquire) == b;
-    if (ready && t.stop.load(std::memory_order_acquire) == nostop) sumblock(w, slot, best, parts[best]);
-    if (ready) t.turns[best].nextblock.store(b + 1, std::memory_order_release);
-    t.turns[best].held.store(false, std::memory_order_release);
+    upper.phenmask.assign(part.phenmask.size(), 0);
+    upper.genphenmask.assign(part.genphenmask.size(), 0);
+    // Last, as it is the one step that changes part (and leaves it as it was when it fails).
+    if (p.w.equivalent) splitequivalentpart(part.equivalent, upper.equivalent, middle);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
+  upper.lo = middle;
+  upper.hi = part.hi;
+  upper.col = part.col;
+  part.hi = middle - 1;
+  return true;
+}
+
+// The walk's work on a pass p (a passwalk<Pop>).
+template <class Pop>
+blockwork passwork(passwalk<Pop>& p) {
+  blockwork work;
+  work.context = &p;
+  work.check = [](void* context, std::int64_t b, int k) {
+    passwalk<Pop>& p = *static_cast<passwalk<Pop>*>(context);
+    checkblock(p.w, b, p.buffers[static_cast<std::size_t>(k)], p.stop, p.equivalentstop);
+  };
+  work.sum = [](void* context, int r, std::int64_t b, int k) {
+    passwalk<Pop>& p = *static_cast<passwalk<Pop>*>(context);
+    if (p.hook.onblock != nullptr) p.hook.onblock(p.hook.context, r, b);
+    sumblock(p.w, b, p.buffers[static_cast<std::size_t>(k)], p.parts[static_cast<std::size_t>(r)]);
+  };
+  work.split = [](void* context, int r, int n) { return splitpassof(*static_cast<passwalk<Pop>*>(context), r, n); };
+  work.stopped = [](void* context) {
+    return static_cast<passwalk<Pop>*>(context)->stop.load(std::memory_order_acquire) != nostop;
+  };
+  return work;
 }
 
 }  // namespace
@@ -548,6 +573,9 @@ typeautosimpass newpass(std::int32_t nefftr, std::int32_t npop, std::int32_t fir
   return s;
 }
 
+// Parts that the splitting of a walk may add, per worker.
+constexpr int splitsperworker = 4;
+
 // Sums pass s over individuals 1..nindiv split by the base populations of ranges (which cover
 // 1..npop in order, the first from 1), each range a part, on the team's workers when a team
 // is given (else on this thread); with the equivalent-number sums into ahead when it is given
@@ -555,11 +583,18 @@ typeautosimpass newpass(std::int32_t nefftr, std::int32_t npop, std::int32_t fir
 // std::bad_alloc. Pop is the stored type of the rows' populations.
 template <class Pop>
 void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s,
-             std::span<const poprange> ranges, workteam* team, equivalentsumsahead* ahead) {
+             std::span<const poprange> ranges, workteam* team, equivalentsumsahead* ahead, walkhook hook) {
   const std::int32_t npop = s.npop;
-  const std::size_t nparts = ranges.size();
-  std::vector<passpart> parts(nparts);
-  for (passpart& part : parts) {
+  const std::size_t nranges = ranges.size();
+  const int workers = team != nullptr ? static_cast<int>(std::min<std::size_t>(nranges, team->size)) : 1;
+  const int nparts = static_cast<int>(nranges);
+  const int mostparts = std::max(nparts, std::min(nparts + splitsperworker * workers, npop));
+  std::vector<passpart> parts(static_cast<std::size_t>(mostparts));
+  for (std::size_t r = 0; r < nranges; ++r) {
+    passpart& part = parts[r];
+    part.lo = ranges[r].lo;
+    part.hi = ranges[r].hi;
+    part.col = r;
     if (s.hasgenotype) allocate1(part.genomicbase, npop, 0.0);
     if (s.nphen > 0) allocate1(part.all, npop, 0.0);
     if (s.ngenphen > 0) allocate1(part.genotyped, npop, 0.0);
@@ -570,39 +605,39 @@ void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s
   // step, which then meets the memory failure itself.
   if (ahead != nullptr) {
     try {
-      for (std::size_t r = 0; r < nparts; ++r)
+      for (std::size_t r = 0; r < nranges; ++r)
         startequivalentpart(parts[r].equivalent, npop, s.nefftr, ranges[r].lo, ranges[r].hi);
     } catch (const std::bad_alloc&) {
       ahead = nullptr;
     }
   }
   const walk w{ind, nindiv, s, ranges, ahead != nullptr};
-  walkturns<Pop> t;
-  t.nblocks = (std::int64_t{std::max(nindiv, 0)} + (1 << blockbits) - 1) >> blockbits;
-  t.turns = std::vector<partturn>(nparts);
-  const int workers = team != nullptr ? static_cast<int>(std::min<std::size_t>(nparts, team->size)) : 1;
-  t.ahead = std::clamp<std::int64_t>(std::min<std::int64_t>(2 * workers, blocksahead), 1,
-                                     std::max<std::int64_t>(t.nblocks, 1));
-  t.slots = std::vector<checkedblock<Pop>>(static_cast<std::size_t>(t.ahead));
-  for (checkedblock<Pop>& slot : t.slots) {
-    slot.rows.resize(std::size_t{1} << blockbits);
-    slot.cuts.resize((std::size_t{1} << blockbits) * (nparts + 1));
+  const std::int64_t nblocks = (std::int64_t{std::max(nindiv, 0)} + (1 << blockbits) - 1) >> blockbits;
+  const int checksahead = static_cast<int>(std::clamp<std::int64_t>(std::min<std::int64_t>(2 * workers, blocksahead),
+                                                                     1, std::max<std::int64_t>(nblocks, 1)));
+  blockwalk turns;
+  startblockwalk(turns, nparts, mostparts, nblocks, checksahead, workers);
+  passwalk<Pop> p{w, parts, hook, std::vector<checkedblock<Pop>>(static_cast<std::size_t>(turns.nbuffers))};
+  for (checkedblock<Pop>& buffer : p.buffers) {
+    buffer.rows.resize(std::size_t{1} << blockbits);
+    buffer.cuts.resize((std::size_t{1} << blockbits) * (nranges + 1));
   }
+  const blockwork work = passwork(p);
   if (team != nullptr)
-    onworkers(*team, workers, [&](int) { walkblocks(w, parts, t); });
+    onworkers(*team, workers, [&](int) { walkblocks(turns, work); });
   else
-    walkblocks(w, parts, t);
-  if (const std::int64_t stop = t.stop.load(); stop != nostop) raisewalkstop(stop);
+    walkblocks(turns, work);
+  if (const std::int64_t stop = p.stop.load(); stop != nostop) raisewalkstop(stop);
 
   table1<double> genomicbase, all, genotyped;
   if (s.hasgenotype) allocate1(genomicbase, npop, 0.0);
   if (s.nphen > 0) allocate1(all, npop, 0.0);
   if (s.ngenphen > 0) allocate1(genotyped, npop, 0.0);
-  for (std::size_t r = 0; r < nparts; ++r) {
-    for (std::int32_t pop = ranges[r].lo; pop <= ranges[r].hi; ++pop) {
-      if (s.hasgenotype) genomicbase[pop] = parts[r].genomicbase[pop];
-      if (s.nphen > 0) all[pop] = parts[r].all[pop];
-      if (s.ngenphen > 0) genotyped[pop] = parts[r].genotyped[pop];
+  for (const passpart& part : parts) {
+    for (std::int32_t pop = part.lo; pop <= part.hi; ++pop) {
+      if (s.hasgenotype) genomicbase[pop] = part.genomicbase[pop];
+      if (s.nphen > 0) all[pop] = part.all[pop];
+      if (s.ngenphen > 0) genotyped[pop] = part.genotyped[pop];
     }
   }
   s.sumgenomicbase = roundedsums(genomicbase);
@@ -611,28 +646,29 @@ void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s
 
   if (ahead != nullptr) {
     ahead->sums.assign((1 + 2 * static_cast<std::size_t>(s.nefftr)) * static_cast<std::size_t>(npop), 0.0f);
-    for (const passpart& part : parts) putequivalentpart(part.equivalent, ahead->sums);
-    if (const std::int64_t stop = t.equivalentstop.load(); stop != nostop) ahead->stop = equivalentstopat(stop);
+    for (const passpart& part : parts)
+      if (part.lo <= part.hi) putequivalentpart(part.equivalent, ahead->sums);
+    if (const std::int64_t stop = p.equivalentstop.load(); stop != nostop) ahead->stop = equivalentstopat(stop);
     ahead->made = true;
   }
 }
 
 // sumpass for the stored type of the rows' populations.
 void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s,
-             std::span<const poprange> ranges, workteam* team, equivalentsumsahead* ahead) {
+             std::span<const poprange> ranges, workteam* team, equivalentsumsahead* ahead, walkhook hook = {}) {
   if (ind.qmatrix.wide)
-    sumpass<std::uint32_t>(ind, nindiv, s, ranges, team, ahead);
+    sumpass<std::uint32_t>(ind, nindiv, s, ranges, team, ahead, hook);
   else
-    sumpass<std::uint16_t>(ind, nindiv, s, ranges, team, ahead);
+    sumpass<std::uint16_t>(ind, nindiv, s, ranges, team, ahead, hook);
 }
 
 }  // namespace
 
 typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv, std::int32_t nefftr,
                                std::int32_t npop, std::int32_t first, std::int32_t last,
-                               std::span<const poprange> ranges, workteam* team) {
+                               std::span<const poprange> ranges, workteam* team, walkhook hook) {
   typeautosimpass s = newpass(nefftr, npop, first, last);
-  sumpass(ind, nindiv, s, ranges, team, nullptr);
+  sumpass(ind, nindiv, s, ranges, team, nullptr, hook);
   return s;
 }
 

@@ -121,6 +121,17 @@ void addequivalentterms(equivalentpart& part, const typeindividuals& individuals
   });
 }
 
+void splitequivalentpart(equivalentpart& part, equivalentpart& upper, std::int32_t middle) {
+  startequivalentpart(upper, part.npop, part.nefftr, middle, part.hi);
+  // The part's tables keep their first size when it is split again, so the sums of
+  // middle..hi are counted out, not taken to the tables' end.
+  const std::ptrdiff_t from = middle - part.lo, count = part.hi - middle + 1;
+  const std::ptrdiff_t width = 2 * static_cast<std::ptrdiff_t>(part.nefftr);
+  std::copy_n(part.genotype.begin() + from, count, upper.genotype.begin());
+  std::copy_n(part.flagged.begin() + from * width, count * width, upper.flagged.begin());
+  part.hi = middle - 1;
+}
+
 void putequivalentpart(const equivalentpart& part, std::vector<float>& sums) {
   const std::size_t width = static_cast<std::size_t>(part.npop);
   const std::size_t ncodes = static_cast<std::size_t>(part.nefftr);

@@ -52,6 +52,11 @@ void startequivalentpart(equivalentpart& part, std::int32_t npop, std::int32_t n
 void addequivalentterms(equivalentpart& part, const typeindividuals& individuals, std::int64_t i,
                         const qrowview& row, std::size_t begin, std::size_t end, bool flagschecked = false);
 
+// Splits part (base populations lo..hi, lo < middle <= hi) at middle: upper is made ready for
+// middle..hi with the sums part holds of them, and part keeps lo..middle-1. A failed
+// allocation throws std::bad_alloc and leaves part as it was.
+void splitequivalentpart(equivalentpart& part, equivalentpart& upper, std::int32_t middle);
+
 // Rounds the sums of part into sums, laid out as sumequivalentnumbers returns them for
 // part.npop base populations and part.nefftr codes (sums has that size).
 void putequivalentpart(const equivalentpart& part, std::vector<float>& sums);

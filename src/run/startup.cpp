@@ -19,10 +19,10 @@ namespace tvx {
 
 namespace {
 
-// The signals by which an end is asked from outside.
-constexpr int endingsignals[] = {SIGTERM, SIGINT, SIGHUP};
+// The signals by which an end is asked from outside, or told by a limit of processor time.
+constexpr int endingsignals[] = {SIGTERM, SIGINT, SIGHUP, SIGXCPU};
 
-// The handler of SIGTERM, SIGINT and SIGHUP: removes the temporary report files and raises
+// The handler of SIGTERM, SIGINT, SIGHUP and SIGXCPU: removes the temporary report files and raises
 // the signal again. It was reset to its default action as the handler began (SA_RESETHAND)
 // and is blocked until the handler returns, when it ends the process.
 extern "C" void endbysignal(int signal) {

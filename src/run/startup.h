@@ -21,7 +21,11 @@ void guardstandardstreams();
 //    write its files;
 //  - SIGTERM, SIGINT and SIGHUP remove the temporary file of the report being written and
 //    then end the process by the same signal, so its status tells what ended it. A signal
-//    that the process starts with ignored (nohup, a background job) stays ignored.
+//    that the process starts with ignored (nohup, a background job) stays ignored;
+//  - SIGXCPU, which the system sends when the process has used the processor time of its
+//    soft limit (ulimit -St), does the same: the run ends there, with no report left half
+//    written. (At a hard limit the system ends the process with SIGKILL, which no process
+//    can catch.)
 // The worker threads block these signals (platform/workteam.h), so the handler runs on the
 // thread that writes the files.
 void handlesignals();

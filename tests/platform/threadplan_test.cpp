@@ -6,6 +6,7 @@
 // look to look, and task files at several nice values; and in a child pinned to one core.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cpusets.h"
 #include "platform/threadplan.h"
 #include "support/run.h"
 
@@ -103,6 +105,25 @@ TEST(ThreadPlan, OthersRunnableFromTheLoadAverageLine) {
   EXPECT_EQ(othersrunnable(""), -1);
 }
 
+TEST(ThreadPlan, ProcessorListsAsTheSystemWritesThem) {
+  struct listcase {
+    const char* text;
+    int count;  // processors named; 0 for a text that is not a list
+    int shared;  // of them, among 0-3
+  };
+  const listcase cases[] = {
+      {"0-7\n", 8, 4}, {"3", 1, 1},       {" 0-1,4,6-7 ", 5, 2}, {"4-4", 1, 0}, {"65535", 1, 0},
+      {"", 0, 0},       {"3-1", 0, 0},     {"1,", 0, 0},          {",1", 0, 0},  {"1-", 0, 0},
+      {"a", 0, 0},      {"65536", 0, 0},   {"-1", 0, 0},          {"1 2", 0, 0},
+  };
+  for (const listcase& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.text + "'");
+    const cpuset s = cpulist(c.text);
+    EXPECT_EQ(cpucount(s), c.count);
+    EXPECT_EQ(sharedcpus(s, firstcpus(4)), c.shared);
+  }
+}
+
 TEST(ThreadPlan, DecisionFromTheUserAndTheMachine) {
   struct plancase {
     const char* what;
@@ -114,7 +135,7 @@ TEST(ThreadPlan, DecisionFromTheUserAndTheMachine) {
   const machinecores quiet{8, 8, 0};
   const machinecores halfbusy{8, 8, 4};
   const machinecores allbusy{8, 8, 60};
-  const machinecores pinned{2, 8, 5};  // two processors of eight, others running elsewhere
+  const machinecores pinned{2, 2, 0};  // two processors of eight, others running elsewhere
   const plancase cases[] = {
       {"default, quiet machine: every usable processor", {}, quiet, 8, 0},
       {"default, half busy: the free ones", {}, halfbusy, 4, 0},
@@ -127,6 +148,10 @@ TEST(ThreadPlan, DecisionFromTheUserAndTheMachine) {
       {"a number with dynamic on may be cut to the free processors", asking(6, 1), halfbusy, 4, 0},
       {"a number with dynamic on on a quiet machine", asking(6, 1), quiet, 6, 0},
       {"the largest number: the most the program starts", asking(largest), quiet, mostthreads, largest},
+      {"default under a limit of processor time: one", {}, {8, 8, 0, true}, 1, 0},
+      {"dynamic on under a limit of processor time: one", asking(6, 1), {8, 8, 0, true}, 1, 0},
+      {"dynamic off under a limit of processor time: as asked", asking(0, 0), {8, 8, 0, true}, 8, 0},
+      {"a number under a limit of processor time: as asked", asking(6), {8, 8, 0, true}, 6, 6},
   };
   for (const plancase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,6 +201,19 @@ struct fakemachine {
     const std::filesystem::path path = std::filesystem::path(root) / rel;
     std::filesystem::create_directories(path.parent_path());
     tvxtest::writefile(path.string(), text);
+  }
+
+  // Makes the file at rel below the root unreadable: a folder in its place fails to be read
+  // as the file of a process that ends meanwhile does.
+  void spoil(const std::string& rel) const {
+    std::filesystem::create_directories(std::filesystem::path(root) / rel);
+  }
+
+  // Eight processors online, all of which this process may use, whatever the machine that
+  // runs the test gives it (a test run pinned to two cores, say).
+  void puteightcores() const {
+    put("proc/self/status", "Name:\ttvx\nCpus_allowed_list:\t0-7\n");
+    put("sys/devices/system/cpu/online", "0-7\n");
   }
 
   machinecores read(const std::function<void()>& betweenlooks = {}) const {
@@ -273,14 +311,23 @@ std::string statline(int pid, char state, int nice, int threads = 1, int policy 
   return line + "\n";
 }
 
+// The files below proc/<pid>/ that put a process in the task group of a session under
+// automatic grouping, in the root control group of cgroup v1's cpu controller (as the files
+// of this machine's processes read).
+void putsession(const fakemachine& machine, const std::string& pid, int session) {
+  machine.put("proc/" + pid + "/cgroup", "4:memory:/user/" + pid + "\n1:cpu,cpuacct:/\n0::/\n");
+  machine.put("proc/" + pid + "/autogroup", "/autogroup-" + std::to_string(session) + " nice 0\n");
+}
+
 TEST(ThreadPlan, BusyTasksAreThoseThatWouldNotGiveWay) {
   struct task {
     std::string rel;  // below proc/
     std::string stat;
   };
-  // Process 4242 is this one (proc/self); of the others, those that run at nice 0 or below,
-  // or in real time, hold a processor; those at a higher nice value or of the idle class give
-  // it way; a sleeping one holds none. A process of several threads counts each.
+  // Process 4242 is this one (proc/self); the others share its task group (its session). Of
+  // them, those that run at nice 0 or below, or in real time, hold a processor; those at a
+  // higher nice value or of the idle class give it way; a sleeping one holds none. A process
+  // of several threads counts each.
   const std::vector<task> tasks = {
       {"4242/stat", statline(4242, 'R', 0, 2)},
       {"4242/task/4242/stat", statline(4242, 'R', 0, 2)},
@@ -317,6 +364,9 @@ TEST(ThreadPlan, BusyTasksAreThoseThatWouldNotGiveWay) {
     const fakemachine machine("load");
     for (const task& t : tasks) machine.put("proc/" + t.rel, t.stat);
     machine.put("proc/self/stat", statline(4242, 'R', c.ownnice, 2));
+    machine.put("proc/sys/kernel/sched_autogroup_enabled", "1\n");
+    for (const char* pid : {"self", "100", "101", "102", "103", "106", "107"}) putsession(machine, pid, 7);
+    machine.puteightcores();
     std::size_t look = 0;
     const auto nextload = [&] {
       if (look < c.loads.size()) machine.put("proc/loadavg", c.loads[look]);
@@ -327,28 +377,182 @@ TEST(ThreadPlan, BusyTasksAreThoseThatWouldNotGiveWay) {
   }
 }
 
-TEST(ThreadPlan, AChildPinnedToOneCorePlansOneThread) {
-  const fakemachine quiet("pinned");
-  quiet.put("proc/loadavg", "0.00 0.00 0.00 1/100 99\n");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(static_cast<int>(::sched_getcpu() < 0 ? 0 : ::sched_getcpu()), &one);
-    if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(100);
-    ::_exit(planthreads({}, quiet.read()).threads);
+// A runnable task of the made-up machine: its process, the task (the process itself when it
+// has one thread), its nice value and scheduling class, and the files of its process that
+// tell its task group.
+struct grouptask {
+  int pid;
+  int tid;
+  int nice;
+  int policy;
+  std::string cgroup;     // proc/<pid>/cgroup; empty: none
+  std::string autogroup;  // proc/<pid>/autogroup; empty: none
+};
+
+// Puts the tasks on the machine, with a load line that counts them all.
+void puttasks(const fakemachine& machine, const std::vector<grouptask>& tasks) {
+  std::vector<int> threads(5000, 0);
+  for (const grouptask& t : tasks) ++threads.at(static_cast<std::size_t>(t.pid));
+  for (const grouptask& t : tasks) {
+    const std::string process = "proc/" + std::to_string(t.pid);
+    const int n = threads[static_cast<std::size_t>(t.pid)];
+    const std::string task = n == 1 ? process : process + "/task/" + std::to_string(t.tid);
+    if (n > 1) machine.put(process + "/stat", statline(t.pid, 'S', 0, n));
+    machine.put(task + "/stat", statline(t.tid, 'R', t.nice, n, t.policy));
+    if (!t.cgroup.empty()) machine.put(process + "/cgroup", t.cgroup);
+    if (!t.autogroup.empty()) machine.put(process + "/autogroup", t.autogroup);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  machine.put("proc/loadavg", "9.00 9.00 9.00 " + std::to_string(tasks.size() + 1) + "/400 999\n");
+}
+
+// A task at a higher nice value or of the idle class gives way only to a process of its own
+// task group: the same control group of the cpu controller and, in the root group under
+// automatic grouping, the same session. Every other task holds its processor, also one
+// whose group cannot be read, and every task holds its processor from a process of the idle
+// class.
+TEST(ThreadPlan, OnlyTasksOfTheProcesssOwnGroupGiveWay) {
+  const std::string v1root = "5:memory:/m\n1:cpu,cpuacct:/\n0::/\n";
+  const std::string ownsession = "/autogroup-7 nice 0\n", othersession = "/autogroup-9 nice 0\n";
+  // Under cgroup v1, on a machine whose sessions are groups when automatic grouping is on.
+  const std::vector<grouptask> v1tasks = {
+      {100, 100, 19, 0, v1root, ownsession},             // gives way
+      {101, 101, 19, 0, v1root, othersession},           // another session's
+      {102, 102, 0, 5, v1root, ownsession},              // idle class: gives way
+      {103, 103, 0, 5, v1root, othersession},            // idle class, another session's
+      {104, 104, 19, 0, "1:cpu,cpuacct:/batch\n0::/\n", ownsession},  // another control group
+      {105, 105, 0, 0, v1root, ownsession},              // at the process's own nice value
+      {106, 106, 19, 0, "", ""},                         // its group cannot be read
+      {109, 109, 19, 0, "", ""},                         // nor that of one whose files fail to be read
+      {107, 107, 19, 0, v1root, ownsession},             // a process of two threads that
+      {107, 108, 15, 0, v1root, ownsession},             //   give way
+  };
+  // Under cgroup v2, where the cpu controller is enabled in user.slice and below it only in u2:
+  // the sessions of u1 are in user.slice's task group.
+  const std::vector<grouptask> v2tasks = {
+      {200, 200, 19, 0, "0::/user.slice/u1/s2\n", ownsession},     // gives way
+      {201, 201, 19, 0, "0::/user.slice/u2/s1\n", ownsession},     // another group: u2
+      {202, 202, 19, 0, "0::/system.slice/batch\n", ownsession},   // another group: system.slice
+      {203, 203, 0, 5, "0::/user.slice\n", ownsession},            // idle class: gives way
+  };
+  const std::vector<std::pair<std::string, std::string>> v2controllers = {
+      {"user.slice", "cpu memory"}, {"user.slice/u1", "memory"}, {"user.slice/u1/s1", "memory"},
+      {"user.slice/u1/s2", "memory"}, {"user.slice/u2", "cpu memory"}, {"user.slice/u2/s1", "memory"},
+      {"system.slice", "cpu"}, {"system.slice/batch", "cpu"}};
+  struct groupcase {
+    const char* what;
+    const std::vector<grouptask>* tasks;
+    std::string owncgroup;
+    const char* autogroups;  // kernel.sched_autogroup_enabled; nullptr: no such file
+    int ownpolicy;
+    int busy;
+  };
+  const std::vector<groupcase> cases = {
+      {"automatic grouping: other sessions' tasks hold their processors", &v1tasks, v1root, "1", 0, 6},
+      {"without automatic grouping the root group is one", &v1tasks, v1root, "0", 0, 4},
+      {"a kernel without automatic grouping", &v1tasks, v1root, nullptr, 0, 4},
+      {"a process of the idle class gives way to every task", &v1tasks, v1root, "1", 5, 10},
+      {"a process whose own group cannot be read", &v1tasks, "", "1", 0, 10},
+      {"cgroup v2: the nearest group with the cpu controller", &v2tasks, "0::/user.slice/u1/s1\n", "1", 0, 2},
+  };
+  for (const groupcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fakemachine machine("groups");
+    puttasks(machine, *c.tasks);
+    machine.puteightcores();
+    machine.spoil("proc/109/cgroup");
+    machine.spoil("proc/109/autogroup");
+    machine.put("proc/self/stat", statline(4242, 'R', 0, 1, c.ownpolicy));
+    if (!c.owncgroup.empty()) machine.put("proc/self/cgroup", c.owncgroup);
+    machine.put("proc/self/autogroup", ownsession);
+    if (c.autogroups != nullptr) machine.put("proc/sys/kernel/sched_autogroup_enabled", std::string(c.autogroups) + "\n");
+    for (const auto& [group, controllers] : v2controllers)
+      machine.put("sys/fs/cgroup/" + group + "/cgroup.controllers", controllers + "\n");
+    EXPECT_EQ(machine.read().busy, c.busy);
+  }
+}
+
+// Busy tasks are counted on the processors the process may use: a task allowed only on
+// others takes none of them, and tasks that may run on both take the processors outside the
+// process's mask first, as far as those have room. So a process pinned to three processors
+// that three tasks hold takes one thread, whatever runs elsewhere.
+TEST(ThreadPlan, BusyTasksAreCountedOnTheProcessorsOfTheMask) {
+  struct maskcase {
+    const char* what;
+    const char* ownmask;             // Cpus_allowed_list of proc/self/status
+    std::vector<std::string> tasks;  // Cpus_allowed_list of each busy task; empty: no status file
+    int busy;
+    int threads;
+  };
+  const std::vector<maskcase> cases = {
+      {"pinned to three processors that three tasks hold", "0-2", {"0", "1", "2", "3-7", "3-7", "4", "5"}, 3, 1},
+      {"tasks allowed anywhere take the free processors outside", "0-3", {"0-7", "0-7", "0-7"}, 0, 4},
+      {"tasks allowed anywhere, with the processors outside held", "0-3", {"4-7", "4-7", "4-7", "0-7", "0-7"}, 1, 3},
+      {"inside, outside and anywhere", "0-3", {"0-3", "1", "4-7", "5", "6", "0-7", "0-7"}, 3, 1},
+      {"a task whose mask cannot be read may run anywhere", "0-3", {"", "", "", "", "spoiled"}, 1, 3},
+      {"the mask of every processor counts every task", "0-7", {"4-7", "5", "6"}, 3, 5},
+  };
+  for (const maskcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fakemachine machine("masks");
+    std::vector<grouptask> tasks;
+    for (std::size_t k = 0; k < c.tasks.size(); ++k) {
+      const int pid = 300 + static_cast<int>(k);
+      tasks.push_back({pid, pid, 0, 0, "1:cpu:/\n", "/autogroup-7 nice 0\n"});
+      const std::string status = "proc/" + std::to_string(pid) + "/status";
+      if (c.tasks[k] == "spoiled")
+        machine.spoil(status);
+      else if (!c.tasks[k].empty())
+        machine.put(status, "Name:\tbusy\nCpus_allowed_list:\t" + c.tasks[k] + "\n");
+    }
+    puttasks(machine, tasks);
+    machine.put("proc/self/stat", statline(4242, 'R', 0));
+    machine.put("proc/self/status", std::string("Name:\ttvx\nCpus_allowed:\tff\nCpus_allowed_list:\t") + c.ownmask + "\n");
+    machine.put("sys/devices/system/cpu/online", "0-7\n");
+    const machinecores m = machine.read();
+    EXPECT_EQ(m.busy, c.busy);
+    EXPECT_EQ(planthreads({}, m).threads, c.threads);
+  }
+}
+
+// A child process that may use only one core, or that has a limit of processor time, plans
+// one thread on a quiet machine.
+TEST(ThreadPlan, AChildPinnedToOneCoreOrUnderALimitOfProcessorTimePlansOneThread) {
+  struct childcase {
+    const char* what;
+    bool (*setup)();  // in the child; false when it cannot be done
+  };
+  const childcase cases[] = {
+      {"pinned to one core",
+       [] {
+         cpu_set_t one;
+         CPU_ZERO(&one);
+         CPU_SET(static_cast<int>(::sched_getcpu() < 0 ? 0 : ::sched_getcpu()), &one);
+         return ::sched_setaffinity(0, sizeof one, &one) == 0;
+       }},
+      {"a soft limit of processor time",
+       [] {
+         const rlimit limit{3600, RLIM_INFINITY};
+         return ::setrlimit(RLIMIT_CPU, &limit) == 0 && readmachinecores().cputimelimit;
+       }},
+  };
+  const fakemachine quiet("child");
+  quiet.put("proc/loadavg", "0.00 0.00 0.00 1/100 99\n");
+  for (const childcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(c.setup() ? planthreads({}, quiet.read()).threads : 100);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+  }
 }
 
 TEST(ThreadPlan, ThisMachineGivesAtLeastOneProcessor) {
   const machinecores m = readmachinecores();
   EXPECT_GE(m.usable, 1);
-  EXPECT_GE(m.online, 1);
+  EXPECT_GE(m.allowed, m.usable);
   EXPECT_GE(m.busy, 0);
   EXPECT_GE(planthreads(readthreadsettings(), m).threads, 1);
 }

@@ -148,53 +148,61 @@ TEST(WorkTeam, CallFromInsideAPartTakesThePartsIndexAndOneFromOutsideRunsAlone) 
 // A worker thread that the system keeps off its processor (here held by the test's hook as
 // soon as it wakes) holds up no job: its parts run on the other threads, and when it comes,
 // late, it finds the jobs over and touches none of them (their bodies lived on the caller's
-// stack).
+// stack). In a team of two only the calling thread is left to take the held thread's parts;
+// in a team of three the other worker thread may too.
 TEST(WorkTeam, AWorkerThatHasNotStartedHoldsNothingUp) {
-  struct hold {
-    std::atomic<bool> holding{false};  // worker thread 2 is held
-    std::atomic<bool> released{false};
-  } held;
-  constexpr int jobs = 50;
-  std::vector<std::array<std::atomic<int>, 3>> parts(jobs);
-  std::vector<std::atomic<int>> items(jobs);
-  {
-    workteam team;
-    startteam(team, 3);
-    ASSERT_EQ(team.size, 3);
-    const pthread_t heldthread = team.threads[1];
-    team.onwakecontext = &held;
-    team.onwake = [](void* context, int thread) {
-      hold& h = *static_cast<hold*>(context);
-      if (thread != 2 || h.holding.exchange(true)) return;
-      // Held until the test releases it; a team that waits for it is let go after a while,
-      // so that the test fails instead of hanging.
-      for (int ms = 0; ms < 10000 && !h.released.load(); ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      h.released.store(true);
-    };
+  for (int size : {2, 3}) {
+    SCOPED_TRACE(std::to_string(size) + " threads");
+    struct hold {
+      int thread = 0;                     // the worker thread held: the team's last
+      std::atomic<bool> holding{false};
+      std::atomic<bool> released{false};
+    } held;
+    held.thread = size - 1;
+    constexpr int jobs = 50;
+    std::vector<std::array<std::atomic<int>, 3>> parts(jobs);
+    std::vector<std::atomic<int>> items(jobs);
+    {
+      workteam team;
+      startteam(team, size);
+      ASSERT_EQ(team.size, size);
+      const pthread_t heldthread = team.threads[static_cast<std::size_t>(held.thread - 1)];
+      team.onwakecontext = &held;
+      team.onwake = [](void* context, int thread) {
+        hold& h = *static_cast<hold*>(context);
+        if (thread != h.thread || h.holding.exchange(true)) return;
+        // Held until the test releases it; a team that waits for it is let go after a while,
+        // so that the test fails instead of hanging.
+        for (int ms = 0; ms < 10000 && !h.released.load(); ++ms)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        h.released.store(true);
+      };
+      for (int job = 0; job < jobs; ++job) {
+        auto& ran = parts[static_cast<std::size_t>(job)];
+        onworkers(team, size, [&](int worker) {
+          ran[static_cast<std::size_t>(worker)].fetch_add(1);
+          EXPECT_FALSE(pthread_equal(pthread_self(), heldthread));
+          forpieces(team, size, 3, 1, [&](std::size_t, std::size_t, int inner) { EXPECT_EQ(inner, worker); });
+        });
+        forpieces(team, size, 1000, 7, [&](std::size_t b, std::size_t e, int) {
+          items[static_cast<std::size_t>(job)].fetch_add(static_cast<int>(e - b));
+        });
+        // The held thread was woken by the first job; wait until it is held.
+        while (job == 0 && !held.holding.load()) std::this_thread::yield();
+      }
+      EXPECT_FALSE(held.released.exchange(true)) << "the jobs waited for the held worker";
+      // Once let go, the late thread takes part again.
+      for (int job = 0; job < 20; ++job) {
+        std::atomic<int> ran{0};
+        onworkers(team, size, [&](int) { ran.fetch_add(1); });
+        EXPECT_EQ(ran.load(), size);
+      }
+    }  // the team's end joins its threads: the late one is done too
     for (int job = 0; job < jobs; ++job) {
-      auto& ran = parts[static_cast<std::size_t>(job)];
-      onworkers(team, 3, [&](int worker) {
-        ran[static_cast<std::size_t>(worker)].fetch_add(1);
-        EXPECT_FALSE(pthread_equal(pthread_self(), heldthread));
-        forpieces(team, 3, 3, 1, [&](std::size_t, std::size_t, int inner) { EXPECT_EQ(inner, worker); });
-      });
-      forpieces(team, 3, 1000, 7, [&](std::size_t b, std::size_t e, int) {
-        items[static_cast<std::size_t>(job)].fetch_add(static_cast<int>(e - b));
-      });
-      // The held thread was woken by the first job; wait until it is held.
-      while (job == 0 && !held.holding.load()) std::this_thread::yield();
+      const auto& ran = parts[static_cast<std::size_t>(job)];
+      for (int w = 0; w < 3; ++w) EXPECT_EQ(ran[static_cast<std::size_t>(w)].load(), w < size ? 1 : 0) << "job " << job;
+      EXPECT_EQ(items[static_cast<std::size_t>(job)].load(), 1000) << "job " << job;
     }
-    EXPECT_FALSE(held.released.exchange(true)) << "the jobs waited for the held worker";
-    // Once let go, the late thread takes part again.
-    for (int job = 0; job < 20; ++job) {
-      std::atomic<int> ran{0};
-      onworkers(team, 3, [&](int) { ran.fetch_add(1); });
-      EXPECT_EQ(ran.load(), 3);
-    }
-  }  // the team's end joins its threads: the late one is done too
-  for (int job = 0; job < jobs; ++job) {
-    for (const auto& n : parts[static_cast<std::size_t>(job)]) EXPECT_EQ(n.load(), 1) << "job " << job;
-    EXPECT_EQ(items[static_cast<std::size_t>(job)].load(), 1000) << "job " << job;
   }
 }
 

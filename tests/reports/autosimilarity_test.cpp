@@ -1,16 +1,22 @@
 // The auto-similarity analyses on tables of individuals filled directly: the whole report
 // file and run-log tables of the seven-individual pedigree, the genomic weight threshold,
 // 64-bit sums, base-population counts 0 and 1, and the matrices of random tables against
-// a plain computation of them.
+// a plain computation of them, also when the pass is split among workers and one of them is
+// held inside a part.
 #include "reports/autosimilarity.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -470,6 +476,69 @@ TEST(AutoSimilarity, SplitsByBasePopulationGiveTheSumsOfOneWalk) {
       }
     }
   }
+}
+
+// A worker held inside a part's block (as the system may keep it off its processor) holds up
+// no other part: they get every block meanwhile. Let go while another part is still held at
+// its last block, the first goes on reading the rows themselves (their checked blocks have
+// gone) and is split among the workers; the sums are those of one walk to the last bit.
+TEST(AutoSimilarity, AWorkerHeldInAPartHoldsUpOnlyThatPart) {
+  constexpr int npop = 12, nefftr = 2, nindiv = 120000;  // 15 blocks of individuals
+  std::mt19937 rng(4711);
+  std::vector<tvxtest::indiv> list = randomindividuals(rng, nindiv, npop, nefftr, 8);
+  for (std::size_t k = 0; k < list.size(); k += 5)
+    if (!list[k].q.empty()) list[k].q.back().frac = std::ldexp(list[k].q.back().frac, -45);
+  const typeindividuals ind = tvxtest::makeindividuals(list, npop, nefftr);
+  const typeautosimpass oneway = sumautosimpass(ind, nindiv, nefftr, npop, 0, 2 * nefftr);
+  const std::vector<poprange> ranges = autosimranges(ind, nindiv, npop, 3);
+  ASSERT_EQ(ranges.size(), 3u);
+  struct watch {
+    std::mutex lock;
+    std::vector<std::int64_t> last = std::vector<std::int64_t>(64, -1);  // per part: the last block begun
+    std::atomic<bool> held0{false}, held2{false};
+    // Waits, ten seconds at most, until done holds of last.
+    void waitfor(const std::function<bool(const std::vector<std::int64_t>&)>& done) {
+      for (int ms = 0; ms < 10000; ++ms) {
+        {
+          const std::lock_guard<std::mutex> hold(lock);
+          if (done(last)) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  } seen;
+  const walkhook hook{[](void* context, int part, std::int64_t block) {
+                        watch& w = *static_cast<watch*>(context);
+                        {
+                          const std::lock_guard<std::mutex> hold(w.lock);
+                          w.last.at(static_cast<std::size_t>(part)) = block;
+                        }
+                        // Part 0 is held at block 3 until the others have begun their last
+                        // block, and part 2 at its last until part 0 has gone on to block 8.
+                        if (part == 0 && block == 3 && !w.held0.exchange(true))
+                          w.waitfor([](const std::vector<std::int64_t>& l) { return l[1] == 14 && l[2] == 14; });
+                        if (part == 2 && block == 14 && !w.held2.exchange(true))
+                          w.waitfor([](const std::vector<std::int64_t>& l) { return l[0] >= 8; });
+                      },
+                      &seen};
+  workteam team;
+  startteam(team, 3);
+  const auto start = std::chrono::steady_clock::now();
+  const typeautosimpass pass = sumautosimpass(ind, nindiv, nefftr, npop, 0, 2 * nefftr, ranges, &team, hook);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the other parts waited";
+  EXPECT_TRUE(seen.held0.load() && seen.held2.load());
+  EXPECT_NE(std::find_if(seen.last.begin() + 3, seen.last.end(), [](std::int64_t b) { return b >= 0; }),
+            seen.last.end())
+      << "no part was split off";
+  const auto bits = [](const typeautosimpass& s, int a) {
+    std::vector<std::uint64_t> out;
+    for (double d : passpairsums(s, a)) out.push_back(std::bit_cast<std::uint64_t>(d));
+    return out;
+  };
+  for (int a = 0; a <= 2 * nefftr; ++a) EXPECT_EQ(bits(pass, a), bits(oneway, a)) << "analysis " << a;
+  EXPECT_EQ(pass.sumgenomicbase.values, oneway.sumgenomicbase.values);
+  EXPECT_EQ(pass.sumall.values, oneway.sumall.values);
+  EXPECT_EQ(pass.sumgenotyped.values, oneway.sumgenotyped.values);
 }
 
 // The ranges cover the base populations in order, each at least one, as many as asked for

@@ -156,29 +156,36 @@ TEST(EquivalentNumbers, BrokenTableOfIndividualsIsAnInternalError) {
   }
 }
 
+// 200 random individuals of npop base populations and nefftr effect-trait codes, with
+// genomic contributions at and around the threshold.
+std::vector<indiv> randomindividuals(std::mt19937& rng, int npop, int nefftr, float threshold) {
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  std::vector<indiv> list(200);
+  for (indiv& x : list) {
+    // Deep generations reach gradual underflow of the factor and beyond; base population
+    // 1 has only such terms, so that a term rounded otherwise shows in its sums.
+    x.generation = pick(4) == 0 ? 120 + pick(80) : pick(30);
+    for (int p = 1; p <= npop; ++p)
+      if ((p == 1) == (x.generation >= 120) && pick(3) == 0)
+        x.q.push_back({p, pick(3) == 0 ? std::ldexp(1.0f, -pick(20)) : unit(rng)});
+    const float contributions[] = {0.0f, threshold, std::nextafter(threshold, 0.0f), unit(rng)};
+    x.genomicbase = contributions[pick(4)];
+    x.genotyped = pick(2);
+    for (int c = 0; c < nefftr; ++c) x.flags.push_back(pick(2));
+  }
+  return list;
+}
+
 // Every sum of random tables equals, to the last bit, the plain computation: analysis by
 // analysis and base population by base population, the 32-bit terms (w * q) * f of the
 // admitted individuals added in individual order to a 64-bit sum, zero terms included.
 TEST(EquivalentNumbers, SumsEqualThePlainComputation) {
   const float threshold = 1.0e-8f;
   std::mt19937 rng(7);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
   for (int nefftr : {0, 1, 2, 3, 4, 5}) {
-    const int npop = 2 + pick(11);
-    std::vector<indiv> list(200);
-    for (indiv& x : list) {
-      // Deep generations reach gradual underflow of the factor and beyond; base population
-      // 1 has only such terms, so that a term rounded otherwise shows in its sums.
-      x.generation = pick(4) == 0 ? 120 + pick(80) : pick(30);
-      for (int p = 1; p <= npop; ++p)
-        if ((p == 1) == (x.generation >= 120) && pick(3) == 0)
-          x.q.push_back({p, pick(3) == 0 ? std::ldexp(1.0f, -pick(20)) : unit(rng)});
-      const float contributions[] = {0.0f, threshold, std::nextafter(threshold, 0.0f), unit(rng)};
-      x.genomicbase = contributions[pick(4)];
-      x.genotyped = pick(2);
-      for (int c = 0; c < nefftr; ++c) x.flags.push_back(pick(2));
-    }
+    const int npop = 2 + std::uniform_int_distribution<int>(0, 10)(rng);
+    const std::vector<indiv> list = randomindividuals(rng, npop, nefftr, threshold);
     const typeindividuals ind = tvxtest::makeindividuals(list, npop, nefftr);
     const std::vector<float> sums = sumequivalentnumbers(ind, 200, nefftr, npop);
     ASSERT_EQ(sums.size(), static_cast<std::size_t>((1 + 2 * nefftr) * npop));
@@ -206,6 +213,37 @@ TEST(EquivalentNumbers, SumsEqualThePlainComputation) {
             << got << " against " << want;
       }
     }
+  }
+}
+
+// A part of the sums split in the middle of a walk, and one half split again later, goes on
+// with its halves as one part: the sums of every base population are those of one walk.
+TEST(EquivalentNumbers, APartSplitDuringTheWalkSumsAsOnePart) {
+  std::mt19937 rng(11);
+  constexpr int npop = 9;
+  for (int nefftr : {0, 2, 3}) {
+    SCOPED_TRACE(std::to_string(nefftr) + " effect-trait codes");
+    const std::vector<indiv> list = randomindividuals(rng, npop, nefftr, 1.0e-8f);
+    const typeindividuals ind = tvxtest::makeindividuals(list, npop, nefftr);
+    std::vector<equivalentpart> parts(3);
+    startequivalentpart(parts[0], npop, nefftr, 1, npop);
+    for (std::int32_t i = 1; i <= 200; ++i) {
+      if (i == 80) splitequivalentpart(parts[0], parts[1], 4);  // 1..3 and 4..9
+      if (i == 150) splitequivalentpart(parts[1], parts[2], 7);  // 4..6 and 7..9
+      const qrowview row = qrow(ind, i);
+      for (equivalentpart& part : parts) {
+        if (part.npop == 0) continue;  // not made yet
+        std::size_t begin = 0, end = 0;
+        while (begin < row.size() && row.pop(begin) < part.lo) ++begin;
+        for (end = begin; end < row.size() && row.pop(end) <= part.hi;) ++end;
+        if (begin < end) addequivalentterms(part, ind, i, row, begin, end);
+      }
+    }
+    std::vector<float> sums((1 + 2 * static_cast<std::size_t>(nefftr)) * npop);
+    for (const equivalentpart& part : parts) putequivalentpart(part, sums);
+    const std::vector<float> whole = sumequivalentnumbers(ind, 200, nefftr, npop);
+    for (std::size_t k = 0; k < whole.size(); ++k)
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(sums[k]), std::bit_cast<std::uint32_t>(whole[k])) << "sum " << k;
   }
 }
 

@@ -1,6 +1,7 @@
 // Signals a run gets from outside. A standard output whose reader has gone (`| head -c 1`)
-// does not end the run: it writes every file as usual. SIGTERM, SIGINT and SIGHUP while a
-// report is being written end the run by that signal and leave no temporary report file.
+// does not end the run: it writes every file as usual. SIGTERM, SIGINT, SIGHUP and SIGXCPU
+// while a report is being written end the run by that signal and leave no temporary report
+// file; so does the processor time of a soft limit running out.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -70,6 +71,13 @@ signalled signalwhilereporting(const std::string& dir, int signal) {
   std::vector<char*> envp = {threads.data(), nullptr};
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // The run starts with the signals at their default actions and let through, as from an
+    // interactive shell, also when the tests were started with some ignored or blocked (by
+    // nohup, or as a background job); the program keeps an ignore it inherits.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int reset : {SIGTERM, SIGINT, SIGHUP, SIGXCPU}) ::signal(reset, SIG_DFL);
     if (::chdir(dir.c_str()) != 0) std::_Exit(122);
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
@@ -112,7 +120,7 @@ TEST(Signals, AnEndAskedForWhileAReportIsWrittenLeavesNoTemporaryFile) {
   const tvxtest::runresult made = tvxtest::runexecutable(
       TVX_GENERATOR, {"--out", dir, "--individuals", "200000", "--basepops", "300", "--seed", "4"}, "");
   ASSERT_EQ(made.status, 0) << made.err;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGXCPU}) {
     SCOPED_TRACE(strsignal(signal));
     // The run is caught within a report nearly always; a few tries make sure of it.
     signalled got;
@@ -123,6 +131,23 @@ TEST(Signals, AnEndAskedForWhileAReportIsWrittenLeavesNoTemporaryFile) {
     const std::string report = got.report.substr(0, got.report.size() - 4);
     EXPECT_FALSE(tvxtest::fileexists(dir + "/" + report)) << report;
   }
+}
+
+// A run under a soft limit of one second of processor time that needs several (its
+// auto-similarity report of 3,000 base populations alone takes two on a fast machine, ten on
+// a slow one) ends by SIGXCPU when the second is used, wherever it then is, and leaves no
+// temporary report file.
+TEST(Signals, TheProcessorTimeOfASoftLimitEndsTheRunAsSigtermDoes) {
+  const std::string dir = tvxtest::scratchdir("cpulimit");
+  const tvxtest::runresult made = tvxtest::runexecutable(
+      TVX_GENERATOR, {"--out", dir, "--individuals", "500000", "--basepops", "3000", "--breeds", "30", "--seed", "4"},
+      "");
+  ASSERT_EQ(made.status, 0) << made.err;
+  tvxtest::runoptions options;
+  options.cpulimit = 1;
+  const tvxtest::runresult r = tvxtest::runprogramwith({"tvx.inp"}, dir, options);
+  EXPECT_EQ(r.status, 128 + SIGXCPU) << r.err;
+  EXPECT_EQ(temporaryfiles(dir), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ tvxtest::runoutputs runvariantof(const std::string& inputs, const runvariant& va
   tvxtest::runoptions options;
   options.environment = variant.environment;
   options.addresslimit = variant.addresslimit;
-  const tvxtest::busymachine busy(variant.busy, variant.busynice);
+  const tvxtest::busymachine busy(variant.busy, {variant.busynice});
   tvxtest::runoutputs o = tvxtest::runandcollect({"tvx.inp"}, dir, given, options);
   fs::remove_all(dir);
   return o;

@@ -5,10 +5,14 @@
 // runs as it runs on one thread, every output byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/threadplan.h"
+#include "platform/workteam.h"
 #include "support/run.h"
 
 namespace {
@@ -24,6 +28,9 @@ struct settingscase {
 };
 
 TEST(ThreadSettings, RunsAsOnOneThreadWhateverTheEnvironmentGives) {
+  // A run asked for more threads than it starts has the most the program starts, or fewer
+  // under an address-space limit that this process (and so the run) may have been given.
+  const std::string most = std::to_string(std::min<std::size_t>(tvx::mostthreads, tvx::threadsthelimitallows()));
   const std::vector<settingscase> cases = {
       {"empty", {"OMP_NUM_THREADS="}, -1, ""},
       {"zero", {"OMP_NUM_THREADS=0"}, -1, ""},
@@ -35,9 +42,9 @@ TEST(ThreadSettings, RunsAsOnOneThreadWhateverTheEnvironmentGives) {
       {"passive waiting, dynamic", {"OMP_WAIT_POLICY=passive", "OMP_DYNAMIC=true"}, -1, ""},
       {"dynamic off", {"OMP_DYNAMIC=false", "OMP_NUM_THREADS"}, -1, ""},
       {"far more than any machine", {"OMP_NUM_THREADS=2147483647"}, -1,
-       "  Running with 256 threads (OMP_NUM_THREADS asks for 2147483647)"},
+       "  Running with " + most + " threads (OMP_NUM_THREADS asks for 2147483647)"},
       {"beyond any 64-bit number, told as written", {"OMP_NUM_THREADS=099999999999999999999,2"}, -1,
-       "  Running with 256 threads (OMP_NUM_THREADS asks for 99999999999999999999)"},
+       "  Running with " + most + " threads (OMP_NUM_THREADS asks for 99999999999999999999)"},
       {"eight under a 32 MB address limit", {"OMP_NUM_THREADS=8"}, 32 << 20, "  Running with ..."},
       {"the default under a 32 MB address limit", {"OMP_NUM_THREADS"}, 32 << 20, ""},
   };

@@ -1,6 +1,7 @@
 // Busy processes; see busy.h.
 #include "support/busy.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -9,23 +10,52 @@
 
 namespace tvxtest {
 
-busymachine::busymachine(int count, int nice) {
+namespace {
+
+// Makes the calling process, a new child, one that keeps a processor busy as load says, until
+// it is killed (or its parent ends).
+[[noreturn]] void spin(const busyload& load) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (load.nice != 0) ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + load.nice);
+  if (load.idle) {
+    const sched_param none{};
+    ::sched_setscheduler(0, SCHED_IDLE, &none);
+  }
+  volatile unsigned long spinning = 0;
+  for (;;) spinning = spinning + 1;
+}
+
+}  // namespace
+
+busymachine::busymachine(int count, busyload load) {
+  if (count <= 0) return;
+  if (load.session) {
+    // A leader in a new session starts them all and waits; they end with it.
+    const pid_t leader = ::fork();
+    if (leader < 0) return;
+    if (leader == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::setsid();
+      for (int i = 0; i < count; ++i)
+        if (::fork() == 0) spin(load);
+      for (;;) ::pause();
+    }
+    processes.push_back(leader);
+    started = count;
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     const pid_t pid = ::fork();
     if (pid < 0) break;
-    if (pid == 0) {
-      // Ends with the test process, should the test end without ending it.
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (nice != 0) ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + nice);
-      volatile unsigned long spin = 0;
-      for (;;) spin = spin + 1;
-    }
+    if (pid == 0) spin(load);
     processes.push_back(pid);
+    ++started;
   }
 }
 
 busymachine::~busymachine() {
-  for (pid_t p : processes) ::kill(p, SIGKILL);
+  // A session's leader leads the process group of its busy processes too.
+  for (pid_t p : processes) ::kill(::getpgid(p) == p ? -p : p, SIGKILL);
   for (pid_t p : processes) ::waitpid(p, nullptr, 0);
 }
 

@@ -49,10 +49,11 @@ runresult reap(pid_t pid) {
   return r;
 }
 
-// Sets the soft and hard limit of resource to bytes (unless it is -1).
-void limit(int resource, long long bytes) {
-  if (bytes < 0) return;
-  struct rlimit l {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+// Sets the soft limit of resource to amount and the hard one to amount + above (unless amount
+// is -1).
+void limit(int resource, long long amount, long long above = 0) {
+  if (amount < 0) return;
+  struct rlimit l {static_cast<rlim_t>(amount), static_cast<rlim_t>(amount + above)};
   if (::setrlimit(resource, &l) != 0) std::_Exit(124);
 }
 
@@ -173,6 +174,8 @@ runresult runexecutable(const std::string& program, const std::vector<std::strin
     limit(RLIMIT_FSIZE, options.filesizelimit);
     limit(RLIMIT_AS, options.addresslimit);
     limit(RLIMIT_STACK, options.stacklimit);
+    limit(RLIMIT_CPU, options.cpulimit, 60);
+    if (options.cpulimit >= 0) limit(RLIMIT_CORE, 0);
     if (!options.filesizesignal) std::signal(SIGXFSZ, SIG_IGN);
     ::execve(path.c_str(), argv.data(), envp.data());
     std::_Exit(123);

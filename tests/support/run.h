@@ -47,6 +47,8 @@ struct runoptions {
   bool filesizesignal = true;      // false: it starts with the signal of a write beyond that size ignored
   long long addresslimit = -1;     // largest address space in bytes; -1 no limit
   long long stacklimit = -1;       // largest stack (of its first thread) in bytes; -1 no limit
+  long long cpulimit = -1;         // soft limit of its processor time in seconds (the hard one a
+                                   // minute above it; no core file); -1 no limit
   bool brokenpipe = false;         // standard output is a pipe that nothing reads any more
   // Changes to the environment it inherits: "NAME=value" sets NAME, a bare "NAME" removes it.
   std::vector<std::string> environment;

@@ -1,0 +1,21 @@
+// The system's small text files that tell about the machine and its tasks (below proc/ and
+// sys/), read below a root folder: "/" for the machine itself, a made-up tree in the tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tvx {
+
+// The path of rel below the folder root.
+std::string underroot(const std::string& root, std::string_view rel);
+
+// The whole of a small file; empty when it cannot be read (also when its process ends while
+// it is read).
+std::string filetext(const std::string& path);
+
+// The value of the line "name:<tab>value" of a status file's text (proc/<pid>/status),
+// without the blanks around it; empty when the text has no such line.
+std::string_view statusvalue(std::string_view status, std::string_view name);
+
+}  // namespace tvx
