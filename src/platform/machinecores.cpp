@@ -96,26 +96,11 @@ int cgroupprocessors(const std::string& root) {
   const std::string groups = filetext(underroot(root, "proc/self/cgroup"));
   const std::string mount = underroot(root, "sys/fs/cgroup");
   int least = 0;
-  std::size_t at = 0;
-  while (at < groups.size()) {
-    const std::size_t end = std::min(groups.find('\n', at), groups.size());
-    const std::string_view line(groups.data() + at, end - at);
-    at = end + 1;
-    const std::size_t first = line.find(':');
-    const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
-    if (second == std::string_view::npos) continue;
-    const std::string_view controllers = line.substr(first + 1, second - first - 1);
-    const std::string path(line.substr(second + 1));
-    if (controllers.empty()) {
-      least = leastquota(least, groupquota(mount, path, "cpu.max", ""));
-    } else {
-      for (std::size_t c = 0; c <= controllers.size();) {
-        const std::size_t comma = std::min(controllers.find(',', c), controllers.size());
-        if (controllers.substr(c, comma - c) == "cpu")
-          least = leastquota(least, groupquota(mount + "/cpu", path, "cpu.cfs_quota_us", "cpu.cfs_period_us"));
-        c = comma + 1;
-      }
-    }
+  for (const cgroupline& line : cgrouplines(groups)) {
+    if (line.controllers.empty())
+      least = leastquota(least, groupquota(mount, std::string(line.path), "cpu.max", ""));
+    else if (namescpu(line.controllers))
+      least = leastquota(least, groupquota(mount + "/cpu", std::string(line.path), "cpu.cfs_quota_us", "cpu.cfs_period_us"));
   }
   return least;
 }

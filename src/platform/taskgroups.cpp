@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/procfiles.h"
 #include "platform/textfmt.h"
 
@@ -34,10 +36,8 @@ std::string v2cpugroup(const std::string& mount, std::string path) {
 
 }  // namespace
 
-std::string cpugroup(std::string_view cgroup, const std::string& cgroupmount) {
-  // Each line is "hierarchy-ID:controllers:path"; cgroup v2's has no controllers.
-  std::string v2path;
-  bool v2 = false;
+std::vector<cgroupline> cgrouplines(std::string_view cgroup) {
+  std::vector<cgroupline> lines;
   for (std::size_t at = 0; at < cgroup.size();) {
     const std::size_t end = std::min(cgroup.find('\n', at), cgroup.size());
     const std::string_view line = cgroup.substr(at, end - at);
@@ -45,12 +45,21 @@ std::string cpugroup(std::string_view cgroup, const std::string& cgroupmount) {
     const std::size_t first = line.find(':');
     const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
     if (second == std::string_view::npos) continue;
-    const std::string_view controllers = line.substr(first + 1, second - first - 1);
-    const std::string_view path = line.substr(second + 1);
-    if (listholds(controllers, ',', "cpu")) return "v1:" + std::string(path);
-    if (controllers.empty()) {
+    lines.push_back({line.substr(first + 1, second - first - 1), line.substr(second + 1)});
+  }
+  return lines;
+}
+
+bool namescpu(std::string_view controllers) { return listholds(controllers, ',', "cpu"); }
+
+std::string cpugroup(std::string_view cgroup, const std::string& cgroupmount) {
+  std::string v2path;
+  bool v2 = false;
+  for (const cgroupline& line : cgrouplines(cgroup)) {
+    if (namescpu(line.controllers)) return "v1:" + std::string(line.path);
+    if (line.controllers.empty()) {
       v2 = true;
-      v2path = path;
+      v2path = line.path;
     }
   }
   if (!v2) return {};

@@ -13,8 +13,23 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tvx {
+
+// A line of a proc/<pid>/cgroup file, "hierarchy-ID:controllers:path": the controllers
+// separated by commas (none on cgroup v2's line) and the group's path.
+struct cgroupline {
+  std::string_view controllers;
+  std::string_view path;
+};
+
+// The lines of the text of a proc/<pid>/cgroup file, in order; lines of another form are
+// left out.
+std::vector<cgroupline> cgrouplines(std::string_view cgroup);
+
+// True when a line's controllers name the cpu controller (cgroup v1).
+bool namescpu(std::string_view controllers);
 
 // The cpu control group of a process from the text of its proc/<pid>/cgroup file, with the
 // mount of the control groups at cgroupmount (sys/fs/cgroup below the root): "v1:<path>" for
