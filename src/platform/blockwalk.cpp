@@ -144,6 +144,7 @@ bool claimcheck(blockwalk& w, const blockwork& work, std::int64_t c, std::int32_
 partlook lookatparts(const blockwalk& w) {
   partlook look;
   look.behind = look.lowest = look.free = w.nblocks;
+  std::int64_t bestblock = w.nblocks;
   const int n = partsmade(w);
   for (int r = 0; r < n; ++r) {
     const walkpart& p = w.parts[r];
@@ -153,21 +154,15 @@ partlook lookatparts(const blockwalk& w) {
     ++look.notdone;
     look.lowest = std::min(look.lowest, next);
     if (!p.leftbehind.load(std::memory_order_relaxed)) look.behind = std::min(look.behind, next);
-  }
-  // Once the parts waited for are done, the checks serve those left behind.
-  if (look.behind == w.nblocks) look.behind = look.lowest;
-  std::int64_t bestblock = w.nblocks;
-  for (int r = 0; r < n; ++r) {
-    const walkpart& p = w.parts[r];
-    if (!p.exists.load(std::memory_order_acquire) || p.held.load(std::memory_order_relaxed)) continue;
-    const std::int64_t next = p.nextblock.load(std::memory_order_acquire);
-    if (next >= w.nblocks) continue;
+    if (p.held.load(std::memory_order_relaxed)) continue;
     look.free = std::min(look.free, next);
     if (next < bestblock && w.blocks[next].load(std::memory_order_acquire) >= 0) {
       look.best = r;
       bestblock = next;
     }
   }
+  // Once the parts waited for are done, the checks serve those left behind.
+  if (look.behind == w.nblocks) look.behind = look.lowest;
   return look;
 }
 
@@ -187,7 +182,8 @@ std::int64_t retiredfrom(const blockwalk& w, std::int64_t first) {
 // the parts without running away from them).
 std::pair<std::int64_t, std::int32_t> nexttocheck(const blockwalk& w, const partlook& look) {
   if (const std::int64_t b = retiredfrom(w, look.free); b >= 0) return {b, retired};
-  if (const std::int64_t b = retiredfrom(w, look.behind); b >= 0) return {b, retired};
+  if (look.behind != look.free)
+    if (const std::int64_t b = retiredfrom(w, look.behind); b >= 0) return {b, retired};
   const std::int64_t c = w.nextcheck.load(std::memory_order_acquire);
   if (c < w.nblocks && c < look.behind + w.ahead && (look.best < 0 || c <= look.behind + 1)) return {c, unclaimed};
   return {-1, unclaimed};

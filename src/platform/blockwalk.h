@@ -1,7 +1,8 @@
 // A walk of parts over blocks that the threads of a team share: each part takes blocks
 // 0..nblocks-1 in order (a part's sums take their terms in that order), one block at a time
-// and one thread at a time; each block is checked once, into one of a set of buffers, before
-// a part takes it from there; and the parts take about the same blocks at the same time, so
+// and one thread at a time; each block is checked, into one of a set of buffers, before a
+// part takes it from there (once, but again for a part left behind after its buffer was used
+// again); and the parts take about the same blocks at the same time, so
 // that a block's data comes from memory once for all of them. The caller says what checking,
 // summing and splitting are (blockwork); the walk says which thread does what, and when.
 //

@@ -170,18 +170,6 @@ struct taskcount {
   int files = 0;    // files read
 };
 
-// Reads the stat file at path into text (kept for the next file); false when it cannot be read.
-bool readstatfile(const std::string& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  text.resize(1024);  // a stat line is some 300 characters; its name is cut at 64
-  const ssize_t n = ::read(fd, text.data(), text.size());
-  ::close(fd);
-  if (n <= 0) return false;
-  text.resize(static_cast<std::size_t>(n));
-  return true;
-}
-
 // True when name is a folder of proc/ that stands for a process or a task: digits only.
 bool isid(const char* name) {
   if (*name == '\0') return false;
@@ -235,7 +223,7 @@ taskcount scantasks(const std::string& proc, const scanfor& f) {
     const std::string process = proc + "/" + p->d_name;
     ++c.files;
     taskstate leader;
-    if (!readstatfile(process + "/stat", text) || !readtaskstat(text, leader)) continue;
+    if (!readsmallfile(process + "/stat", text) || !readtaskstat(text, leader)) continue;
     std::optional<std::string> group;
     if (leader.threads <= 1) {
       counttask(text, process, process, group, f, c);
@@ -248,7 +236,7 @@ taskcount scantasks(const std::string& proc, const scanfor& f) {
       if (!isid(t->d_name)) continue;
       ++c.files;
       const std::string task = process + "/task/" + t->d_name;
-      if (readstatfile(task + "/stat", text)) counttask(text, task, process, group, f, c);
+      if (readsmallfile(task + "/stat", text)) counttask(text, task, process, group, f, c);
     }
     ::closedir(tasks);
   }
@@ -261,7 +249,7 @@ taskcount scantasks(const std::string& proc, const scanfor& f) {
 taskstate ownstate(const std::string& root) {
   taskstate self;
   std::string text;
-  if (readstatfile(underroot(root, "proc/self/stat"), text) && readtaskstat(text, self)) return self;
+  if (readsmallfile(underroot(root, "proc/self/stat"), text) && readtaskstat(text, self)) return self;
   self.pid = ::getpid();
   errno = 0;
   const int nice = ::getpriority(PRIO_PROCESS, 0);

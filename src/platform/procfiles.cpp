@@ -14,12 +14,12 @@ std::string underroot(const std::string& root, std::string_view rel) {
   return root.empty() || root.back() == '/' ? root + std::string(rel) : root + "/" + std::string(rel);
 }
 
-std::string filetext(const std::string& path) {
+bool readsmallfile(const std::string& path, std::string& text) {
   // Read with the system's calls: a file of a process that ends while it is read fails with
   // an error (ESRCH), which the C++ library's file streams raise as an exception.
+  text.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
+  if (fd < 0) return false;
   char chunk[4096];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -29,6 +29,12 @@ std::string filetext(const std::string& path) {
     text.append(chunk, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  return !text.empty();
+}
+
+std::string filetext(const std::string& path) {
+  std::string text;
+  readsmallfile(path, text);
   return text;
 }
 

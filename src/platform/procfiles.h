@@ -10,8 +10,12 @@ namespace tvx {
 // The path of rel below the folder root.
 std::string underroot(const std::string& root, std::string_view rel);
 
-// The whole of a small file; empty when it cannot be read (also when its process ends while
-// it is read).
+// Reads the whole of a small file into text (whose memory is kept for the next file); false,
+// with text empty, when it cannot be read (also when its process ends while it is read) or is
+// empty.
+bool readsmallfile(const std::string& path, std::string& text);
+
+// The whole of a small file; empty when it cannot be read (see readsmallfile).
 std::string filetext(const std::string& path);
 
 // The value of the line "name:<tab>value" of a status file's text (proc/<pid>/status),

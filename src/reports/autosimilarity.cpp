@@ -200,8 +200,8 @@ bool flagsvalid(const typeindividuals& ind, std::int64_t i, std::int32_t first, 
 
 // Individuals of a block of the walk (log2), and blocks checked at most ahead of the part
 // furthest behind (two per worker, up to blocksahead). The parts walk the individuals block
-// by block (platform/blockwalk.h). Each block is checked once before any part sums it, by one
-// worker: its rows' order, the presence flags the walk reads, and where each part's entries
+// by block (platform/blockwalk.h). Each block is checked before any part sums it, by one worker
+// (again for a part left behind once its buffer has been used again): its rows' order, the presence flags the walk reads, and where each part's entries
 // begin in each row (the block's cuts). The parts' blocks are handed to the workers so that
 // the parts sum about the same block at the same time, and a block's rows, read by every
 // part, come from memory once.

@@ -58,12 +58,12 @@ struct fakework {
     w.sum = [](void* c, int r, std::int64_t b, int k) {
       fakework& f = *static_cast<fakework*>(c);
       if (f.onsum) f.onsum(r, b);
-      if (k >= 0 && f.buffer[static_cast<std::size_t>(k)].load() != b) f.badbuffer.fetch_add(1);
+      if (f.buffer[static_cast<std::size_t>(k)].load() != b) f.badbuffer.fetch_add(1);
       if (f.checks[static_cast<std::size_t>(b)].load() == 0) f.unchecked.fetch_add(1);
       const auto [first, end] = f.range[static_cast<std::size_t>(r)];
       for (int col = first; col < end; ++col) f.added[static_cast<std::size_t>(col)].push_back(b);
       std::this_thread::yield();  // a buffer taken for another block meanwhile would show below
-      if (k >= 0 && f.buffer[static_cast<std::size_t>(k)].load() != b) f.badbuffer.fetch_add(1);
+      if (f.buffer[static_cast<std::size_t>(k)].load() != b) f.badbuffer.fetch_add(1);
     };
     w.split = [](void* c, int r, int n) {
       fakework& f = *static_cast<fakework*>(c);

@@ -480,8 +480,8 @@ TEST(AutoSimilarity, SplitsByBasePopulationGiveTheSumsOfOneWalk) {
 
 // A worker held inside a part's block (as the system may keep it off its processor) holds up
 // no other part: they get every block meanwhile. Let go while another part is still held at
-// its last block, the first goes on reading the rows themselves (their checked blocks have
-// gone) and is split among the workers; the sums are those of one walk to the last bit.
+// its last block, the first goes on with its blocks checked again for it (their first
+// checks have gone) and is split among the workers; the sums are those of one walk to the last bit.
 TEST(AutoSimilarity, AWorkerHeldInAPartHoldsUpOnlyThatPart) {
   constexpr int npop = 12, nefftr = 2, nindiv = 120000;  // 15 blocks of individuals
   std::mt19937 rng(4711);

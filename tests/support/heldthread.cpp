@@ -7,11 +7,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/procfiles.h"
 
 namespace tvxtest {
 
@@ -33,8 +33,7 @@ std::string taskdir(pid_t pid, pid_t tid) { return "/proc/" + std::to_string(pid
 
 // True when thread tid of pid is running or ready to run (state R of its stat line).
 bool running(pid_t pid, pid_t tid) {
-  std::ifstream in(taskdir(pid, tid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = tvx::filetext(taskdir(pid, tid) + "/stat");
   const std::size_t close = text.rfind(") ");
   return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'R';
 }
@@ -42,9 +41,8 @@ bool running(pid_t pid, pid_t tid) {
 // The processor time of thread tid of pid so far, in seconds (its schedstat file, in
 // nanoseconds); -1 when it has gone.
 double cpuof(pid_t pid, pid_t tid) {
-  std::ifstream in(taskdir(pid, tid) + "/schedstat");
-  double ns = 0;
-  return in >> ns ? ns * 1e-9 : -1;
+  const std::string text = tvx::filetext(taskdir(pid, tid) + "/schedstat");
+  return text.empty() ? -1 : std::strtod(text.c_str(), nullptr) * 1e-9;
 }
 
 }  // namespace
