@@ -61,14 +61,7 @@ std::string foundline(const typeindividuals& individuals, const ancestrysearch& 
   if (found.loop.empty())
     return "No loop found: a line of descent is deeper than the passes allow, down to animal " +
            inttextshort(individuals.orig[found.deepest]);
-  std::vector<std::int32_t> ids;
-  try {
-    ids.reserve(found.loop.size());
-  } catch (const std::bad_alloc&) {
-    outofmemory("the search for an individual that is its own ancestor");
-  }
-  for (const std::int32_t code : found.loop) ids.push_back(individuals.orig[code]);
-  return loopline(ids);
+  return loopline(found.loop.size(), [&](std::size_t k) { return individuals.orig[found.loop[k]]; });
 }
 
 // Writes the own-ancestor report and the record that names a loop (or the deepest line of

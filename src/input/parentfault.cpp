@@ -13,6 +13,7 @@
 #include "platform/stops.h"
 #include "platform/textfmt.h"
 #include "records/loopline.h"
+#include "input/inreader.h"
 #include "input/pedigreefaults.h"
 
 namespace tvx {
@@ -88,7 +89,7 @@ void parentnotearlier(const pedigreescan& scan, std::int64_t irec, const pedreco
   const std::vector<std::int32_t> loop = leadsback(scan, later, static_cast<std::int32_t>(irec), idtocode);
   std::vector<namedrecord> named{{irec, rec}, {later, recordat(scan, later)}};
   findrecordlines(scan.name, named);
-  const std::string what = parent + " has its record later, " + recordname(named[1]);
+  const std::string what = parent + " has its record later, " + recordnamed(named[1].number, {named[1].line, named[1].line});
   if (loop.empty())
     brokenrecord(scan.name, named[0],
                  what + "; parents must come before their offspring: sort the file as the README shows, or use "
@@ -96,7 +97,7 @@ void parentnotearlier(const pedigreescan& scan, std::int64_t irec, const pedreco
   brokenrecord(scan.name, named[0],
                what + ", and descends from animal " + inttextshort(rec.animal) +
                    ": an animal is its own ancestor, which no sorting of the file mends",
-               loopline(loop));
+               loopline(loop.size(), [&](std::size_t k) { return loop[k]; }));
 }
 
 }  // namespace tvx

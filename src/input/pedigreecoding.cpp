@@ -29,8 +29,6 @@ namespace {
 struct coding {
   const pedigreescan& scan;             // the records, and the file's name for the messages
   pedigreetables& tables;               // what the coding fills
-  bool yostra = false;
-  std::int32_t nrec = 0;                // number of pedigree records
   std::int32_t ncoded = 0;              // individuals coded so far
   table1<std::int32_t> animalrecord;    // yostra: per ID 1..nrec, the record that has it as animal, 0 if none yet
 };
@@ -48,12 +46,12 @@ std::int32_t newcode(coding& st, std::int32_t id) {
 // population met for the first time (in default mode they are set before). Stops the run on
 // a broken pedigree.
 void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
-  const std::int32_t nrec = st.nrec;
+  const std::int32_t nrec = st.scan.nrec;
   typebasepop& basepop = st.tables.basepop;
   typeidmap& idtocode = st.tables.idtocode;
   std::int32_t parentcode[2] = {0, 0};
   std::int32_t animalcode = 0;
-  if (st.yostra) {
+  if (st.scan.yostra) {
     const std::int32_t a = rec.animal;
     if (a > nrec) stepsdiffer("animal " + inttextshort(a) + " above the number of records");
     const std::int32_t earlier = st.animalrecord[a];
@@ -107,10 +105,10 @@ void coderecord(coding& st, std::int64_t irec, const pedrecord& rec) {
 // Codes the records one after the other in file order and stops the run at the first broken
 // one. The map of animal IDs must hold no code yet.
 void codeinorder(const pedigreescan& scan, pedigreetables& tables) {
-  coding st{scan, tables, scan.yostra, scan.nrec, 0, {}};
-  if (st.yostra) {
+  coding st{scan, tables, 0, {}};
+  if (st.scan.yostra) {
     try {
-      allocate1(st.animalrecord, st.nrec, 0);
+      allocate1(st.animalrecord, st.scan.nrec, 0);
     } catch (const std::bad_alloc&) {
       outofmemory("the pedigree records");
     }
@@ -119,9 +117,9 @@ void codeinorder(const pedigreescan& scan, pedigreetables& tables) {
   for (const pedrecordrun& run : scan.runs)
     for (std::int64_t i = 0; i < run.count; ++i) coderecord(st, ++irec, run.first[i]);
   // Every record has its individual: nothing of the pedigree is left out of the run.
-  if (irec != st.nrec || st.ncoded != st.nrec)
+  if (irec != st.scan.nrec || st.ncoded != st.scan.nrec)
     stepsdiffer(inttextshort(irec) + " records and " + inttextshort(st.ncoded) + " individuals instead of " +
-                inttextshort(st.nrec));
+                inttextshort(st.scan.nrec));
 }
 
 // Default mode with a dense map of animal IDs: codes the records on several threads. The

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "input/inreader.h"
 #include "platform/channels.h"
 #include "platform/stops.h"
 #include "platform/textfmt.h"
@@ -20,10 +21,6 @@ const pedrecord& recordat(const pedigreescan& scan, std::int64_t k) {
     internalerror("pedigree record " + inttextshort(k) + " is not held");
   --run;
   return run->first[k - run->firstrecord];
-}
-
-std::string recordname(const namedrecord& r) {
-  return "record " + inttextshort(r.number) + (r.line > 0 ? " (line " + inttextshort(r.line) + ")" : "");
 }
 
 void brokenrecord(const std::string& name, const namedrecord& at, const std::string& what, const std::string& further) {
@@ -46,7 +43,7 @@ void repeatedanimal(const pedigreescan& scan, std::int64_t irec, const pedrecord
   std::vector<namedrecord> named{{irec, rec}, {earlier, recordat(scan, earlier)}};
   findrecordlines(scan.name, named);
   brokenrecord(scan.name, named[0],
-               "animal " + inttextshort(rec.animal) + " has an earlier record, " + recordname(named[1]));
+               "animal " + inttextshort(rec.animal) + " has an earlier record, " + recordnamed(named[1].number, {named[1].line, named[1].line}));
 }
 
 }  // namespace tvx

@@ -23,10 +23,6 @@ const char* parentname(int j);
 // Record k (1..scan.nrec) of the scan.
 const pedrecord& recordat(const pedigreescan& scan, std::int64_t k);
 
-// The record as a message names it in its text: "record 3 (line 3)", or "record 3" when its
-// line is not known.
-std::string recordname(const namedrecord& r);
-
 // Writes the broken-pedigree message for record at of the file name, whose line has been
 // looked up: "ERROR in pedigree file <name>, record <n> (line <l>; animal <a>, sire <s>, dam
 // <d>): <what>" ("(animal ..." when the line is not known), then further as a record of its

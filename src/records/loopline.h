@@ -3,16 +3,17 @@
 // pedigree reader when a parent's later record leads back to its offspring.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace tvx {
 
-// "Animals in a loop (pedigree IDs): 12 -> 45 -> 78 -> 12": ids holds the loop's members in
-// descent order (each a parent of the next, the last a parent of the first), and the first
-// is repeated at the end; a loop of more than 19 shows its first 20 IDs and then "...".
-// ids must not be empty.
-std::string loopline(const std::vector<std::int32_t>& ids);
+// "Animals in a loop (pedigree IDs): 12 -> 45 -> 78 -> 12": idat(k) is the pedigree ID of the
+// loop's member k of n (at least 1) in descent order (each a parent of the next, the last a
+// parent of the first), and the first is repeated at the end; a loop of more than 19 shows its
+// first 20 IDs and then "...".
+std::string loopline(std::size_t n, const std::function<std::int32_t(std::size_t)>& idat);
 
 }  // namespace tvx
