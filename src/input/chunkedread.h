@@ -107,10 +107,10 @@ void parsebody(Walk& walk, chunkpart<typename Walk::sink>& c, int worker) {
 // the first line of each chunk (or the whole chunk when its first line is shorter than a
 // record) from the state before it, and hands the walk every part in file order, with the
 // line ends of the file before the part's own count; adds the shapes of the parts' records to
-// those of the file (carryshapes: the memory of the first lines' tally).
+// those of the file.
 template <class Walk>
 void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, std::size_t n, freestate& state,
-               recordshapes& shapes, recordshapes& carryshapes, const std::string& role) {
+               recordshapes& shapes, const std::string& role) {
   using part = chunkpart<typename Walk::sink>;
   for (std::size_t j = 0; j < n; ++j) {
     part& c = parts[j];
@@ -120,14 +120,13 @@ void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, s
       continue;
     }
     // A short first line: the whole chunk; else only its first record, up to the body. The
-    // carry counts on from the state in file order, so the lines it names are the file's.
+    // carry counts on from the state in file order, so the lines it names, and the records it
+    // tallies, are the file's.
     const bool shortfirst = c.form == part::shape::shortfirst;
     walk.startcarry(static_cast<std::size_t>(c.end - c.begin));
-    clearshapes(carryshapes);
-    const char* const stop = readrecords(c.begin, c.end, walk.nvalues, state, walk.carry, carryshapes, !shortfirst);
+    const char* const stop = readrecords(c.begin, c.end, walk.nvalues, state, walk.carry, shapes, !shortfirst);
     walk.carry.finish();
     walk.absorb(walk.carry, 0);
-    addshapes(shapes, carryshapes, 0);
     if (shortfirst) continue;
     if (stop != c.bodybegin || !betweenrecords(state))
       internalerror("a record under way did not end on the first line of a chunk of the " + role);
@@ -165,7 +164,6 @@ recordshapes readchunked(inreader& r, workteam& team, const chunking& sizes, Wal
   std::vector<part> parts;
   freestate state;  // where the read in file order stands
   recordshapes shapes;
-  recordshapes carryshapes;
   std::string_view block;
   while (nextblock(r, sizes.blockbytes, block)) {
     try {
@@ -173,7 +171,7 @@ recordshapes readchunked(inreader& r, workteam& team, const chunking& sizes, Wal
       forpieces(team, team.size, n, 1, [&](std::size_t first, std::size_t end, int worker) {
         for (std::size_t j = first; j < end; ++j) parsebody(walk, parts[j], worker);
       });
-      walkblock(walk, parts, n, state, shapes, carryshapes, r.role);
+      walkblock(walk, parts, n, state, shapes, r.role);
     } catch (const std::bad_alloc&) {
       outofmemory("the " + r.role);
     }
