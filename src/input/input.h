@@ -86,7 +86,9 @@ struct pedigreetables {
 // their number before any memory is taken for them. A file that cannot be opened or read,
 // or holds a value that is no 32-bit integer, is an input/output failure; a broken record
 // stops the run with its message; base-population tables larger than the machine's memory
-// are the memory failure. The first fault in file order is the one raised.
+// are the memory failure. The first fault in file order is the one raised. The warnings of
+// the shapes of its records (scan.shapes) are the caller's to write, but a fault found once
+// the file has been read whole is raised after them.
 pedigreescan initialisebasepop(std::string_view filename, bool yostra, workteam& team,
                                const chunking& sizes = chunking{});
 
