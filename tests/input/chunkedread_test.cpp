@@ -706,9 +706,10 @@ TEST(ChunkedRead, FaultFoundOnceTheFileIsReadComesAfterItsWarnings) {
                 tvxtest::withoutblanks(warnings + (pedigree && c.yostra ? fault : "")))
           << c.what;
       EXPECT_NE(expected.find((pedigree && c.yostra ? "status 1" : "status 2\nout: ")), std::string::npos) << expected;
-      if (!(pedigree && c.yostra))
+      if (!(pedigree && c.yostra)) {
         EXPECT_NE(expected.find("\nerr: " + fault + "\nwarning file: "), std::string::npos)
             << c.what << ": " << expected;
+      }
       EXPECT_EQ(tvxtest::withoutblanks(expected.substr(expected.find("\nwarning file: ") + 15)),
                 tvxtest::withoutblanks(warnings))
           << c.what;
