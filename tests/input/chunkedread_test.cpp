@@ -567,8 +567,8 @@ TEST(ChunkedRead, ShapesOfRecordsAreToldAlikeAtEveryCut) {
   const std::string data = "data file '<dir>/data.txt'";
   const std::string geno = "genotype file '<dir>/geno.txt' (read as the plain text form: its name holds neither '_tri' "
                            "nor 'stream')";
-  const std::string notread =
-      "are not read (a decimal comma, a blank inside a value, or a column the DATAFILE section does not list)";
+  const std::string past = ", where a record needs 5; the values past a record's 5th are not read (a decimal comma, a "
+                           "blank inside a value, or a column the DATAFILE section does not list); ";
   // The first 70 records with a comment of 1 to 70 words after them, then 10 without.
   std::string commented;
   for (int k = 1; k <= 80; ++k) {
@@ -586,20 +586,17 @@ TEST(ChunkedRead, ShapesOfRecordsAreToldAlikeAtEveryCut) {
        "11 -1 -2 1990\n12 -1 -1 1990\n\n13 11 12 1991\n", ""},
       {"comma-separated data, a value split in two by a decimal comma", shapedfile::data,
        "11,0,h,1.5,2\n12,0,h,1,5,2\n13,0,h,1.5,2\n",
-       "WARNING: 1 of the 3 records of " + data + " stands on a line of 6 values, where a record needs 5; the "
-       "values past a record's 5th " + notread + "; it is record 2 (line 2)\n"},
+       "WARNING: 1 of the 3 records of " + data + " stands on a line of 6 values" + past + "it is record 2 (line 2)\n"},
       {"decimal commas in both trait columns of every line", shapedfile::data,
        "11,0,h,1,5,2,5\n12,0,h,1,0,2,0\n\n13,0,h,3,5,-99\n",
-       "WARNING: the 3 records of " + data + " stand on lines of 6 or 7 values, where a record needs 5; the values "
-       "past a record's 5th " + notread + "; the first is record 1 (line 1), on a line of 7 values\n"},
+       "WARNING: the 3 records of " + data + " stand on lines of 6 or 7 values" + past +
+           "the first is record 1 (line 1), on a line of 7 values\n"},
       {"decimal commas in one column of most lines", shapedfile::data,
        "11,0,h,1,5,2\n12,0,h,12,2\n13,0,h,3,5,2\n14,0,h,4,5,1\n",
-       "WARNING: 3 of the 4 records of " + data + " stand on lines of 6 values, where a record needs 5; the values "
-       "past a record's 5th " + notread + "; the first is record 1 (line 1)\n"},
+       "WARNING: 3 of the 4 records of " + data + " stand on lines of 6 values" + past + "the first is record 1 (line 1)\n"},
       {"spreadsheet rows: a value past the record is told, empty last fields are not", shapedfile::data,
        "11,0,h,1,1,\n12,0,h,1,1,x\n13,0,h,1,1,\n14,0,h,1,1,,\n",
-       "WARNING: 1 of the 4 records of " + data + " stands on a line of 6 values, where a record needs 5; the "
-       "values past a record's 5th " + notread + "; it is record 2 (line 2)\n"},
+       "WARNING: 1 of the 4 records of " + data + " stands on a line of 6 values" + past + "it is record 2 (line 2)\n"},
       {"rows whose last value is empty, with a blank after it, and a row with an empty last field", shapedfile::data,
        "0,0,h,1,,\n0,0,h,1,, \n0,0,h,1,1,\n", ""},
       {"exactly the declared columns, with blanks and tabs after them", shapedfile::data,
@@ -610,14 +607,12 @@ TEST(ChunkedRead, ShapesOfRecordsAreToldAlikeAtEveryCut) {
        "values; they are read whole; the first is record 2 (lines 2-3)\n"},
       {"a value past the record on one line, and a wrapped record", shapedfile::data,
        "11 0 h 1 1\n12 0 h 1 1 7\n13 0\nh 1 1\n",
-       "WARNING: 1 of the 3 records of " + data + " stands on a line of 6 values, where a record needs 5; the "
-       "values past a record's 5th " + notread + "; it is record 2 (line 2)\n"
+       "WARNING: 1 of the 3 records of " + data + " stands on a line of 6 values" + past + "it is record 2 (line 2)\n"
        "WARNING: 1 of the 3 records of " + data + " is wrapped over more than one line, where a record needs 5 "
        "values; it is read whole; the first is record 3 (lines 3-4)\n"},
       {"comments of 1 to 70 words on the first lines", shapedfile::data, commented,
-       "WARNING: 70 of the 80 records of " + data + " stand on lines of other numbers of values, where a record "
-       "needs 5; the values past a record's 5th " + notread + "; the first is record 1 (line 1), on a line of 6 "
-       "values\n"},
+       "WARNING: 70 of the 80 records of " + data + " stand on lines of other numbers of values" + past +
+           "the first is record 1 (line 1), on a line of 6 values\n"},
       {"a counted genotype file read as a plain list", shapedfile::genotypes, "3 0\n11\n12\n\n13\n",
        "WARNING: 1 of the 4 records of " + geno + " stands on a line of 2 values, where the others' lines hold 1 and "
        "a record needs 1; the values past a record's last are not read; the first is record 1 (line 1)\n"},

@@ -95,24 +95,21 @@ TEST(RecordShapes, DataFileIsToldOfValuesPastARecord) {
     std::vector<std::pair<lineform, std::int64_t>> runs;  // records on lines of a form, one a line
     std::string warning;                                  // empty: none
   };
-  const std::string why =
-      "are not read (a decimal comma, a blank inside a value, or a column the DATAFILE section does not list)";
+  const std::string past = ", where a record needs 6; the values past a record's 6th are not read (a decimal comma, a "
+                           "blank inside a value, or a column the DATAFILE section does not list); ";
   const testcase cases[] = {
-      {"every line", {{{8, true}, 20160}}, "the 20160 records of data file 'f.txt' stand on lines of 8 values, "
-                                           "where a record needs 6; the values past a record's 6th " + why +
-                                           "; the first is record 1 (line 1)"},
+      {"every line", {{{8, true}, 20160}},
+       "the 20160 records of data file 'f.txt' stand on lines of 8 values" + past + "the first is record 1 (line 1)"},
       {"most lines", {{{6, false}, 3}, {{7, true}, 12158}, {{6, false}, 7999}},
-       "12158 of the 20160 records of data file 'f.txt' stand on lines of 7 values, where a record needs 6; the "
-       "values past a record's 6th " + why + "; the first is record 4 (line 4)"},
-      {"the only record", {{{9, true}, 1}}, "the 1 record of data file 'f.txt' stands on a line of 9 values, where "
-                                            "a record needs 6; the values past a record's 6th " + why +
-                                            "; it is record 1 (line 1)"},
+       "12158 of the 20160 records of data file 'f.txt' stand on lines of 7 values" + past +
+           "the first is record 4 (line 4)"},
+      {"the only record", {{{9, true}, 1}},
+       "the 1 record of data file 'f.txt' stands on a line of 9 values" + past + "it is record 1 (line 1)"},
       {"one of several, among empty fields past the record", {{{6, false}, 2}, {{7, false}, 2}, {{7, true}, 1}},
-       "1 of the 5 records of data file 'f.txt' stands on a line of 7 values, where a record needs 6; the values "
-       "past a record's 6th " + why + "; it is record 5 (line 5)"},
+       "1 of the 5 records of data file 'f.txt' stands on a line of 7 values" + past + "it is record 5 (line 5)"},
       {"two numbers of values", {{{6, false}, 1}, {{9, true}, 2}, {{7, true}, 1}},
-       "3 of the 4 records of data file 'f.txt' stand on lines of 7 or 9 values, where a record needs 6; the values "
-       "past a record's 6th " + why + "; the first is record 2 (line 2), on a line of 9 values"},
+       "3 of the 4 records of data file 'f.txt' stand on lines of 7 or 9 values" + past +
+           "the first is record 2 (line 2), on a line of 9 values"},
       {"empty fields alone past the record", {{{6, false}, 2}, {{8, false}, 5}}, ""},
       {"lines unlike each other, none with a value past the record", {{{6, false}, 2}, {{7, false}, 1}}, ""},
   };
