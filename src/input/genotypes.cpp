@@ -171,8 +171,9 @@ idcount readidlines(inreader& r, const marking& m, workteam& team, const chunkin
 // from the next line one record of ngeno IDs. Each line of IDs is a record of its own to
 // shapes, up to the line of the last counted ID; that line counts whole, but when it holds
 // fewer values than the others it is only counted (the last of a fixed number a line).
-// Whether any value follows the last counted ID is looked at (and nothing of it read): the
-// lines of IDs of a list that ends at its count may differ (a list wrapped to a width).
+// Whether any value follows the last counted ID is looked at (valuefollows; nothing of it is
+// read): the lines of IDs of a list that ends at its count may differ (a list wrapped to a
+// width).
 // A value's message names the value's own line.
 idcount readcountedtext(inreader& r, const marking& m, fileshapes& shapes) {
   static constexpr const char* countnames[2] = {"number of IDs", "second number"};
@@ -218,8 +219,7 @@ idcount readcountedtext(inreader& r, const marking& m, fileshapes& shapes) {
       noterun(lines, {last, after > 0}, 1, line);
     else
       ++lines.records;
-    std::string_view further;
-    shapes.pastcount = after > 0 || nextvalue(r, further);
+    shapes.pastcount = after > 0 || valuefollows(r);
   }
   shapes.idlines = true;
   return count;
