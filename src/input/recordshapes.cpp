@@ -103,7 +103,7 @@ void tell(toldrecords& told, const lineshape& s) {
 
 // ", on a line of 8 values" after the first record told, when the records told stand on
 // lines of more than one number of values; else empty.
-std::string firstsline(const toldrecords& told) {
+std::string firstrecordsline(const toldrecords& told) {
   return told.numbers.size() > 1 ? ", on a line of " + numberslisted({told.first->form.values}) : "";
 }
 
@@ -117,17 +117,16 @@ std::string pastwarning(const fileshapes& file) {
   if (told.records == 0) return {};
   const bool one = told.records == 1;
   std::string text = "WARNING: ";
-  if (told.records == shapes.records)
-    text += std::string("the ") + inttextshort(shapes.records) + (one ? " record of " : " records of ");
-  else
+  if (told.records < shapes.records)
     text += inttextshort(told.records) + " of the " + inttextshort(shapes.records) + " records of ";
-  const std::string needed = inttextshort(file.needed);
+  else
+    text += one ? "the only record of " : "the " + inttextshort(shapes.records) + " records of ";
   text += file.file + (one ? " stands on a line of " : " stand on lines of ") + numberslisted(told.numbers) +
-          ", where a record needs " + needed + "; the values past a record's " + ordinaltext(file.needed) +
-          " are not read (a decimal comma, a blank inside a value, or a column the DATAFILE section does not "
-          "list); " + (one ? "it is " : "the first is ") +
+          ", where a record needs " + inttextshort(file.needed) + "; the values past a record's " +
+          ordinaltext(file.needed) + " are not read (a decimal comma, a blank inside a value, or a column the " +
+          "DATAFILE section does not list); " + (one ? "it is " : "the first is ") +
           recordnamed(told.first->firstrecord, {told.first->firstline + 1, told.first->firstline + 1});
-  return text + firstsline(told);
+  return text + firstrecordsline(told);
 }
 
 // The warning of the records (or lines of IDs) that stand on lines of another number of
@@ -159,7 +158,7 @@ std::string valueswarning(const fileshapes& file) {
     if (pastread) text += "; the values past a record's last are not read";
     text += "; the first is " + recordnamed(first.firstrecord, {first.firstline + 1, first.firstline + 1});
   }
-  return text + firstsline(told);
+  return text + firstrecordsline(told);
 }
 
 // The warning of the records that run over more than one line; empty when there are none.

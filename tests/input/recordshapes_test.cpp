@@ -104,7 +104,7 @@ TEST(RecordShapes, DataFileIsToldOfValuesPastARecord) {
        "12158 of the 20160 records of data file 'f.txt' stand on lines of 7 values" + past +
            "the first is record 4 (line 4)"},
       {"the only record", {{{9, true}, 1}},
-       "the 1 record of data file 'f.txt' stands on a line of 9 values" + past + "it is record 1 (line 1)"},
+       "the only record of data file 'f.txt' stands on a line of 9 values" + past + "it is record 1 (line 1)"},
       {"one of several, among empty fields past the record", {{{6, false}, 2}, {{7, false}, 2}, {{7, true}, 1}},
        "1 of the 5 records of data file 'f.txt' stands on a line of 7 values" + past + "it is record 5 (line 5)"},
       {"two numbers of values", {{{6, false}, 1}, {{9, true}, 2}, {{7, true}, 1}},
