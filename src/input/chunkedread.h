@@ -141,7 +141,10 @@ void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, s
 
 // Reads the file of r from where it stands to its end, parsing the chunks of each block on
 // the workers of team, and hands every record to the walk, in file order, as one
-// front-to-back read would; returns the shapes of the file's records. The walk holds:
+// front-to-back read would; leaves the shapes of the file's records in file.shapes (file
+// names the file and the values a record needs). A file that ends inside a record is an
+// input/output failure, raised after the file's warnings (warnshapes): its lines have been
+// read whole, and a line they name may explain the fault. The walk holds:
 //   using sink = ...;           the sink (freeformat.h) that takes values and records;
 //   std::int32_t nvalues;       the values of one record;
 //   sink carry;                 the sink of the pass in file order, which keeps the values of
@@ -155,15 +158,15 @@ void walkblock(Walk& walk, std::vector<chunkpart<typename Walk::sink>>& parts, s
 //     file, and raises the fault s stopped at, if any; lines is the number of line ends of
 //     the file before the text whose lines s counted (so a line s names is lines + its own);
 //   void carryon(const sink& body, std::int64_t lines): carry takes the record under way at
-//     body's end, whose lines body counted after lines line ends of the file;
-//   void atend(const freestate& st): the file ends in state st.
+//     body's end, whose lines body counted after lines line ends of the file.
 // Memory that cannot be had is the memory failure; the walk raises every other fault.
 template <class Walk>
-recordshapes readchunked(inreader& r, workteam& team, const chunking& sizes, Walk& walk) {
+void readchunked(inreader& r, workteam& team, const chunking& sizes, Walk& walk, fileshapes& file) {
   using part = chunkpart<typename Walk::sink>;
   std::vector<part> parts;
   freestate state;  // where the read in file order stands
-  recordshapes shapes;
+  recordshapes& shapes = file.shapes;
+  clearshapes(shapes);
   std::string_view block;
   while (nextblock(r, sizes.blockbytes, block)) {
     try {
@@ -176,8 +179,10 @@ recordshapes readchunked(inreader& r, workteam& team, const chunking& sizes, Wal
       outofmemory("the " + r.role);
     }
   }
-  walk.atend(state);
-  return shapes;
+  if (state.taken > 0) {
+    warnshapes(file);
+    recordcutshort(r, shapes.records + 1, {firstlineof(state) + 1, lastlineof(state) + 1}, state.taken, walk.nvalues);
+  }
 }
 
 }  // namespace tvx

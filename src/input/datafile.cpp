@@ -272,10 +272,6 @@ struct datawalk {
       c.line += lines;
     }
   }
-
-  void atend(const freestate& st) {
-    if (st.taken > 0) recordcutshort(file, nrec + 1, {firstlineof(st) + 1, lastlineof(st) + 1}, st.taken, nvalues);
-  }
 };
 
 }  // namespace
@@ -289,9 +285,12 @@ readnotes readdatafile(std::string_view filename, const datacolumns& columns, fl
   const std::int32_t nfields = columns.nfields;
   const std::int64_t neffects = columns.effect.count();
   const std::int64_t ntraits = columns.trait.count();
+  // A record's columns are listed, so a line that holds values past a record's last is told.
+  readnotes notes{{filetitle(r), nfields, {}, true}, {}};
   if (neffects == 0 || nfields <= 0) {
     inclose(r);
-    return {{filetitle(r), nfields, {}}, passedoverin(r, {})};
+    notes.passed = passedoverin(r, {});
+    return notes;
   }
 
   // Only the columns of the genetic effects and the traits are read from a record.
@@ -311,9 +310,10 @@ readnotes readdatafile(std::string_view filename, const datacolumns& columns, fl
         context.codes[static_cast<std::size_t>(e)].emplace_back(t, icode);
 
   datawalk walk(r, context);
-  recordshapes shapes = readchunked(r, team, sizes, walk);
+  readchunked(r, team, sizes, walk, notes.shapes);
   inclose(r);
-  return {{filetitle(r), nfields, std::move(shapes)}, passedoverin(r, walk.ids)};
+  notes.passed = passedoverin(r, walk.ids);
+  return notes;
 }
 
 }  // namespace tvx

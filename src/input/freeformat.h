@@ -142,9 +142,10 @@ inline bool valueleftonline(const char* p, const char* end) {
 // (aftercomma as the read left it; lastcomma when that value was an empty one, given by a
 // comma), up to its line end or end, and adds to fields the further fields the line holds as
 // a spreadsheet counts them: each value, each comma that stands for an empty value, and a
-// comma that ends the line. Returns where it stopped.
+// comma that ends the line. pastvalue tells whether a value stands among them (empty fields
+// alone, the unused columns of a spreadsheet row, hold none). Returns where it stopped.
 inline const char* passrestofline(const char* p, const char* end, bool aftercomma, bool lastcomma,
-                                  std::int32_t& fields) {
+                                  std::int32_t& fields, bool& pastvalue) {
   // Blanks and values alone, the usual rest of a line, in one loop: a value begins where a
   // value byte follows a blank (the record's last value ended at p).
   const std::int32_t before = fields;
@@ -155,13 +156,14 @@ inline const char* passrestofline(const char* p, const char* end, bool aftercomm
     fields += static_cast<std::int32_t>(kind == freevalue && previous == freeblank);
     previous = kind;
   }
+  pastvalue = fields != before;
   if (p == end || *p != ',') {
     // An empty last value, given by a comma, with blanks alone after it ends the line with a
     // comma.
-    fields += static_cast<std::int32_t>(lastcomma && fields == before);
+    fields += static_cast<std::int32_t>(lastcomma && !pastvalue);
     return p;
   }
-  if (fields != before) {
+  if (pastvalue) {
     aftercomma = false;
     lastcomma = false;
   }
@@ -178,6 +180,7 @@ inline const char* passrestofline(const char* p, const char* end, bool aftercomm
       p = freevalueend(p, end) - 1;
       aftercomma = false;
       lastcomma = false;
+      pastvalue = true;
     }
   }
   fields += lastcomma;
@@ -326,7 +329,8 @@ const char* readrecords(const char* p, const char* end, std::int32_t nvalues, fr
   // Copies of the state and of the run of records of one shape, which the sink cannot touch,
   // so that they may stay in registers.
   freestate st = state;
-  std::int32_t runvalues = -1;  // the records since the last noted, on lines of runvalues values
+  std::int32_t runvalues = -1;  // the records since the last noted, on lines of runvalues values,
+  bool runpast = false;         // with a value past the record's last when runpast
   std::int64_t runcount = 0;
   std::int64_t runline = 0;     // the line of the first of them
   for (;;) {
@@ -362,18 +366,20 @@ const char* readrecords(const char* p, const char* end, std::int32_t nvalues, fr
         break;
       }
       if (wrapped) {
-        noterun(shapes, runvalues, runcount, runline);
+        noterun(shapes, {runvalues, runpast}, runcount, runline);
         runcount = 0;
         runvalues = -1;
         notewrapped(shapes, st.recordline, st.lines);
         while (p != end && !islineend(*p)) ++p;
       } else {
         std::int32_t fields = nvalues;
-        p = passrestofline(p, end, st.aftercomma, kind == freecomma, fields);
-        if (fields != runvalues) {
-          noterun(shapes, runvalues, runcount, runline);
+        bool pastvalue = false;
+        p = passrestofline(p, end, st.aftercomma, kind == freecomma, fields, pastvalue);
+        if (fields != runvalues || pastvalue != runpast) {
+          noterun(shapes, {runvalues, runpast}, runcount, runline);
           runcount = 0;
           runvalues = fields;
+          runpast = pastvalue;
           runline = st.lines;
         }
         ++runcount;
@@ -388,7 +394,7 @@ const char* readrecords(const char* p, const char* end, std::int32_t nvalues, fr
       if (onerecord) break;
     }
   }
-  noterun(shapes, runvalues, runcount, runline);
+  noterun(shapes, {runvalues, runpast}, runcount, runline);
   state = st;
   return p;
 }

@@ -10,8 +10,9 @@
 // (the count is never trusted for memory). The first line of a counted text file must hold
 // both counts: a plain list named like a counted file would otherwise give its first ID as
 // the count and mark a wrong set of animals. A count below zero is out of range; 0 lists no
-// ID. What follows the counted IDs is not read. The text forms tell the shapes of their lines
-// (recordshapes.h; in the counted form, of its lines of IDs) for the run's warnings. An
+// ID. What follows the counted IDs is not read (the read only looks whether there is any).
+// The text forms tell the shapes of their lines (recordshapes.h; in the counted form, of its
+// lines of IDs, told only when values follow the count) for the run's warnings. An
 // ID without a pedigree record is passed over and counted for the run's warning. Every
 // message names the form the file was read in and why. The file is read front to back once,
 // so a pipe serves in every form. The forms with one ID per record are parsed in chunks on
@@ -156,14 +157,13 @@ struct idwalk {
 
   // A record is one value, so none is ever under way at a line end.
   void carryon(const idsink&, std::int64_t) {}
-  void atend(const freestate&) {}
 };
 
 // The forms with one ID first in each record: read to the end of the file. The shapes of
 // its records go to shapes.
 idcount readidlines(inreader& r, const marking& m, workteam& team, const chunking& sizes, fileshapes& shapes) {
   idwalk walk(r, m);
-  shapes.shapes = readchunked(r, team, sizes, walk);
+  readchunked(r, team, sizes, walk, shapes);
   return walk.count;
 }
 
@@ -171,6 +171,10 @@ idcount readidlines(inreader& r, const marking& m, workteam& team, const chunkin
 // from the next line one record of ngeno IDs. Each line of IDs is a record of its own to
 // shapes, up to the line of the last counted ID; that line counts whole, but when it holds
 // fewer values than the others it is only counted (the last of a fixed number a line).
+// Whether any value follows the last counted ID is looked at (valuefollows; nothing of it is
+// read): the lines of IDs of a list that ends at its count may differ (a list wrapped to a
+// width).
+// A value's message names the value's own line.
 idcount readcountedtext(inreader& r, const marking& m, fileshapes& shapes) {
   static constexpr const char* countnames[2] = {"number of IDs", "second number"};
   static constexpr std::string_view countranges[2] = {countrange, int32range};
@@ -193,31 +197,29 @@ idcount readcountedtext(inreader& r, const marking& m, fileshapes& shapes) {
   const std::int32_t ngeno = counts[0];
   idcount count;
   recordshapes& lines = shapes.shapes;
-  std::int64_t firstline = 0;  // line ends before the first line of IDs, and before the line
-  std::int64_t line = -1;      // of the values counted in online (-1: none yet)
+  std::int64_t line = -1;  // line ends before the line of the values counted in online (-1: none yet)
   std::int32_t online = 0;
   for (std::int32_t i = 0; i < ngeno; ++i) {
     std::string_view text;
     if (!nextvalue(r, text)) tooshort(r, i, ngeno, pastcounts);
     if (r.lineends != line) {
-      if (line < 0) firstline = r.lineends;
-      if (online > 0) noterun(lines, online, 1, line);
+      if (online > 0) noterun(lines, {online, false}, 1, line);
       line = r.lineends;
       online = 0;
     }
     ++online;
     std::int32_t id = 0;
-    if (readvalueinteger(text, id) != numread::value) badvalue(r, 2, {firstline + 1, r.lineends + 1}, text, "ID", idrange);
+    if (readvalueinteger(text, id) != numread::value) badvalue(r, 2, {line + 1, line + 1}, text, "ID", idrange);
     markcounted(m, id, count);
   }
   if (online > 0) {
     const std::int64_t after = valuesleftonline(r);
     const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(online + after, std::numeric_limits<std::int32_t>::max()));
     if (lines.records == 0 || last >= usualvalues(lines))
-      noterun(lines, last, 1, line);
+      noterun(lines, {last, after > 0}, 1, line);
     else
       ++lines.records;
-    shapes.pastlastid = after > 0;
+    shapes.pastcount = after > 0 || valuefollows(r);
   }
   shapes.idlines = true;
   return count;

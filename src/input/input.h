@@ -86,7 +86,9 @@ struct pedigreetables {
 // their number before any memory is taken for them. A file that cannot be opened or read,
 // or holds a value that is no 32-bit integer, is an input/output failure; a broken record
 // stops the run with its message; base-population tables larger than the machine's memory
-// are the memory failure. The first fault in file order is the one raised.
+// are the memory failure. The first fault in file order is the one raised. The warnings of
+// the shapes of its records (scan.shapes) are the caller's to write, but a fault found once
+// the file has been read whole is raised after them.
 pedigreescan initialisebasepop(std::string_view filename, bool yostra, workteam& team,
                                const chunking& sizes = chunking{});
 
@@ -139,9 +141,11 @@ readnotes readgenofile(std::string_view filename, plinkqualifier plink, const ty
 // (a file-name field): a record of columns.nfields values names, per genetic effect e, an
 // animal by its original ID (looked up in idtocode) in column columns.effect[e]; every trait
 // t whose value in column columns.trait[t] is not missingvalue sets the flag of the code
-// efftrait gives the pair (e, t). Returns the shapes of its records and the nonzero IDs
-// passed over. A file that cannot be
-// opened or read, and an ID or a trait value that is no number, are input/output failures.
+// efftrait gives the pair (e, t). Returns the shapes of its records (the lines with values
+// past a record's last are told) and the nonzero IDs passed over. A file that cannot be
+// opened or read, an ID or a trait value that is no number, and a last record cut short (a
+// fault found once the file has been read whole, raised after the file's warnings) are
+// input/output failures.
 readnotes readdatafile(std::string_view filename, const datacolumns& columns, float missingvalue,
                         const typeefftrait& efftrait, const typeidmap& idtocode, typeindividuals& individuals,
                         workteam& team, const chunking& sizes = chunking{});

@@ -205,6 +205,17 @@ std::int64_t valuesleftonline(inreader& r) {
   }
 }
 
+bool valuefollows(inreader& r) {
+  for (;;) {
+    // The bytes passed over are not kept, so a long tail takes no more than a block.
+    if (r.pos == r.end && !refill(r, r.pos)) return false;
+    const char c = r.buf[r.pos];
+    if (freekind(c) == freevalue) return true;
+    ++r.pos;
+    passbyte(r, c);
+  }
+}
+
 bool nextblock(inreader& r, std::size_t blockbytes, std::string_view& block) {
   dropfront(r, r.pos);
   // A regular file takes its block at once: a small one a block of its own size, any other

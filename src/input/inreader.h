@@ -82,6 +82,10 @@ std::int64_t valuesleftonline(inreader& r);
 // had is the memory failure; a read error an input/output failure.
 bool nextblock(inreader& r, std::size_t blockbytes, std::string_view& block);
 
+// True when a further value follows where the read stands, on its line or a later one
+// (commas alone are none); the bytes before it are passed over, and nothing is taken.
+bool valuefollows(inreader& r);
+
 // Copies the next n bytes of the file into out; false when the file ends first.
 bool nextbytes(inreader& r, void* out, std::size_t n);
 

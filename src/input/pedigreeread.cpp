@@ -296,21 +296,15 @@ struct pedwalk {
   }
 
   void carryon(const pedsink& body, std::int64_t) { std::copy(std::begin(body.values), std::end(body.values), carry.values); }
-
-  void atend(const freestate& st) {
-    if (st.taken > 0) recordcutshort(file, nrec + 1, {firstlineof(st) + 1, lastlineof(st) + 1}, st.taken, nvalues);
-  }
 };
 
-// Ends the run with the memory failure when the tables of npop base populations (maps and
-// labels) cannot fit in this machine's memory, before anything is allocated for them.
-void checkpopmemory(std::int64_t npop) {
+// False when the tables of npop base populations (maps and labels) cannot fit in this
+// machine's memory; asked before anything is allocated for them.
+bool popmemoryfits(std::int64_t npop) {
   const std::int64_t perpop = 2 * sizeof(std::int32_t) + sizeof(std::string) + 32;
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pagesize = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pagesize <= 0) return;
-  if ((npop + 1) > static_cast<std::int64_t>(pages) * pagesize / perpop)
-    outofmemory("the tables of " + inttextshort(npop) + " base populations");
+  return pages <= 0 || pagesize <= 0 || npop + 1 <= static_cast<std::int64_t>(pages) * pagesize / perpop;
 }
 
 }  // namespace
@@ -324,20 +318,27 @@ pedigreescan initialisebasepop(std::string_view filename, bool yostra, workteam&
   scan.name = file.name;
 
   pedwalk walk(file, yostra, team.size);
-  scan.shapes = {filetitle(file), walk.nvalues, readchunked(file, team, sizes, walk)};
+  scan.shapes = {filetitle(file), walk.nvalues, {}};
+  readchunked(file, team, sizes, walk, scan.shapes);
   inclose(file);
+  // The faults found from here on come after the file's warnings (which the run otherwise
+  // writes after this step): a line they name may explain the fault.
   const std::int64_t nrec = walk.nrec;
   const std::int32_t maxanimalid = walk.maxanimal;
-  if (yostra && maxanimalid > nrec)
+  if (yostra && maxanimalid > nrec) {
+    warnshapes(scan.shapes);
     brokenpedigree(scan.name, walk.imaxrecord, walk.maxrecord,
                    "animal " + inttextshort(maxanimalid) + " is above the number of records " + inttextshort(nrec));
+  }
 
   std::int32_t largestgroup = 100;
   for (std::int32_t g : walk.groups) largestgroup = std::max(largestgroup, g);
   const std::int64_t npop = yostra ? std::int64_t{walk.largest} - maxanimalid : static_cast<std::int64_t>(walk.groups.size());
   const std::int32_t maxid = yostra ? static_cast<std::int32_t>(npop) : largestgroup;
-  if (nrec + npop > std::numeric_limits<std::int32_t>::max())
+  if (nrec + npop > std::numeric_limits<std::int32_t>::max()) {
+    warnshapes(scan.shapes);
     infail(file, "too many records and base populations for 32-bit codes");
+  }
 
   scan.nrec = static_cast<std::int32_t>(nrec);
   scan.maxanimalid = maxanimalid;
@@ -349,7 +350,10 @@ pedigreescan initialisebasepop(std::string_view filename, bool yostra, workteam&
   io::writefree(io::unit_screen, {" InitialiseBasePop: number of base populations ", npop});
   io::writefree(io::unit_screen, {" InitialiseBasePop: number of pedigree records ", nrec});
 
-  checkpopmemory(npop);
+  if (!popmemoryfits(npop)) {
+    warnshapes(scan.shapes);
+    outofmemory("the tables of " + inttextshort(npop) + " base populations");
+  }
   scan.npop = static_cast<std::int32_t>(npop);
   scan.maxpopid = maxid;
   return scan;

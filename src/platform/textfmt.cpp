@@ -61,6 +61,14 @@ std::string inttext(std::int64_t v, int width) {
 
 std::string inttextshort(std::int64_t v) { return std::to_string(v); }
 
+std::string ordinaltext(std::int64_t v) {
+  const std::int64_t tens = v % 100;
+  const std::int64_t units = v % 10;
+  const char* suffix = "th";
+  if (tens < 11 || tens > 13) suffix = units == 1 ? "st" : units == 2 ? "nd" : units == 3 ? "rd" : "th";
+  return std::to_string(v) + suffix;
+}
+
 std::string showcontrols(std::string_view s) {
   static constexpr char hexdigits[] = "0123456789abcdef";
   std::string out;

@@ -61,6 +61,9 @@ std::string inttext(std::int64_t v, int width);
 // Integer in as few positions as it needs.
 std::string inttextshort(std::int64_t v);
 
+// A count as an English ordinal: "1st", "2nd", "3rd", "4th", "11th", "12th", "21st".
+std::string ordinaltext(std::int64_t v);
+
 // A 32-bit real with two decimals in 15 positions, as C's "%15.2f" prints the exact value
 // (ties to even); 15 asterisks when it needs more than 15 positions.
 std::string twodecimals(float v);

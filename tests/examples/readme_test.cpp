@@ -1,10 +1,11 @@
 // The README's own examples, run as its reader would run them: the annotated instruction file
 // with its pedigree, data and genotype files; the genotype file in each of its forms, which
-// must give the outputs of the plain list since every form names the same animals; and the
-// command that sorts a pedigree. Everything comes out of README.md itself: a line
-// "<!-- readme-test: NAME -->" marks the fenced block that follows it as NAME. A NAME without
-// blanks is a file of the example (geno_stream.bin is shown as the od listing of its
-// integers); "ERMFILE lines", "SNPFILE section" and "sort command" are what their names say.
+// must give the outputs of the plain list since every form names the same animals; the
+// command that sorts a pedigree; and the command that puts a spreadsheet's export right.
+// Everything comes out of README.md itself: a line "<!-- readme-test: NAME -->" marks the
+// fenced block that follows it as NAME. A NAME without blanks is a file of the example
+// (geno_stream.bin is shown as the od listing of its integers); "ERMFILE lines", "SNPFILE
+// section", "sort command" and "export command" are what their names say.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -176,6 +177,43 @@ TEST_F(ReadmeExample, EveryGenotypeFormGivesTheSameReports) {
     if (name == "run.inp") continue;
     EXPECT_NE(named.find(" " + name), std::string::npos) << name << " is read by no run";
   }
+}
+
+// The recipe for a European spreadsheet export: the example's data file written as such an
+// export (semicolons, decimal commas, CR LF) and put right by the command gives the outputs
+// of the data file itself; with its semicolons turned into commas alone, the decimal commas
+// divide values and the run warns of the values past a record.
+TEST_F(ReadmeExample, SpreadsheetExportIsPutRightByTheRecipe) {
+  ASSERT_TRUE(blocks.count("export command")) << "README.md has no block marked export command";
+  const runoutputs plain = runexample(files, inp);
+  ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+  std::string exported, commas;
+  for (char c : files.at("data.txt")) {
+    exported += c == '.' ? "," : c == ' ' ? ";" : c == '\n' ? "\r\n" : std::string(1, c);
+    commas += c == '.' || c == ' ' ? ',' : c;
+  }
+
+  const std::string dir = tvxtest::scratchdir("readme-export");
+  tvxtest::writefile(dir + "/export.csv", exported);
+  const tvxtest::runresult made = tvxtest::runexecutable("/bin/sh", {"-c", blocks.at("export command")}, dir);
+  EXPECT_EQ(made.status, 0) << made.err;
+  texts putright = files;
+  putright["data.txt"] = tvxtest::readfile(dir + "/data.txt");
+  const runoutputs r = runexample(putright, inp);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << r.out;
+  EXPECT_EQ(r.written, plain.written);
+
+  texts naive = files;
+  naive["data.txt"] = commas;
+  const runoutputs n = runexample(naive, inp);
+  EXPECT_EQ(n.status, 0) << n.out << n.err;
+  EXPECT_NE(tvxtest::withoutblanks(n.out).find(tvxtest::withoutblanks(
+                "WARNING: 4 of the 5 records of data file 'data.txt' stand on lines of 6 values, where a record needs "
+                "5; the values past a record's 5th are not read (a decimal comma, a blank inside a value, or a column "
+                "the DATAFILE section does not list); the first is record 1 (line 1)")),
+            std::string::npos)
+      << n.out;
 }
 
 // The pedigree with its records in reverse order (every parent after its offspring) stops the

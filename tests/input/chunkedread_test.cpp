@@ -418,7 +418,10 @@ TEST(ChunkedRead, FirstDataFaultInFileOrderWins) {
       writesimplepedigree(dir, 40);
       const std::string text = messytext(records, {32, false, false, c.cutlast, ends});
       writefile(dir + "/data.txt", text);
-      auto readwith = [&](const tvxtest::readcut& sizes) { return stopoutcome(runinprocess([&] { dataflags(dir, sizes); })); };
+      // In dir: the warnings written before the fault of a file read whole go to its warning file.
+      auto readwith = [&](const tvxtest::readcut& sizes) {
+        return stopoutcome(runinprocess([&] { dataflags(dir, sizes); }, dir));
+      };
       const std::string expected = readwith(whole);
       EXPECT_NE(expected.find("status 2"), std::string::npos) << c.what << ": " << expected;
       EXPECT_NE(expected.find("cannot read data file '" + dir + "/data.txt': " + withline(c.err, text, "777001")),
@@ -546,19 +549,33 @@ std::string shapewarningsof(shapedfile kind, const std::string& dir, const tvxte
   return out;
 }
 
+// The cuts a shapes case is read at: for a short text every cut (everycut), so that the
+// first line unlike the others, and the first record wrapped, stand at a cut in turn; for a
+// long one the tiny chunks of cuts.
+std::vector<tvxtest::readcut> cutsfor(const std::string& text) {
+  return text.size() <= 400 ? everycut(text.size()) : std::vector<tvxtest::readcut>(std::begin(cuts), std::end(cuts));
+}
+
 TEST(ChunkedRead, ShapesOfRecordsAreToldAlikeAtEveryCut) {
-  // Chunks of every size from one byte to the whole file, so that the first line unlike the
-  // others, and the first record wrapped, stand at a cut in turn.
   struct testcase {
     const char* what;
     shapedfile kind;
     std::string text;      // with LF line ends
-    std::string warnings;  // one a line; "FILE": the file as messages name it
+    std::string warnings;  // one a line; "<dir>": the folder of the file
   };
-  const std::string ped = "pedigree file 'FILE/ped.txt'";
-  const std::string data = "data file 'FILE/data.txt'";
-  const std::string geno = "genotype file 'FILE/geno.txt' (read as the plain text form: its name holds neither '_tri' "
+  const std::string ped = "pedigree file '<dir>/ped.txt'";
+  const std::string data = "data file '<dir>/data.txt'";
+  const std::string geno = "genotype file '<dir>/geno.txt' (read as the plain text form: its name holds neither '_tri' "
                            "nor 'stream')";
+  const std::string past = ", where a record needs 5; the values past a record's 5th are not read (a decimal comma, a "
+                           "blank inside a value, or a column the DATAFILE section does not list); ";
+  // The first 70 records with a comment of 1 to 70 words after them, then 10 without.
+  std::string commented;
+  for (int k = 1; k <= 80; ++k) {
+    commented += "0 0 h 1 1";
+    for (int word = 1; k <= 70 && word <= k; ++word) commented += " w";
+    commented += "\n";
+  }
   const testcase cases[] = {
       {"a pedigree with a birth year, once left out and once with a further value", shapedfile::pedigree,
        "11 -1 -2 1990\n12 -1 -1 1990\n13 11 12 1991\n14 13 -3\n\n15 11 -1 1992\n16 13 15 1993 x\n17 12 14 1993\n",
@@ -569,24 +586,33 @@ TEST(ChunkedRead, ShapesOfRecordsAreToldAlikeAtEveryCut) {
        "11 -1 -2 1990\n12 -1 -1 1990\n\n13 11 12 1991\n", ""},
       {"comma-separated data, a value split in two by a decimal comma", shapedfile::data,
        "11,0,h,1.5,2\n12,0,h,1,5,2\n13,0,h,1.5,2\n",
-       "WARNING: 1 of the 3 records of " + data + " stands on a line of 6 values, where the others' lines hold 5 and "
-       "a record needs 5; the values past a record's last are not read; the first is record 2 (line 2)\n"},
-      {"spreadsheet rows with an empty last field count it", shapedfile::data,
+       "WARNING: 1 of the 3 records of " + data + " stands on a line of 6 values" + past + "it is record 2 (line 2)\n"},
+      {"decimal commas in both trait columns of every line", shapedfile::data,
+       "11,0,h,1,5,2,5\n12,0,h,1,0,2,0\n\n13,0,h,3,5,-99\n",
+       "WARNING: the 3 records of " + data + " stand on lines of 6 or 7 values" + past +
+           "the first is record 1 (line 1), on a line of 7 values\n"},
+      {"decimal commas in one column of most lines", shapedfile::data,
+       "11,0,h,1,5,2\n12,0,h,12,2\n13,0,h,3,5,2\n14,0,h,4,5,1\n",
+       "WARNING: 3 of the 4 records of " + data + " stand on lines of 6 values" + past + "the first is record 1 (line 1)\n"},
+      {"spreadsheet rows: a value past the record is told, empty last fields are not", shapedfile::data,
        "11,0,h,1,1,\n12,0,h,1,1,x\n13,0,h,1,1,\n14,0,h,1,1,,\n",
-       "WARNING: 1 of the 4 records of " + data + " stands on a line of 7 values, where the others' lines hold 6 and "
-       "a record needs 5; the values past a record's last are not read; the first is record 4 (line 4)\n"},
+       "WARNING: 1 of the 4 records of " + data + " stands on a line of 6 values" + past + "it is record 2 (line 2)\n"},
       {"rows whose last value is empty, with a blank after it, and a row with an empty last field", shapedfile::data,
        "0,0,h,1,,\n0,0,h,1,, \n0,0,h,1,1,\n", ""},
+      {"exactly the declared columns, with blanks and tabs after them", shapedfile::data,
+       "11 0 h 1 1  \n12 0 h 1 1\t\n\n13 0 h 1 1 \t \n", ""},
       {"records wrapped over lines, one after empty last fields", shapedfile::data,
        "11 0 h 1 1\n12 0 h 1\n1,,\n\n13 0\n\nh\n1 1\n14 0 h 1 1\n",
        "WARNING: 2 of the 4 records of " + data + " are wrapped over more than one line, where a record needs 5 "
        "values; they are read whole; the first is record 2 (lines 2-3)\n"},
       {"a value past the record on one line, and a wrapped record", shapedfile::data,
        "11 0 h 1 1\n12 0 h 1 1 7\n13 0\nh 1 1\n",
-       "WARNING: 1 of the 3 records of " + data + " stands on a line of 6 values, where the others' lines hold 5 and "
-       "a record needs 5; the values past a record's last are not read; the first is record 2 (line 2)\n"
+       "WARNING: 1 of the 3 records of " + data + " stands on a line of 6 values" + past + "it is record 2 (line 2)\n"
        "WARNING: 1 of the 3 records of " + data + " is wrapped over more than one line, where a record needs 5 "
        "values; it is read whole; the first is record 3 (lines 3-4)\n"},
+      {"comments of 1 to 70 words on the first lines", shapedfile::data, commented,
+       "WARNING: 70 of the 80 records of " + data + " stand on lines of other numbers of values" + past +
+           "the first is record 1 (line 1), on a line of 6 values\n"},
       {"a counted genotype file read as a plain list", shapedfile::genotypes, "3 0\n11\n12\n\n13\n",
        "WARNING: 1 of the 4 records of " + geno + " stands on a line of 2 values, where the others' lines hold 1 and "
        "a record needs 1; the values past a record's last are not read; the first is record 1 (line 1)\n"},
@@ -599,11 +625,91 @@ TEST(ChunkedRead, ShapesOfRecordsAreToldAlikeAtEveryCut) {
       const char* name = c.kind == shapedfile::pedigree ? "/ped.txt" : c.kind == shapedfile::data ? "/data.txt" : "/geno.txt";
       writefile(dir + name, text);
       std::string expected = c.warnings;
-      for (std::size_t at = expected.find("FILE"); at != std::string::npos; at = expected.find("FILE", at))
-        expected.replace(at, 4, dir);
+      for (std::size_t at = expected.find("<dir>"); at != std::string::npos; at = expected.find("<dir>", at))
+        expected.replace(at, 5, dir);
       EXPECT_EQ(shapewarningsof(c.kind, dir, whole), expected) << c.what;
-      for (const tvxtest::readcut& cut : everycut(text.size()))
+      for (const tvxtest::readcut& cut : cutsfor(text))
         EXPECT_EQ(shapewarningsof(c.kind, dir, cut), expected) << c.what << "; " << describe(cut);
+    }
+  }
+}
+
+TEST(ChunkedRead, FaultFoundOnceTheFileIsReadComesAfterItsWarnings) {
+  // The line that explains the fault is named before it, in yostra mode as in the default
+  // mode, at every cut: the warnings on standard output and in the warning file, then the
+  // fault.
+  struct testcase {
+    const char* what;
+    shapedfile kind;       // the pedigree or the data file
+    bool yostra;
+    std::string text;      // with LF line ends
+    std::string warnings;  // one a line; "<dir>": the folder of the file
+    std::string fault;     // what standard output (the broken pedigree) or standard error ends with
+  };
+  const std::string data = "data file '<dir>/data.txt'";
+  const testcase cases[] = {
+      {"yostra mode: a line that holds two records", shapedfile::pedigree, true,
+       "1 7 8\n2 7 8\n3 1 2\n4 1 2 5 1 2\n6 4 3\n",
+       "WARNING: 1 of the 5 records of pedigree file 'ped.txt' stands on a line of 6 values, where the others' lines "
+       "hold 3 and a record needs 3; the values past a record's last are not read; the first is record 4 (line 4)\n",
+       "ERROR in pedigree file ped.txt, record 5 (line 5; animal 6, sire 4, dam 3): animal 6 is above the number of "
+       "records 5\n"},
+      {"a pedigree cut short after a line without its birth year", shapedfile::pedigree, false,
+       "1 -1 -2 1990\n2 -1 -1\n3 1 2 1991\n\n4 3\n",
+       "WARNING: 1 of the 3 records of pedigree file 'ped.txt' stands on a line of 3 values, where the others' lines "
+       "hold 4 and a record needs 3; the values past a record's last are not read; the first is record 2 (line 2)\n",
+       "Tessivondra: cannot read pedigree file 'ped.txt': the file ends inside record 4 (line 5), after 2 of its 3 "
+       "values\n"},
+      {"a data file cut short after a value past a record and a wrapped record", shapedfile::data, false,
+       "11 0 h 1 1 9\n12 0\nh 1 1\n\n13 0 h 1 1\n14 0\n\nh\n",
+       "WARNING: 1 of the 3 records of " + data + " stands on a line of 6 values, where a record needs 5; the values "
+       "past a record's 5th are not read (a decimal comma, a blank inside a value, or a column the DATAFILE section "
+       "does not list); it is record 1 (line 1)\n"
+       "WARNING: 1 of the 3 records of " + data + " is wrapped over more than one line, where a record needs 5 "
+       "values; it is read whole; the first is record 2 (lines 2-3)\n",
+       "Tessivondra: cannot read " + data + ": the file ends inside record 4 (lines 6-8), after 3 of its 5 values\n"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string ends : {"\n", "\r\n", "\r"}) {
+      const std::string text = withlineends(c.text, ends);
+      const std::string dir = scratchdir("chunkedwarnedfault");
+      writesimplepedigree(dir, 40);
+      const bool pedigree = c.kind == shapedfile::pedigree;
+      writefile(dir + (pedigree ? "/ped.txt" : "/data.txt"), text);
+      std::string warnings = c.warnings;
+      std::string fault = c.fault;
+      for (std::string* t : {&warnings, &fault})
+        for (std::size_t at = t->find("<dir>"); at != std::string::npos; at = t->find("<dir>", at))
+          t->replace(at, 5, dir);
+      auto readwith = [&](const tvxtest::readcut& sizes) {
+        const tvxtest::stageresult r = runinprocess(
+            [&] {
+              if (pedigree)
+                tvxtest::readpedigreeat("ped.txt", c.yostra, 0, sizes);
+              else
+                dataflags(dir, sizes);
+            },
+            dir);
+        return stopoutcome(r) + "\nwarning file: " + tvxtest::readfile(dir + "/fort.9");
+      };
+      const std::string expected = readwith(whole);
+      // The pedigree's count lines stand before the data file's warnings.
+      const std::string out = expected.substr(0, expected.find("\nerr: "));
+      const std::size_t first = out.find(" WARNING");
+      ASSERT_NE(first, std::string::npos) << c.what << ": " << expected;
+      EXPECT_EQ(tvxtest::withoutblanks(out.substr(first)),
+                tvxtest::withoutblanks(warnings + (pedigree && c.yostra ? fault : "")))
+          << c.what;
+      EXPECT_NE(expected.find((pedigree && c.yostra ? "status 1" : "status 2\nout: ")), std::string::npos) << expected;
+      if (!(pedigree && c.yostra)) {
+        EXPECT_NE(expected.find("\nerr: " + fault + "\nwarning file: "), std::string::npos)
+            << c.what << ": " << expected;
+      }
+      EXPECT_EQ(tvxtest::withoutblanks(expected.substr(expected.find("\nwarning file: ") + 15)),
+                tvxtest::withoutblanks(warnings))
+          << c.what;
+      for (const tvxtest::readcut& cut : everycut(text.size()))
+        EXPECT_EQ(readwith(cut), expected) << c.what << "; " << describe(cut);
     }
   }
 }

@@ -168,7 +168,8 @@ TEST(Genotypes, FormFollowsKeywordsThenName) {
 
 // A line that holds another number of values than the others is told once per file, with
 // the first such line: in the counted text form among its lines of IDs, the last of which
-// may hold fewer (the end of a fixed number a line) but not more.
+// may hold fewer (the end of a fixed number a line) but not more, and only when values
+// follow the count (a list that ends at its count may be wrapped to any width).
 TEST(Genotypes, LinesUnlikeTheOthersAreTold) {
   const std::string dir = scratchdir("genoshapes");
   struct testcase {
@@ -176,18 +177,26 @@ TEST(Genotypes, LinesUnlikeTheOthersAreTold) {
     plinkqualifier plink;
     std::string readas, warning;  // the form as the warning names it; what follows it
   };
+  // 30 IDs wrapped to a width, as fold -s -w 60 wraps them: 12, 11 and 7 a line.
+  std::string folded = "30 0\n";
+  for (int k = 0; k < 30; ++k) folded += std::to_string(10000 + k) + (k == 11 || k == 22 || k == 29 ? "\n" : " ");
   const testcase cases[] = {
       {"rows_tri.txt", "4 0\n11 13\n1001 12 99\n", noplink, astri,
        "1 of the 2 lines of IDs of genotype file 'DIR/rows_tri.txt'" + astri +
            " holds 3 values, where the others hold 2; the values past the last counted ID are not read; the first "
            "is line 3"},
       {"tail_tri.txt", "5 0\n11 13\n1001 12\n14\n", noplink, astri, ""},
-      {"merged_tri.txt", "5 0\r11\r\r13 1001\r12\r14\r", noplink, astri,
-       "1 of the 4 lines of IDs of genotype file 'DIR/merged_tri.txt'" + astri +
-           " holds 2 values, where the others hold 1; the first is line 4"},
-      {"spread_tri.txt", "6 0\r\n11\r\n13 1001\r\n12 14 15\r\n", noplink, astri,
-       "2 of the 3 lines of IDs of genotype file 'DIR/spread_tri.txt'" + astri +
-           " hold 2 or 3 values, where the others hold 1; the first is line 3, on a line of 2 values"},
+      {"folded_tri.txt", folded, noplink, astri, ""},
+      {"merged_tri.txt", "5 0\r11\r\r13 1001\r12\r14\r", noplink, astri, ""},
+      {"mergedmore_tri.txt", "5 0\r11\r\r13 1001\r12\r14\r\r15\r", noplink, astri,
+       "1 of the 4 lines of IDs of genotype file 'DIR/mergedmore_tri.txt'" + astri +
+           " holds 2 values, where the others hold 1; the values past the last counted ID are not read; the first "
+           "is line 4"},
+      {"spread_tri.txt", "6 0\r\n11\r\n13 1001\r\n12 14 15\r\n", noplink, astri, ""},
+      {"spreadmore_tri.txt", "6 0\r\n11\r\n13 1001\r\n12 14 15\r\n16\r\n", noplink, astri,
+       "2 of the 3 lines of IDs of genotype file 'DIR/spreadmore_tri.txt'" + astri +
+           " hold 2 or 3 values, where the others hold 1; the values past the last counted ID are not read; the "
+           "first is line 3, on a line of 2 values"},
       {"chip.fam", "11 11 0 0 1 -9\n13 13 0 0 2 -9 x\n1001 1001 0 0 1 -9\n", construct, asconstruct,
        "1 of the 3 records of genotype file 'DIR/chip.fam'" + asconstruct +
            " stands on a line of 7 values, where the others' lines hold 6 and a record needs 1; the values past a "
@@ -259,7 +268,7 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
        "it ends after 2 of its 3 IDs; the IDs begin on the line after the two numbers, and the 1 value after "
        "them on the first line is not read"},
       // The lines of the IDs are counted, blank ones and CR line ends included.
-      {"thirdline_tri.txt", "4 0\r\n11\r\n\r13 x\r\n", noplink, astri, "record 2 (lines 2-4) holds the unreadable value 'x'"},
+      {"thirdline_tri.txt", "4 0\r\n11\r\n\r13 x\r\n", noplink, astri, "record 2 (line 4) holds the unreadable value 'x'"},
       {"badid_tri.txt", "2 0\n11 x13\n", noplink, astri, "record 2 (line 2) holds the unreadable value 'x13'"},
       {"bigid_tri.txt", "2 0\n11 4294967307\n", noplink, astri, "record 2 (line 2) holds the ID '4294967307" + idrange},
       {"slashid_tri.txt", "2 0\n11 13/\n", noplink, astri, "record 2 (line 2) holds the unreadable value '13/'"},

@@ -61,6 +61,10 @@ TEST(GenotypeRun, FaultyGenotypeFilesStopWithOneLineThatNamesTheForm) {
       {"a count of IDs below zero", "ERMFILE geno_tri.txt", {{"geno_tri.txt", "-4 0\n1\n3\n5\n6\n"}},
        "cannot read genotype file 'geno_tri.txt' (read as the counted text form: its name holds '_tri'): record 1 "
        "(line 1) holds the number of IDs '-4', out of the range 0 to 2147483647"},
+      {"an unreadable ID on a later line of a counted list", "ERMFILE geno_tri.txt",
+       {{"geno_tri.txt", "4 0\n1 3\n\n5 6x\n"}},
+       "cannot read genotype file 'geno_tri.txt' (read as the counted text form: its name holds '_tri'): record 2 "
+       "(line 4) holds the unreadable value '6x'"},
       {"IDs on the line of the count", "ERMFILE geno_tri.txt", {{"geno_tri.txt", "4 0 1 3 5 6\n"}},
        "cannot read genotype file 'geno_tri.txt' (read as the counted text form: its name holds '_tri'): it ends "
        "after 0 of its 4 IDs; the IDs begin on the line after the two numbers, and the 4 values after them on the "

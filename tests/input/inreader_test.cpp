@@ -145,6 +145,37 @@ TEST(FreeRead, ValuesLeftOnLineAreCountedWithoutTakingAnything) {
   }
 }
 
+// Whether any value follows the value just read, on its line or a later one: commas alone
+// are none, and neither a tail longer than a block nor the value found is kept.
+TEST(FreeRead, ValueThatFollowsIsLookedForOverLinesWithoutKeepingThem) {
+  const std::string farblanks(10 << 20, ' ');
+  struct testcase {
+    const char* what;
+    std::string text;
+    bool follows;
+  };
+  const testcase cases[] = {
+      {"nothing but line ends and blanks", "1\n\n  \r\n\r\t", false},
+      {"commas alone", "1 ,\n,\n , ,\r\n", false},
+      {"the end of the file", "1", false},
+      {"a value on the same line", "1 2", true},
+      {"a value lines later", "1\n\n\r\n 7\n", true},
+      {"a value after blanks longer than a block", "1" + farblanks + "\n" + farblanks + "x", true},
+      {"blanks longer than a block alone", "1" + farblanks + "\n" + farblanks, false},
+      {"a value longer than a block, not taken", "1\n" + std::string(10 << 20, 'x'), true},
+  };
+  const std::string path = scratchdir("valuefollows") + "/in.txt";
+  for (const auto& c : cases) {
+    writefile(path, c.text);
+    inreader r;
+    inopen(r, "test file", path);
+    std::string_view v;
+    ASSERT_TRUE(nextvalue(r, v)) << c.what;
+    EXPECT_EQ(valuefollows(r), c.follows) << c.what;
+    EXPECT_LT(r.size, farblanks.size()) << c.what;
+  }
+}
+
 TEST(FreeRead, ByteOrderMarkIsPassedOverOnlyAtTheStart) {
   struct testcase {
     const char* what;

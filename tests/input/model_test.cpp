@@ -84,6 +84,15 @@ TEST(Model, TraitsGetColumnsAlsoBeyondTheWalk) {
   EXPECT_EQ(model.columns.trait.values, (std::vector<std::int32_t>{0, 3, 4}));
 }
 
+TEST(Model, NamesOverEightCharactersAreUsedWhole) {
+  // The instruction reader warns of such names, but two that share their first 8 characters
+  // stay two fields.
+  const modelcodes model = modelof({"DATAFILE data.txt", "animal I", "birthweight T", "birthweights T", "MODEL",
+                                    "birthweights ~ g(animal)", "END"});
+  EXPECT_EQ(labels(model.efftrait), std::vector<std::string>{"animal_birthweights"});
+  EXPECT_EQ(model.columns.trait.values, (std::vector<std::int32_t>{0, 3}));
+}
+
 TEST(Model, StopsOnTraitsAndColumnsTheDataFileCannotHold) {
   struct testcase {
     std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace tvx {
 namespace {
@@ -29,6 +30,11 @@ TEST(TextFmt, Integers) {
   EXPECT_EQ(inttext(-5, 12), "          -5");
   EXPECT_EQ(inttext(1234567890, 9), "*********");
   EXPECT_EQ(inttextshort(-42), "-42");
+  // The teens take "th" whatever their last digit.
+  const std::pair<std::int64_t, const char*> ordinals[] = {{1, "1st"},     {2, "2nd"},     {3, "3rd"},   {4, "4th"},
+                                                           {11, "11th"},   {12, "12th"},   {13, "13th"}, {21, "21st"},
+                                                           {102, "102nd"}, {111, "111th"}, {123, "123rd"}};
+  for (const auto& [v, text] : ordinals) EXPECT_EQ(ordinaltext(v), text);
 }
 
 TEST(TextFmt, QuotedValuesAreCutAfterFortyCharacters) {
