@@ -67,7 +67,7 @@ TEST(GenotypeRun, FaultyGenotypeFilesStopWithOneLineThatNamesTheForm) {
        "first line are not read"},
       {"a PLINK family file with a header line", "ERMFILE chip.bed !construct", {{"chip.fam", "FID IID\n1 1\n"}},
        "cannot read genotype file 'chip.fam' (read as the PLINK family form: !construct is used): record 1 (line 1) holds the "
-       "unreadable value 'FID'"},
+       "unreadable value 'FID'; a header row is not read: if line 1 is one, remove it"},
   };
   for (const testcase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -165,7 +165,8 @@ TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
   };
   const testcase cases[] = {
       {false, "1 -1 -1\n0 -1 -1\n", "record 2 (line 2; animal 0, sire -1, dam -1): animal ID 0 is below 1"},
-      {false, "1 -1 -1\n2 0 -1\n", "record 2 (line 2; animal 2, sire 0, dam -1): sire 0 is neither an animal nor a base population"},
+      {false, "1 -1 -1\n2 0 -1\n", "record 2 (line 2; animal 2, sire 0, dam -1): sire 0 is neither an animal nor a base population: write an unknown "
+       "parent as the negative code of its base population (-1, -2, ...) and a known one as the ID of its own record"},
       {false, "1 -1 -1\n35 120 -2\n120 -1 -1\n", "record 2 (line 2; animal 35, sire 120, dam -2): sire 120 has its record later, record 3 (line 3)" + later},
       {false, "1 -1 -1\n2 1 7\n", "record 2 (line 2; animal 2, sire 1, dam 7): dam 7 has no record" + norecord},
       {false, "1 -1 -1\n5 5 -1\n", "record 2 (line 2; animal 5, sire 5, dam -1): sire 5 is the animal itself"},
@@ -176,7 +177,9 @@ TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
       {false, "1 -1 -2147483648\n",
        "record 1 (line 1; animal 1, sire -1, dam -2147483648): dam -2147483648 is out of range for a base population code"},
       {true, "1 4 4\n-2 4 4\n", "record 2 (line 2; animal -2, sire 4, dam 4): animal ID -2 is below 1"},
-      {true, "1 4 4\n2 1 0\n", "record 2 (line 2; animal 2, sire 1, dam 0): dam 0 is below 1"},
+      {true, "1 4 4\n2 1 0\n", "record 2 (line 2; animal 2, sire 1, dam 0): dam 0 is below 1: in yostra mode write an "
+       "unknown parent as the ID of its base population, above the largest animal ID, and a known one as the ID of its "
+       "own record"},
       {true, "1 4 4\n2 4 4\n1 2 4\n", "record 3 (line 3; animal 1, sire 2, dam 4): animal 1 has an earlier record, record 1 (line 1)"},
       {true, "1 5 5\n4 1 5\n2 4 1\n", "record 2 (line 2; animal 4, sire 1, dam 5): animal 4 is above the number of records 3"},
       {true, "1 3 4\n2 1 4\n2 1 4\n", "record 1 (line 1; animal 1, sire 3, dam 4): sire 3 has no record"},
@@ -286,8 +289,9 @@ TEST(Pedigree, UnreadableValueOrCutRecordIsAnInputOutputFailureOfTheFirstPass) {
       {false, "1 -1 -2\n2 -1 -" + longvalue.substr(0, 30) + "\n",
        "record 2 (line 2) holds the dam code '-" + longvalue.substr(0, 30) + "', out of the range -2147483647 to 2147483647"},
       {false, "1 -1 -2\n2 -1 --5\n", "record 2 (line 2) holds the unreadable value '--5'"},
-      {false, "1 -1 -2\n4,,-1\n", "record 2 (line 2) holds the unreadable value ''"},
-      {false, "animal sire dam\n1 -1 -1\n", "record 1 (line 1) holds the unreadable value 'animal'"},
+      {false, "1 -1 -2\n4,,-1\n", "record 2 (line 2) holds an empty value"},
+      {false, "animal sire dam\n1 -1 -1\n",
+       "record 1 (line 1) holds the unreadable value 'animal'; a header row is not read: if line 1 is one, remove it"},
       {true, "1 3 3\nid s d\n2 1 3\n", "record 2 (line 2) holds the unreadable value 'id'"},
       {false, "1 -1\nx 5\n", "record 1 (lines 1-2) holds the unreadable value 'x'"},
       {false, "1 -1 -2\n2 " + longvalue + " -1\n",

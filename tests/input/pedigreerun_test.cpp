@@ -95,12 +95,14 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
        failed + "record 4 (line 4) holds the animal ID '3000000000', out of the range 1 to 2147483647\n"},
       {"group code below -2^31", replaced("4 3 -3", "4 3 -3000000000"), 2,
        failed + "record 4 (line 4) holds the dam code '-3000000000', out of the range -2147483647 to 2147483647\n"},
-      {"empty value", replaced("4 3 -3", "4,,-3"), 2, failed + "record 4 (line 4) holds the unreadable value ''\n"},
+      {"empty value", replaced("4 3 -3", "4,,-3"), 2, failed + "record 4 (line 4) holds an empty value\n"},
       {"slash in an animal ID", replaced("2 -1 -1", "2/9 -1 -1"), 2, failed + "record 2 (line 2) holds the unreadable value '2/9'\n"},
       {"slash in a dam code", replaced("5 1 -1", "5 1 -1/x"), 2, failed + "record 5 (line 5) holds the unreadable value '-1/x'\n"},
       {"control characters in an ID", replaced("4 3 -3", "4\x1b[2J\x07 3 -3"), 2,
        failed + "record 4 (line 4) holds the unreadable value '4\\x1b[2J\\x07'\n"},
-      {"header line", "animal sire dam\n" + seven, 2, failed + "record 1 (line 1) holds the unreadable value 'animal'\n"},
+      {"header line", "animal sire dam\n" + seven, 2,
+       failed + "record 1 (line 1) holds the unreadable value 'animal'; a header row is not read: if line 1 is one, "
+                "remove it\n"},
       {"last record cut short", replaced("7 2 4\n", "7 2\n"), 2,
        failed + "the file ends inside record 7 (line 7), after 2 of its 3 values\n"},
       {"the dam of record 5 dropped", replaced("5 1 -1\n", "5 1\n"), 2,
@@ -113,7 +115,8 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
       // Records are checked on their own over the whole file before animals are looked up.
       {"a repeated animal before a parent code 0", "1 -1 -1\n2 -1 -1\n1 -1 -1\n4 0 -1\n", 1,
        " ERROR in pedigree file ped.txt, record 4 (line 4; animal 4, sire 0, dam -1): "
-       "sire 0 is neither an animal nor a base population"},
+       "sire 0 is neither an animal nor a base population: write an unknown parent as the negative code of its base "
+       "population (-1, -2, ...) and a known one as the ID of its own record"},
       {"byte-order mark", "\xEF\xBB\xBF" + seven, 0, ""},
       {"CR line ends", crlines(seven), 0, ""},
       {"blank lines around the records", "\n\n" + replaced("3 1 2\n", "3 1 2\n\n   \n") + "\n", 0, ""},
