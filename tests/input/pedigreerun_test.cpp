@@ -184,6 +184,14 @@ TEST(PedigreeRun, ParentWithoutAnEarlierRecordSaysWhichFault) {
        " dam 7 has its record later, record 7 (line 7), and descends from animal 1: an\n"
        " animal is its own ancestor, which no sorting of the file mends\n"
        " Animals in a loop (pedigree IDs): 1 -> 3 -> 4 -> 7 -> 1\n"},
+      // The dam left out of a file of id,sire,dam,year lines: the year is read as the dam, and
+      // the message sends the user to the line rather than to a missing animal.
+      {"a dam left out beside a year column",
+       "1,-1,-2,1990\n2,-1,-1,1990\n3,1,2,1991\n4,3,-3,1992\n5,1,1993\n6,3,5,1993\n7,2,4,1994\n", false,
+       " ERROR in pedigree file ped.txt, record 5 (line 5; animal 5, sire 1, dam 1993):\n"
+       " dam 1993 has no record; give it a record of its own, with unknown parents,\n"
+       " before its offspring; its line holds 3 values where the others hold 4: look at\n"
+       " it first for a value left out\n"},
       {"a later record, through a named pipe", sireafter, true,
        " ERROR in pedigree file ped.txt, record 3 (animal 4, sire 3, dam -3): sire 3 has\n"
        " its record later, record 7; parents must come before their offspring: sort the\n"
