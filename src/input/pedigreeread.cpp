@@ -13,8 +13,9 @@
 // of range), a record whose line lacks a value and whose dam stands on a later line that
 // holds more values (the next animal's record), and a last record cut short by the end of the
 // file are input/output failures that name the record and its lines (with what to do where
-// the value shows it: a header row, semicolons, NUL bytes). A record wrapped over lines that
-// ends at a line's end is read. The shapes of the records (the values of their lines, the records wrapped) are
+// the value shows it: a header row, semicolons, NUL bytes); so is a file without any record
+// (empty, or blank lines alone). A record wrapped over lines that ends at a line's end is
+// read. The shapes of the records (the values of their lines, the records wrapped) are
 // returned for the run's warnings. The file is parsed once, in chunks on several threads
 // (chunkedread.h); the records are kept in memory for step two.
 //
@@ -338,6 +339,9 @@ pedigreescan initialisebasepop(std::string_view filename, bool yostra, workteam&
   scan.shapes = {filetitle(file), walk.nvalues, readchunked(file, team, sizes, walk)};
   inclose(file);
   const std::int64_t nrec = walk.nrec;
+  // A run without individuals has nothing to diagnose: its reports would be empty and its
+  // counts the bounds of empty sets.
+  if (nrec == 0) infail(file, "it holds no record");
   const std::int32_t maxanimalid = walk.maxanimal;
   if (yostra && maxanimalid > nrec)
     brokenpedigree(scan.name, walk.imaxrecord, walk.maxrecord,

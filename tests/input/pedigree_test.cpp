@@ -79,8 +79,6 @@ TEST(Pedigree, FreeFormatRecords) {
       {"blank lines before, between and after the records", "\n  \n1 -1 -2\n\t\n2 1 -1\n\n \n", 2, {3, 1},
        {4, 3}},
       {"last record without a line end", "1 -1 -2\n2 1 -1", 2, {3, 1}, {4, 3}},
-      {"empty file", "", 0, {}, {}},
-      {"only blank lines", "\n \r\n\n", 0, {}, {}},
   };
   for (const auto& c : cases) {
     pedresult p = readpedigree(c.text, false);
@@ -89,13 +87,6 @@ TEST(Pedigree, FreeFormatRecords) {
     EXPECT_EQ(sires(p), c.sires) << c.what;
     EXPECT_EQ(dams(p), c.dams) << c.what;
   }
-  pedresult empty = readpedigree("", false);
-  EXPECT_EQ(empty.maxanimalid, 0);
-  EXPECT_EQ(empty.basepop.maxid, 100);
-  EXPECT_EQ(empty.basepop.npop, 0);
-  pedresult emptyyostra = readpedigree("", true);
-  EXPECT_EQ(emptyyostra.basepop.maxid, 0);
-  EXPECT_EQ(emptyyostra.basepop.npop, 0);
 }
 
 TEST(Pedigree, YostraModeIdsAboveTheAnimalsAreBasePopulations) {
@@ -288,6 +279,9 @@ TEST(Pedigree, UnreadableValueOrCutRecordIsAnInputOutputFailureOfTheFirstPass) {
       {true, "1 2 2\n2 1 3000000000\n", "record 2 (line 2) holds the dam code '3000000000', out of the range 1 to 2147483647"},
       {false, "1 -1 -2\n2 -1 -" + longvalue.substr(0, 30) + "\n",
        "record 2 (line 2) holds the dam code '-" + longvalue.substr(0, 30) + "', out of the range -2147483647 to 2147483647"},
+      // A pedigree without any record has nothing to diagnose.
+      {false, "", "it holds no record"},
+      {true, "\n \r\n\t\n", "it holds no record"},
       {false, "1 -1 -2\n2 -1 --5\n", "record 2 (line 2) holds the unreadable value '--5'"},
       {false, "1 -1 -2\n4,,-1\n", "record 2 (line 2) holds an empty value"},
       {false, "animal sire dam\n1 -1 -1\n",

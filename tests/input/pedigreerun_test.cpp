@@ -87,7 +87,19 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
     int status;
     std::string line;  // status 2: standard error; status 1: the message record on standard output;
                        // status 0: the warning on standard output
+    bool yostra = false;
   };
+  // The seven-animal pedigree as a spreadsheet may save it: UTF-16 with or without its
+  // byte-order mark, or semicolons between the values with a quoted header row.
+  auto utf16 = [&](const std::string& mark) {
+    std::string text = mark;
+    for (char ch : seven) text += std::string(1, ch) + '\0';
+    return text;
+  };
+  std::string semicolons = seven;
+  std::replace(semicolons.begin(), semicolons.end(), ' ', ';');
+  const std::string pointer =
+      "semicolons do not separate values (blanks, tabs or commas do): see \"A spreadsheet's export\" in the README\n";
   const std::vector<testcase> cases{
       {"letter O in an ID", replaced("4 3 -3", "4O 3 -3"), 2, failed + "record 4 (line 4) holds the unreadable value '4O'\n"},
       {"real group code", replaced("5 1 -1", "5 -1.0 -2"), 2, failed + "record 5 (line 5) holds the unreadable value '-1.0'\n"},
@@ -117,6 +129,21 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
        " ERROR in pedigree file ped.txt, record 4 (line 4; animal 4, sire 0, dam -1): "
        "sire 0 is neither an animal nor a base population: write an unknown parent as the negative code of its base "
        "population (-1, -2, ...) and a known one as the ID of its own record"},
+      {"no record", "", 2, failed + "it holds no record\n"},
+      {"blank lines alone", "\n  \r\n\t\n", 2, failed + "it holds no record\n"},
+      {"saved as UTF-16", utf16("\xFF\xFE"), 2,
+       failed + "it begins with a UTF-16 byte-order mark: save it as UTF-8 or plain text\n"},
+      {"saved as UTF-16 without its byte-order mark", utf16(""), 2,
+       failed + "record 1 (line 1) holds NUL bytes, as a file saved as UTF-16 does: save it as UTF-8 or plain text\n"},
+      {"semicolons between the values", semicolons, 2,
+       failed + "record 1 (line 1) holds the unreadable value '1;-1;-2'; " + pointer},
+      {"semicolons and a quoted header row", "\"id\";\"sire\";\"dam\"\r\n" + semicolons, 2,
+       failed + "record 1 (line 1) holds the unreadable value '\"id\";\"sire\";\"dam\"'; a header row is not read: if "
+                "line 1 is one, remove it; " + pointer},
+      {"a parent 0 in yostra mode", "1 8 9\n2 8 8\n3 1 2\n4 3 10\n5 1 0\n6 3 5\n7 2 4\n", 1,
+       " ERROR in pedigree file ped.txt, record 5 (line 5; animal 5, sire 1, dam 0): dam 0 is below 1: in yostra mode "
+       "write an unknown parent as the ID of its base population, above the largest animal ID, and a known one as the "
+       "ID of its own record", true},
       {"byte-order mark", "\xEF\xBB\xBF" + seven, 0, ""},
       {"CR line ends", crlines(seven), 0, ""},
       {"blank lines around the records", "\n\n" + replaced("3 1 2\n", "3 1 2\n\n   \n") + "\n", 0, ""},
@@ -127,7 +154,7 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
   };
   for (const testcase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string dir = sevencase("pedrun");
+    const std::string dir = sevencase("pedrun", c.yostra);
     tvxtest::writefile(dir + "/ped.txt", c.ped);
     auto r = tvxtest::runprogram({"seven.inp"}, dir);
     if (c.status == 0) {
