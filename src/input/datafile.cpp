@@ -157,8 +157,22 @@ struct datasink {
     return true;
   }
 
-  // A record that ran on is not read: its values are not what they seem.
+  // A record that ran on is not read: its values are not what they seem. But a value of it
+  // that could not be read and holds a semicolon or a NUL byte tells why (values separated by
+  // semicolons, a file saved as UTF-16), and is named instead.
   bool runon(std::int64_t firstline, std::int64_t lastline, std::int32_t before) {
+    for (std::size_t col = 1; col < fields.size(); ++col) {
+      const std::uint8_t role = context->roles[col];
+      const columnvalue& c = fields[col];
+      const bool failed = ((role & idcolumn) != 0 && c.idread != numread::value) ||
+                          ((role & traitcolumn) != 0 && c.traitread != numread::value);
+      if (failed && (c.shown.semicolon || c.shown.nul)) {
+        faultrecord = nrecords + 1;
+        faultcolumn = static_cast<std::int32_t>(col);
+        faultoutofrange = false;
+        return false;
+      }
+    }
     ranonrecord = nrecords + 1;
     ranonfirst = firstline;
     ranonlast = lastline;

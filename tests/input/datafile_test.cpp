@@ -243,6 +243,12 @@ TEST(DataFile, WholeRunOnFaultyAndFortranRows) {
        cannotread + "record 2 (line 2) holds the unreadable value '43.9/2' in column 2\n"},
       {"NUL in a trait value", "1 10.5 -99\n2 11.0" + std::string(1, '\0') + "5 -99\n",
        cannotread + "record 2 (line 2) holds NUL bytes, as a file saved as UTF-16 does: save it as UTF-8 or plain text\n"},
+      {"semicolons and decimal commas", "1;10,5;-99\n2;11,0;-99\n3;9,5;-99\n",
+       cannotread + "record 1 (line 1) holds the unreadable value '1;10' in column 1; semicolons do not separate "
+                    "values (blanks, tabs or commas do): see \"A spreadsheet's export\" in the README\n"},
+      {"saved as UTF-16", std::string("\xFF\xFE" "1\0 \0" "1\0" "0\0 \0-\0" "9\0" "9\0\n\0", 20),
+       cannotread + "it begins with a UTF-16 byte-order mark: save it as UTF-8 or plain text\n"},
+      {"an empty cell", "1,10.5,-99\n2,,-99\n", cannotread + "record 2 (line 2) holds an empty value in column 2\n"},
       {"header line", "animal bw ww\n1 10.5 -99\n",
        cannotread + "record 1 (line 1) holds the unreadable value 'animal' in column 1; a header row is not read: if "
                     "line 1 is one, remove it\n"},
