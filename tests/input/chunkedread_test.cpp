@@ -22,6 +22,8 @@ namespace tvx {
 namespace {
 
 using tvxtest::datamodel;
+using tvxtest::everycut;
+using tvxtest::withlineends;
 using tvxtest::makedatamodel;
 using tvxtest::runinprocess;
 using tvxtest::scratchdir;
@@ -37,21 +39,6 @@ const tvxtest::readcut cuts[] = {{16, 1, 3}, {7, 3, 2}, {64, 5, 2}, {std::size_t
 std::string describe(const tvxtest::readcut& c) {
   return "blocks of " + std::to_string(c.blockbytes) + ", chunks of " + std::to_string(c.chunkbytes) + ", " +
          std::to_string(c.threads) + " threads";
-}
-
-// Chunks of every size from one byte to a whole text of bytes bytes, in blocks of three
-// chunks, on three threads: each line end of the text is a cut in turn.
-std::vector<tvxtest::readcut> everycut(std::size_t bytes) {
-  std::vector<tvxtest::readcut> out;
-  for (std::size_t chunk = 1; chunk <= bytes; ++chunk) out.push_back({3 * chunk, chunk, 3});
-  return out;
-}
-
-// text with each LF replaced by ends.
-std::string withlineends(const std::string& text, const std::string& ends) {
-  std::string out;
-  for (char ch : text) out += ch == '\n' ? ends : std::string(1, ch);
-  return out;
 }
 
 // A small deterministic source of choices.
