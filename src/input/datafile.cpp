@@ -45,7 +45,7 @@ struct columnvalue {
   std::int32_t id = 0;
   numread traitread = numread::bad;
   float trait = 0.0f;
-  std::string shown;      // the value as quoted in a message, when a read failed
+  valueshown shown;       // the value as a message names it, when a read failed
   bool idoutofrange = false;  // the ID read failed on an integer outside 32 bits
   std::int64_t firstline = 0;  // when a read failed: the line ends of the part before the
   std::int64_t line = 0;       // record's first line, and before the value's line
@@ -137,7 +137,7 @@ struct datasink {
       failed = failed || c.traitread != numread::value;
     }
     if (failed) {
-      c.shown = quotedvalue(std::string_view(p, static_cast<std::size_t>(stop - p)));
+      c.shown = showvalue(std::string_view(p, static_cast<std::size_t>(stop - p)));
       c.firstline = firstlineof(at);
       c.line = at.lines;
     }
@@ -151,14 +151,28 @@ struct datasink {
     if ((role & idcolumn) != 0) c.idread = numread::bad;
     if ((role & traitcolumn) != 0) c.traitread = numread::bad;
     c.idoutofrange = false;
-    c.shown = quotedvalue(std::string_view());
+    c.shown = showvalue({});
     c.firstline = firstlineof(at);
     c.line = at.lines;
     return true;
   }
 
-  // A record that ran on is not read: its values are not what they seem.
+  // A record that ran on is not read: its values are not what they seem. But a value of it
+  // that could not be read and holds a semicolon or a NUL byte tells why (values separated by
+  // semicolons, a file saved as UTF-16), and is named instead.
   bool runon(std::int64_t firstline, std::int64_t lastline, std::int32_t before) {
+    for (std::size_t col = 1; col < fields.size(); ++col) {
+      const std::uint8_t role = context->roles[col];
+      const columnvalue& c = fields[col];
+      const bool failed = ((role & idcolumn) != 0 && c.idread != numread::value) ||
+                          ((role & traitcolumn) != 0 && c.traitread != numread::value);
+      if (failed && (c.shown.semicolon || c.shown.nul)) {
+        faultrecord = nrecords + 1;
+        faultcolumn = static_cast<std::int32_t>(col);
+        faultoutofrange = false;
+        return false;
+      }
+    }
     ranonrecord = nrecords + 1;
     ranonfirst = firstline;
     ranonlast = lastline;
@@ -258,8 +272,9 @@ struct datawalk {
       const columnvalue& c = s.fields[static_cast<std::size_t>(s.faultcolumn)];
       const recordlines at{lines + c.firstline + 1, lines + c.line + 1};
       const std::string column = " in column " + inttextshort(s.faultcolumn);
-      if (s.faultoutofrange) valueoutofrange(file, nrec + s.faultrecord, at, "ID", c.shown, idrange, column);
-      unreadablevalue(file, nrec + s.faultrecord, at, c.shown, column);
+      if (s.faultoutofrange) valueoutofrange(file, nrec + s.faultrecord, at, "ID", c.shown.quoted, idrange, column);
+      // A header row fails at the first column the records are checked at.
+      unreadablevalue(file, nrec + s.faultrecord, at, c.shown, column, s.faultcolumn == context.columns.effect[1]);
     }
     nrec += s.nrecords;
     addcount(ids, s.ids);

@@ -73,11 +73,12 @@ bool markgenotyped(const marking& m, std::int32_t id) {
 void markcounted(const marking& m, std::int32_t id, idcount& c) { countid(c, id, !markgenotyped(m, id)); }
 
 // Ends the run: record irec holds on lines the value text where what ("ID", "number of IDs")
-// stands, which is no integer (unreadable) or an integer outside range.
+// stands, which is no integer (unreadable) or an integer outside range; firstread when it is
+// the first value read of the record (unreadablevalue).
 [[noreturn]] void badvalue(const inreader& r, std::int64_t irec, recordlines lines, std::string_view text,
-                           std::string_view what, std::string_view range) {
+                           std::string_view what, std::string_view range, bool firstread) {
   if (outsideint32(text)) valueoutofrange(r, irec, lines, what, quotedvalue(text), range);
-  unreadablevalue(r, irec, lines, quotedvalue(text));
+  unreadablevalue(r, irec, lines, showvalue(text), {}, firstread);
 }
 
 // Ends the run: the file ends after nread of its ngeno counted IDs; pastcounts values stood
@@ -151,7 +152,7 @@ struct idwalk {
 
   void absorb(idsink& s, std::int64_t lines) {
     const recordlines at{lines + s.faultline + 1, lines + s.faultline + 1};
-    if (s.faultrecord != 0) badvalue(file, count.nids + s.faultrecord, at, s.text, "ID", idrange);
+    if (s.faultrecord != 0) badvalue(file, count.nids + s.faultrecord, at, s.text, "ID", idrange, true);
     addcount(count, s.count);
   }
 
@@ -183,7 +184,8 @@ idcount readcountedtext(inreader& r, const marking& m, fileshapes& shapes) {
     std::string_view text;
     if (!nextvalue(r, text)) infail(r, "it ends before its count of IDs");
     const recordlines at{r.lineends + 1, r.lineends + 1};
-    if (readvalueinteger(text, counts[k]) != numread::value) badvalue(r, 1, at, text, countnames[k], countranges[k]);
+    if (readvalueinteger(text, counts[k]) != numread::value)
+      badvalue(r, 1, at, text, countnames[k], countranges[k], k == 0);
     if (k != 0) continue;
     // Quoted first: valuesleftonline, like every call on r, ends the view that nextvalue gave.
     const std::string shown = quotedvalue(text);
@@ -209,7 +211,8 @@ idcount readcountedtext(inreader& r, const marking& m, fileshapes& shapes) {
     }
     ++online;
     std::int32_t id = 0;
-    if (readvalueinteger(text, id) != numread::value) badvalue(r, 2, {line + 1, line + 1}, text, "ID", idrange);
+    if (readvalueinteger(text, id) != numread::value)
+      badvalue(r, 2, {line + 1, line + 1}, text, "ID", idrange, false);
     markcounted(m, id, count);
   }
   if (online > 0) {

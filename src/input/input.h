@@ -84,7 +84,7 @@ struct pedigreetables {
 // counts the base populations, writes the two count lines to standard output and returns
 // the records. It makes no table of the base populations, so that the caller can refuse
 // their number before any memory is taken for them. A file that cannot be opened or read,
-// or holds a value that is no 32-bit integer, is an input/output failure; a broken record
+// holds no record or holds a value that is no 32-bit integer is an input/output failure; a broken record
 // stops the run with its message; base-population tables larger than the machine's memory
 // are the memory failure. The first fault in file order is the one raised. The warnings of
 // the shapes of its records (scan.shapes) are the caller's to write, but a fault found once

@@ -38,6 +38,10 @@ void growblock(inreader& r, std::size_t size) {
   }
 }
 
+// The heading of the README's section on a spreadsheet's export, which the message of a value
+// with a semicolon points to (keep in step with README.md).
+constexpr std::string_view spreadsheetexport = "A spreadsheet's export";
+
 // Counts the line end that the byte c passed by a free-format read may be: an LF (unless it
 // ends a CR LF pair) or a CR.
 void passbyte(inreader& r, char c) {
@@ -114,6 +118,7 @@ void skipbyteordermark(inreader& r) {
   while (r.end < 3 && readmore(r, 3)) {
   }
   if (r.end >= 3 && std::memcmp(r.buf.get(), bom, 3) == 0) r.pos = 3;
+  if (utf16mark(std::string_view(r.buf.get(), r.end))) infail(r, beginsutf16);
 }
 
 void inclose(inreader& r) {
@@ -289,9 +294,32 @@ std::string recordnamed(std::int64_t irec, recordlines lines) {
   return text + " (lines " + inttextshort(lines.first) + "-" + inttextshort(lines.last) + ")";
 }
 
-void unreadablevalue(const inreader& r, std::int64_t irec, recordlines lines, std::string_view shown,
-                     std::string_view at) {
-  infail(r, recordnamed(irec, lines) + " holds the unreadable value '" + std::string(shown) + "'" + std::string(at));
+valueshown showvalue(std::string_view text) {
+  valueshown shown{quotedvalue(text)};
+  shown.empty = text.empty();
+  shown.nul = text.find('\0') != std::string_view::npos;
+  shown.semicolon = text.find(';') != std::string_view::npos;
+  const std::size_t first = text.find_first_not_of("\"'");
+  if (first != std::string_view::npos) {
+    const auto c = static_cast<unsigned char>(text[first]);
+    // A byte above 127 begins a letter of UTF-8 (or of a one-byte code page).
+    shown.word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+  }
+  return shown;
+}
+
+void unreadablevalue(const inreader& r, std::int64_t irec, recordlines lines, const valueshown& shown,
+                     std::string_view at, bool firstread) {
+  const std::string record = recordnamed(irec, lines);
+  if (shown.nul) infail(r, record + " " + std::string(holdsnul));
+  if (shown.empty) infail(r, record + " holds an empty value" + std::string(at));
+  std::string why = record + " holds the unreadable value '" + shown.quoted + "'" + std::string(at);
+  if (firstread && shown.word && irec == 1 && lines.first > 0 && lines.last == lines.first)
+    why += "; a header row is not read: if line " + inttextshort(lines.first) + " is one, remove it";
+  if (shown.semicolon)
+    why += "; semicolons do not separate values (blanks, tabs or commas do): see \"" + std::string(spreadsheetexport) +
+           "\" in the README";
+  infail(r, why);
 }
 
 void valueoutofrange(const inreader& r, std::int64_t irec, recordlines lines, std::string_view what,

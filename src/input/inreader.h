@@ -56,7 +56,8 @@ struct inreader {
 void inopen(inreader& r, std::string_view role, std::string_view field, std::string_view readas = {});
 
 // Passes over a UTF-8 byte-order mark at the very start of a text file (call it right after
-// inopen, before anything is read; nothing happens when the file has none).
+// inopen, before anything is read; nothing happens when the file has none). A file that
+// begins with a UTF-16 byte-order mark is an input/output failure that says so.
 void skipbyteordermark(inreader& r);
 
 // Closes the file (nothing when none is open).
@@ -111,12 +112,30 @@ struct recordlines {
 // is a later line than first, "record 12" when the lines are not known.
 std::string recordnamed(std::int64_t irec, recordlines lines);
 
-// Ends the run as an input/output failure: record irec holds, on lines, the value shown (as
-// quotedvalue gives it), which is no number: "<record> holds the unreadable value
-// '<shown>'<at>", where the record is named as recordnamed names it and at says where the
-// value stands (" in column 3") or is empty.
-[[noreturn]] void unreadablevalue(const inreader& r, std::int64_t irec, recordlines lines, std::string_view shown,
-                                  std::string_view at = {});
+// A value that could not be read, as its message names it: quoted, and what it tells of the
+// file. Made only where a read fails.
+struct valueshown {
+  std::string quoted;      // the value as quotedvalue gives it
+  bool empty = false;      // no value: two commas, or a comma that opens a record
+  bool nul = false;        // it holds a NUL byte
+  bool semicolon = false;  // it holds a semicolon, which separates no values
+  bool word = false;       // it begins with a letter (after quotes), as a column name does
+};
+
+// The value text as a message names it.
+valueshown showvalue(std::string_view text);
+
+// Ends the run as an input/output failure: record irec holds, on lines, the value shown, which
+// is no number: "<record> holds the unreadable value '<quoted>'<at>", where the record is
+// named as recordnamed names it and at says where the value stands (" in column 3") or is
+// empty; "<record> holds an empty value<at>" for an empty one; "<record> holds NUL bytes, as
+// a file saved as UTF-16 does: save it as UTF-8 or plain text" for one that holds a NUL.
+// What to do follows: for a word that is the first value the reader reads of record 1
+// (firstread) on its first line, "; a header row is not read: if line <n> is one, remove
+// it"; for a value that holds a semicolon, that semicolons separate no values and where the
+// README shows a spreadsheet's export.
+[[noreturn]] void unreadablevalue(const inreader& r, std::int64_t irec, recordlines lines, const valueshown& shown,
+                                  std::string_view at = {}, bool firstread = false);
 
 // Ends the run as an input/output failure: record irec holds, on lines, where what stands (an
 // "ID", a "dam code"), the integer shown, which lies outside range: "<record> holds the

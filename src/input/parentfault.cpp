@@ -88,15 +88,15 @@ void parentnotearlier(const pedigreescan& scan, std::int64_t irec, const pedreco
   if (later <= irec) internalerror("a parent coded before its offspring was taken as one without an earlier record");
   const std::vector<std::int32_t> loop = leadsback(scan, later, static_cast<std::int32_t>(irec), idtocode);
   std::vector<namedrecord> named{{irec, rec}, {later, recordat(scan, later)}};
-  findrecordlines(scan.name, named);
+  const std::int32_t usual = findrecordlines(scan.name, named);
   const std::string what = parent + " has its record later, " + recordnamed(named[1].number, {named[1].line, named[1].line});
   if (loop.empty())
     brokenrecord(scan.name, named[0],
                  what + "; parents must come before their offspring: sort the file as the README shows, or use "
-                        "yostra mode");
+                        "yostra mode" + unlikeline(named[0], usual));
   brokenrecord(scan.name, named[0],
                what + ", and descends from animal " + inttextshort(rec.animal) +
-                   ": an animal is its own ancestor, which no sorting of the file mends",
+                   ": an animal is its own ancestor, which no sorting of the file mends" + unlikeline(named[0], usual),
                loopline(loop.size(), [&](std::size_t k) { return loop[k]; }));
 }
 

@@ -35,15 +35,16 @@ void brokenrecord(const std::string& name, const namedrecord& at, const std::str
 
 void brokenpedigree(const std::string& name, std::int64_t irec, const pedrecord& rec, const std::string& what) {
   std::vector<namedrecord> named{{irec, rec}};
-  findrecordlines(name, named);
-  brokenrecord(name, named[0], what);
+  const std::int32_t usual = findrecordlines(name, named);
+  brokenrecord(name, named[0], what + unlikeline(named[0], usual));
 }
 
 void repeatedanimal(const pedigreescan& scan, std::int64_t irec, const pedrecord& rec, std::int64_t earlier) {
   std::vector<namedrecord> named{{irec, rec}, {earlier, recordat(scan, earlier)}};
-  findrecordlines(scan.name, named);
+  const std::int32_t usual = findrecordlines(scan.name, named);
   brokenrecord(scan.name, named[0],
-               "animal " + inttextshort(rec.animal) + " has an earlier record, " + recordnamed(named[1].number, {named[1].line, named[1].line}));
+               "animal " + inttextshort(rec.animal) + " has an earlier record, " +
+                   recordnamed(named[1].number, {named[1].line, named[1].line}) + unlikeline(named[0], usual));
 }
 
 }  // namespace tvx

@@ -1,7 +1,9 @@
 // The messages of a broken pedigree, shared by the two pedigree steps: one free-format
 // record on standard output that names the file and the record (its number, the line it
 // begins on when the file can be read again, pedigreelines.h, and its values) and what is
-// wrong, then the stop of the run (exit status 1).
+// wrong, then the stop of the run (exit status 1). When the record's line holds another
+// number of values than most lines do, the message says so (unlikeline), since its values
+// are then likely not what they seem.
 //
 // Entry points: brokenpedigree and brokenrecord (any fault of one record), repeatedanimal
 // (an animal of two records) and, in parentfault.cpp, parentnotearlier (default mode: a
@@ -30,8 +32,8 @@ const pedrecord& recordat(const pedigreescan& scan, std::int64_t k);
 [[noreturn]] void brokenrecord(const std::string& name, const namedrecord& at, const std::string& what,
                                const std::string& further = {});
 
-// Writes the broken-pedigree message for record irec of the file name, its line looked up,
-// and stops the run.
+// Writes the broken-pedigree message for record irec of the file name, its line looked up
+// (and what the line's values tell, unlikeline), and stops the run.
 [[noreturn]] void brokenpedigree(const std::string& name, std::int64_t irec, const pedrecord& rec,
                                  const std::string& what);
 

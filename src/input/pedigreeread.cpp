@@ -12,9 +12,11 @@
 // such as 2/9, an empty value between two commas; an integer outside 32 bits is named as out
 // of range), a record whose line lacks a value and whose dam stands on a later line that
 // holds more values (the next animal's record), and a last record cut short by the end of the
-// file are input/output failures that name the record and its lines; a record wrapped over
-// lines that ends at a line's end is read. The shapes of the records (the values of their
-// lines, the records wrapped) are returned for the run's warnings. The file is parsed once, in chunks on several threads
+// file are input/output failures that name the record and its lines (with what to do where
+// the value shows it: a header row, semicolons, NUL bytes); so is a file without any record
+// (empty, or blank lines alone). A record wrapped over lines that ends at a line's end is
+// read. The shapes of the records (the values of their lines, the records wrapped) are
+// returned for the run's warnings. The file is parsed once, in chunks on several threads
 // (chunkedread.h); the records are kept in memory for step two.
 //
 // Default mode: a negative parent code -g is an unknown parent of the base population with
@@ -121,8 +123,9 @@ struct pedfault {
   kind what = kind::none;
   std::int64_t record = 0;  // the record, counted from 1 within the part
   pedrecord rec{};          // broken: the record
-  std::string text;         // unreadable, outofrange: the value as a message quotes it; broken: what is wrong
-  std::int32_t place = 0;   // outofrange: the value's place in the record (0 animal, 1 sire, 2 dam)
+  std::string text;         // outofrange: the value as a message quotes it; broken: what is wrong
+  valueshown value;         // unreadable: the value
+  std::int32_t place = 0;   // unreadable, outofrange: the value's place in the record (0 animal, 1 sire, 2 dam)
   std::int64_t firstline = 0;  // unreadable, outofrange, ranon: the line ends of the part before
                                // the record's first line
   std::int64_t lastline = 0;   // unreadable, outofrange: before the value's line; ranon: before
@@ -145,15 +148,21 @@ bool parentcodeok(std::int32_t p, bool yostra) {
 
 // The checks a record must pass whatever came before it: the animal ID is positive; in
 // default mode a parent code is not 0 and can be negated; in yostra mode a parent ID is
-// positive. Returns what is wrong with rec, or an empty text.
+// positive. Returns what is wrong with rec, with what to write instead of a parent 0 (or in
+// yostra mode below 1), or an empty text.
 std::string recordfault(const pedrecord& rec, bool yostra) {
   if (rec.animal < 1) return "animal ID " + inttextshort(rec.animal) + " is below 1";
   for (int j = 1; j <= 2; ++j) {
     const std::int32_t p = j == 1 ? rec.sire : rec.dam;
     if (parentcodeok(p, yostra)) continue;
     const std::string parent = std::string(parentname(j)) + " " + inttextshort(p);
-    if (yostra) return parent + " is below 1";
-    if (p == 0) return parent + " is neither an animal nor a base population";
+    const std::string known = " and a known one as the ID of its own record";
+    if (yostra)
+      return parent + " is below 1: in yostra mode write an unknown parent as the ID of its base population, above "
+                      "the largest animal ID," + known;
+    if (p == 0)
+      return parent + " is neither an animal nor a base population: write an unknown parent as the negative code of "
+                      "its base population (-1, -2, ...)" + known;
     return parent + " is out of range for a base population code";
   }
   return {};
@@ -182,18 +191,20 @@ struct pedsink {
     const char* stop = readintegerat(p, end, values[k], got);
     if (got == numread::value) return stop;
     const std::string_view text(p, static_cast<std::size_t>(stop - p));
-    fault = {outsideint32(text) ? pedfault::kind::outofrange : pedfault::kind::unreadable, nrecords + 1, {},
-             quotedvalue(text), k, firstlineof(at), at.lines};
+    if (outsideint32(text))
+      fault = {pedfault::kind::outofrange, nrecords + 1, {}, quotedvalue(text), {}, k, firstlineof(at), at.lines};
+    else
+      fault = {pedfault::kind::unreadable, nrecords + 1, {}, {}, showvalue(text), k, firstlineof(at), at.lines};
     return nullptr;
   }
 
   bool emptyvalue(std::int32_t k, const freestate& at) {
-    fault = {pedfault::kind::unreadable, nrecords + 1, {}, quotedvalue(std::string_view()), k, firstlineof(at), at.lines};
+    fault = {pedfault::kind::unreadable, nrecords + 1, {}, {}, showvalue({}), k, firstlineof(at), at.lines};
     return false;
   }
 
   bool runon(std::int64_t firstline, std::int64_t lastline, std::int32_t before) {
-    fault = {pedfault::kind::ranon, nrecords + 1, {}, {}, 0, firstline, lastline, before};
+    fault = {pedfault::kind::ranon, nrecords + 1, {}, {}, {}, 0, firstline, lastline, before};
     return false;
   }
 
@@ -201,7 +212,7 @@ struct pedsink {
     const pedrecord rec{values[0], values[1], values[2]};
     ++nrecords;
     if (rec.animal < 1 || !parentcodeok(rec.sire, yostra) || !parentcodeok(rec.dam, yostra)) {
-      fault = {pedfault::kind::broken, nrecords, rec, recordfault(rec, yostra)};
+      fault = {pedfault::kind::broken, nrecords, rec, recordfault(rec, yostra), {}};
       return false;
     }
     if (arena->room == 0) internalerror("more pedigree records than a part of the file can hold");
@@ -273,7 +284,8 @@ struct pedwalk {
 
   void absorb(pedsink& s, std::int64_t lines) {
     const recordlines at{lines + s.fault.firstline + 1, lines + s.fault.lastline + 1};
-    if (s.fault.what == pedfault::kind::unreadable) unreadablevalue(file, nrec + s.fault.record, at, s.fault.text);
+    if (s.fault.what == pedfault::kind::unreadable)
+      unreadablevalue(file, nrec + s.fault.record, at, s.fault.value, {}, s.fault.place == 0);
     if (s.fault.what == pedfault::kind::outofrange)
       placeoutofrange(file, nrec + s.fault.record, at, s.fault.place, s.fault.text, yostra);
     if (s.fault.what == pedfault::kind::ranon) recordranon(file, nrec + s.fault.record, at, s.fault.before, nvalues);
@@ -324,6 +336,9 @@ pedigreescan initialisebasepop(std::string_view filename, bool yostra, workteam&
   // The faults found from here on come after the file's warnings (which the run otherwise
   // writes after this step): a line they name may explain the fault.
   const std::int64_t nrec = walk.nrec;
+  // A run without individuals has nothing to diagnose: its reports would be empty and its
+  // counts the bounds of empty sets.
+  if (nrec == 0) infail(file, "it holds no record");
   const std::int32_t maxanimalid = walk.maxanimal;
   if (yostra && maxanimalid > nrec) {
     warnshapes(scan.shapes);

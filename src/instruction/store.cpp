@@ -4,6 +4,7 @@
 // same rules, so the second walk finds exactly the lines and characters the first counted.
 #include "instruction/store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +58,13 @@ std::string readinstructiontext(std::string_view infile) {
   std::fclose(f);
   // A UTF-8 byte-order mark at the start is no part of the first line.
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  // A file saved as UTF-16 would otherwise be read as words split at its NUL bytes.
+  const std::string title = "cannot read instruction file '" + filenameof(infile) + "': ";
+  if (utf16mark(text)) iofail(title + std::string(beginsutf16));
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n') + 1;
+    iofail(title + "line " + std::to_string(line) + " " + std::string(holdsnul));
+  }
   return text;
 }
 

@@ -34,7 +34,9 @@ struct instructionstore {
 };
 
 // Reads the whole instruction file named by infile (a blank-padded field) into memory and
-// closes it. A file that cannot be opened or read is an input/output failure (exit status 2).
+// closes it. A file that cannot be opened or read is an input/output failure (exit status 2),
+// and so is one saved as UTF-16: one that begins with its byte-order mark, or holds a NUL
+// byte (named by its physical line, counted from 1).
 std::string readinstructiontext(std::string_view infile);
 
 // One physical line after cleaning: its first length characters belong to the logical line

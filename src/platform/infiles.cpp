@@ -14,6 +14,10 @@ std::string filenameof(std::string_view field) {
   return std::string(field.substr(0, end));
 }
 
+bool utf16mark(std::string_view start) {
+  return start.size() >= 2 && (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF");
+}
+
 std::FILE* openinput(std::string_view role, std::string_view field, std::string_view readas) {
   if (holdsnoname(field)) iofailnoname(role);
   std::string name = filenameof(field);

@@ -182,7 +182,8 @@ TEST_F(ReadmeExample, EveryGenotypeFormGivesTheSameReports) {
 // The recipe for a European spreadsheet export: the example's data file written as such an
 // export (semicolons, decimal commas, CR LF) and put right by the command gives the outputs
 // of the data file itself; with its semicolons turned into commas alone, the decimal commas
-// divide values and the run warns of the values past a record.
+// divide values and the run warns of the values past a record; read as it is, it stops with a
+// message that points to the recipe.
 TEST_F(ReadmeExample, SpreadsheetExportIsPutRightByTheRecipe) {
   ASSERT_TRUE(blocks.count("export command")) << "README.md has no block marked export command";
   const runoutputs plain = runexample(files, inp);
@@ -203,6 +204,16 @@ TEST_F(ReadmeExample, SpreadsheetExportIsPutRightByTheRecipe) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << r.out;
   EXPECT_EQ(r.written, plain.written);
+
+  // Read as it is, the export stops the run with a message that points to the README's
+  // section of the recipe, which must be there under that heading.
+  texts raw = files;
+  raw["data.txt"] = exported;
+  const runoutputs e = runexample(raw, inp);
+  EXPECT_EQ(e.status, 2) << e.out << e.err;
+  const std::string pointer = "see \"A spreadsheet's export\" in the README";
+  EXPECT_NE(e.err.find(pointer), std::string::npos) << e.err;
+  EXPECT_NE(tvxtest::readfile(TVX_README).find("\n## A spreadsheet's export\n"), std::string::npos);
 
   texts naive = files;
   naive["data.txt"] = commas;

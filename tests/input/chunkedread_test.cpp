@@ -22,6 +22,8 @@ namespace tvx {
 namespace {
 
 using tvxtest::datamodel;
+using tvxtest::everycut;
+using tvxtest::withlineends;
 using tvxtest::makedatamodel;
 using tvxtest::runinprocess;
 using tvxtest::scratchdir;
@@ -37,21 +39,6 @@ const tvxtest::readcut cuts[] = {{16, 1, 3}, {7, 3, 2}, {64, 5, 2}, {std::size_t
 std::string describe(const tvxtest::readcut& c) {
   return "blocks of " + std::to_string(c.blockbytes) + ", chunks of " + std::to_string(c.chunkbytes) + ", " +
          std::to_string(c.threads) + " threads";
-}
-
-// Chunks of every size from one byte to a whole text of bytes bytes, in blocks of three
-// chunks, on three threads: each line end of the text is a cut in turn.
-std::vector<tvxtest::readcut> everycut(std::size_t bytes) {
-  std::vector<tvxtest::readcut> out;
-  for (std::size_t chunk = 1; chunk <= bytes; ++chunk) out.push_back({3 * chunk, chunk, 3});
-  return out;
-}
-
-// text with each LF replaced by ends.
-std::string withlineends(const std::string& text, const std::string& ends) {
-  std::string out;
-  for (char ch : text) out += ch == '\n' ? ends : std::string(1, ch);
-  return out;
 }
 
 // A small deterministic source of choices.
@@ -267,7 +254,7 @@ TEST(ChunkedRead, FirstPedigreeFaultInFileOrderWins) {
        "record 12 (line ?; animal 0, sire -1, dam -1): animal ID 0 is below 1"},
       {"an empty value between a comma at a line end and one at the next line's start", false,
        {{25, {{}, "777025 -1,\n,-2"}}, {50, {{"x", "-1", "-1"}, ""}}}, false,
-       "record 25 (at 777025..,-2) holds the unreadable value ''"},
+       "record 25 (at 777025..,-2) holds an empty value"},
       {"a parent after its offspring before a repeated animal", false,
        {{20, marked({animal(20), animal(50), "-1"}, "777001")},
         {40, {{animal(10), "-1", "-2"}, ""}},
@@ -398,13 +385,13 @@ TEST(ChunkedRead, FirstDataFaultInFileOrderWins) {
        "record 28 (at 777028..1x) holds the unreadable value '1x' in column 2"},
       {"an empty value across a line end",
        {{44, {{}, "777044 0 h,\n,7"}}, {90, {{"15", "0", "h", "1", "bad"}, ""}}},
-       "record 44 (at 777044..,7) holds the unreadable value '' in column 4"},
+       "record 44 (at 777044..,7) holds an empty value in column 4"},
       {"an empty last field, before the record's own unreadable ID and a later one",
        {{38, {{}, "777001 x,h,1.5,\r\n16 0 h 2 2"}}, {61, {{"y", "0", "h", "1", "1"}, ""}}},
        "record 38 (line ?) holds 4 of the 5 values a record needs"},
       {"a record that runs on over blank lines, after an empty ID",
        {{12, {{}, ",0,h,1,1"}}, {77, {{}, "777001\n\n0 h\n\n-99\n1,,7"}}},
-       "record 12 (at ,0,h,1,1) holds the unreadable value '' in column 1"},
+       "record 12 (at ,0,h,1,1) holds an empty value in column 1"},
       {"a record that runs on over blank lines",
        {{77, {{}, "777001\n\n0 h\n\n-99\n1,,7"}}}, "record 77 (at 777001..-99) holds 4 of the 5 values a record needs"},
       {"the last record cut short", {}, "the file ends inside record 100 (at 777100), after 3 of its 5 values", true},

@@ -87,11 +87,13 @@ void expectreadfailures(const char* dirname, std::initializer_list<readfailure> 
 
 TEST(DataFile, UnreadableValuesAreInputOutputFailures) {
   expectreadfailures("datafail", {
-      {"animal dam herd bw ww\n11 0 h 1 1\n", "record 1 (line 1) holds the unreadable value 'animal' in column 1"},
+      {"animal dam herd bw ww\n11 0 h 1 1\n",
+       "record 1 (line 1) holds the unreadable value 'animal' in column 1; a header row is not read: if line 1 is one, "
+       "remove it"},
       {"11 0 h 1 1\n12.5 0 h 1 1\n", "record 2 (line 2) holds the unreadable value '12.5' in column 1"},
       {"11 0 h NaN 1\n", "record 1 (line 1) holds the unreadable value 'NaN' in column 4"},
       {"11 0 h 1 Inf\n", "record 1 (line 1) holds the unreadable value 'Inf' in column 5"},
-      {"11,0,h,,1\n", "record 1 (line 1) holds the unreadable value '' in column 4"},
+      {"11,0,h,,1\n", "record 1 (line 1) holds an empty value in column 4"},
       {"5000 0 h 1 x\n", "record 1 (line 1) holds the unreadable value 'x' in column 5"},
       {"11 0 h / 1\n", "record 1 (line 1) holds the unreadable value '/' in column 4"},
       {"11 0 h 43.9/2 1\n", "record 1 (line 1) holds the unreadable value '43.9/2' in column 4"},
@@ -110,8 +112,8 @@ TEST(DataFile, UnreadableValuesAreInputOutputFailures) {
       {"11 2147483647x h 1 1\n", "record 1 (line 1) holds the unreadable value '2147483647x' in column 2"},
       // An empty ID does not take the animal of the record before it (the second: the first
       // line of a file is parsed apart from the lines after it).
-      {"11 0 h 1 1\n12 0 h 1 1\n,0,h,1,1\n", "record 3 (line 3) holds the unreadable value '' in column 1"},
-      {"11 12 h 1 1\n11 12 h 1 1\n11,,h,1,1\n", "record 3 (line 3) holds the unreadable value '' in column 2"},
+      {"11 0 h 1 1\n12 0 h 1 1\n,0,h,1,1\n", "record 3 (line 3) holds an empty value in column 1"},
+      {"11 12 h 1 1\n11 12 h 1 1\n11,,h,1,1\n", "record 3 (line 3) holds an empty value in column 2"},
       // With two faults in a record, the first effect's ID and then its traits are read first.
       {"11 x h NA 1\n", "record 1 (line 1) holds the unreadable value 'NA' in column 4"},
       {"0 x h NA 1\n", "record 1 (line 1) holds the unreadable value 'x' in column 2"},
@@ -240,8 +242,16 @@ TEST(DataFile, WholeRunOnFaultyAndFortranRows) {
       {"slash in a trait value", "1 10.5 -99\n2 43.9/2 -99\n",
        cannotread + "record 2 (line 2) holds the unreadable value '43.9/2' in column 2\n"},
       {"NUL in a trait value", "1 10.5 -99\n2 11.0" + std::string(1, '\0') + "5 -99\n",
-       cannotread + "record 2 (line 2) holds the unreadable value '11.0\\x005' in column 2\n"},
-      {"header line", "animal bw ww\n1 10.5 -99\n", cannotread + "record 1 (line 1) holds the unreadable value 'animal' in column 1\n"},
+       cannotread + "record 2 (line 2) holds NUL bytes, as a file saved as UTF-16 does: save it as UTF-8 or plain text\n"},
+      {"semicolons and decimal commas", "1;10,5;-99\n2;11,0;-99\n3;9,5;-99\n",
+       cannotread + "record 1 (line 1) holds the unreadable value '1;10' in column 1; semicolons do not separate "
+                    "values (blanks, tabs or commas do): see \"A spreadsheet's export\" in the README\n"},
+      {"saved as UTF-16", std::string("\xFF\xFE" "1\0 \0" "1\0" "0\0 \0-\0" "9\0" "9\0\n\0", 20),
+       cannotread + "it begins with a UTF-16 byte-order mark: save it as UTF-8 or plain text\n"},
+      {"an empty cell", "1,10.5,-99\n2,,-99\n", cannotread + "record 2 (line 2) holds an empty value in column 2\n"},
+      {"header line", "animal bw ww\n1 10.5 -99\n",
+       cannotread + "record 1 (line 1) holds the unreadable value 'animal' in column 1; a header row is not read: if "
+                    "line 1 is one, remove it\n"},
       {"records wrapped over lines",
        "1 10.5\n-99\n2\n11.0\n-99\n3 9.5 -99\n4 12.0 -99\n5 -99 -99\n6 10.0 -99\n7 -99\n-99\n", "",
        " WARNING: 3 of the 7 records of data file 'data.txt' are wrapped over more than\n"

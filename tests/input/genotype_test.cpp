@@ -229,17 +229,20 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
   const std::string countrange = "', out of the range 0 to 2147483647";
   const std::string int32range = "', out of the range -2147483648 to 2147483647";
   const std::string onevalue = "'), not the number of IDs and the second number the counted form begins with";
+  const std::string headerrow = "; a header row is not read: if line 1 is one, remove it";
+  const std::string semicolons =
+      "; semicolons do not separate values (blanks, tabs or commas do): see \"A spreadsheet's export\" in the README";
   struct testcase {
     std::string name, content;
     plinkqualifier plink;
     std::string readas, err;  // the form as the message names it; what follows it
   };
   const testcase cases[] = {
-      {"head.txt", "ID\n11\n", noplink, asplain, "record 1 (line 1) holds the unreadable value 'ID'"},
+      {"head.txt", "ID\n11\n", noplink, asplain, "record 1 (line 1) holds the unreadable value 'ID'" + headerrow},
       {"late.txt", "11\n13\n1001.0\n", noplink, asplain, "record 3 (line 3) holds the unreadable value '1001.0'"},
       {"slash.txt", "11\n13/1001\n", noplink, asplain, "record 2 (line 2) holds the unreadable value '13/1001'"},
       {"control.txt", "11\n\x1b]0;x\x07\n", noplink, asplain,
-       "record 2 (line 2) holds the unreadable value '\\x1b]0;x\\x07'"},
+       "record 2 (line 2) holds the unreadable value '\\x1b]0;x\\x07'" + semicolons},
       {"long.txt", "11\n" + std::string(100000, '7') + "x\n", noplink, asplain,
        "record 2 (line 2) holds the unreadable value '" + std::string(40, '7') + "... (100001 characters)'"},
       {"big.txt", "11\n2147483648\n", noplink, asplain, "record 2 (line 2) holds the ID '2147483648" + idrange},
@@ -247,11 +250,12 @@ TEST(Genotypes, UnreadableAndShortFilesAreInputOutputFailures) {
       {"plus.txt", "+3000000000\n", noplink, asplain, "record 1 (line 1) holds the ID '+3000000000" + idrange},
       {"big.fam", "11 11 0 0 1 -9\n99999999999 1 0 0 1 -9\n", construct, asconstruct,
        "record 2 (line 2) holds the ID '99999999999" + idrange},
-      {"head.fam", "FID IID\n", plinkqualifier::yssnp, asyssnp, "record 1 (line 1) holds the unreadable value 'FID'"},
+      {"head.fam", "FID IID\n", plinkqualifier::yssnp, asyssnp,
+       "record 1 (line 1) holds the unreadable value 'FID'" + headerrow},
       {"longid_tri.txt", "2 0\n11 " + std::string(50, '1') + "\n", noplink, astri,
        "record 2 (line 2) holds the ID '" + std::string(40, '1') + "... (50 characters)" + idrange},
       {"lying_tri.txt", "5 0\n11 13\n1001\n", noplink, astri, "it ends after 3 of its 5 IDs"},
-      {"badcount_tri.txt", "n 0\n11\n", noplink, astri, "record 1 (line 1) holds the unreadable value 'n'"},
+      {"badcount_tri.txt", "n 0\n11\n", noplink, astri, "record 1 (line 1) holds the unreadable value 'n'" + headerrow},
       {"bigcount_tri.txt", "3000000000 0\n11\n", noplink, astri,
        "record 1 (line 1) holds the number of IDs '3000000000" + countrange},
       {"bigsecond_tri.txt", "3 -2147483649\n11\n", noplink, astri,

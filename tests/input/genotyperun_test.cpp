@@ -69,9 +69,12 @@ TEST(GenotypeRun, FaultyGenotypeFilesStopWithOneLineThatNamesTheForm) {
        "cannot read genotype file 'geno_tri.txt' (read as the counted text form: its name holds '_tri'): it ends "
        "after 0 of its 4 IDs; the IDs begin on the line after the two numbers, and the 4 values after them on the "
        "first line are not read"},
+      {"a plain list saved as UTF-16", "ERMFILE geno.txt", {{"geno.txt", std::string("\xFF\xFE" "1\0\n\0" "3\0\n\0", 10)}},
+       "cannot read genotype file 'geno.txt' (read as the plain text form: its name holds neither '_tri' nor "
+       "'stream'): it begins with a UTF-16 byte-order mark: save it as UTF-8 or plain text"},
       {"a PLINK family file with a header line", "ERMFILE chip.bed !construct", {{"chip.fam", "FID IID\n1 1\n"}},
        "cannot read genotype file 'chip.fam' (read as the PLINK family form: !construct is used): record 1 (line 1) holds the "
-       "unreadable value 'FID'"},
+       "unreadable value 'FID'; a header row is not read: if line 1 is one, remove it"},
   };
   for (const testcase& c : cases) {
     SCOPED_TRACE(c.what);

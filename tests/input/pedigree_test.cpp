@@ -79,8 +79,6 @@ TEST(Pedigree, FreeFormatRecords) {
       {"blank lines before, between and after the records", "\n  \n1 -1 -2\n\t\n2 1 -1\n\n \n", 2, {3, 1},
        {4, 3}},
       {"last record without a line end", "1 -1 -2\n2 1 -1", 2, {3, 1}, {4, 3}},
-      {"empty file", "", 0, {}, {}},
-      {"only blank lines", "\n \r\n\n", 0, {}, {}},
   };
   for (const auto& c : cases) {
     pedresult p = readpedigree(c.text, false);
@@ -89,13 +87,6 @@ TEST(Pedigree, FreeFormatRecords) {
     EXPECT_EQ(sires(p), c.sires) << c.what;
     EXPECT_EQ(dams(p), c.dams) << c.what;
   }
-  pedresult empty = readpedigree("", false);
-  EXPECT_EQ(empty.maxanimalid, 0);
-  EXPECT_EQ(empty.basepop.maxid, 100);
-  EXPECT_EQ(empty.basepop.npop, 0);
-  pedresult emptyyostra = readpedigree("", true);
-  EXPECT_EQ(emptyyostra.basepop.maxid, 0);
-  EXPECT_EQ(emptyyostra.basepop.npop, 0);
 }
 
 TEST(Pedigree, YostraModeIdsAboveTheAnimalsAreBasePopulations) {
@@ -165,7 +156,8 @@ TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
   };
   const testcase cases[] = {
       {false, "1 -1 -1\n0 -1 -1\n", "record 2 (line 2; animal 0, sire -1, dam -1): animal ID 0 is below 1"},
-      {false, "1 -1 -1\n2 0 -1\n", "record 2 (line 2; animal 2, sire 0, dam -1): sire 0 is neither an animal nor a base population"},
+      {false, "1 -1 -1\n2 0 -1\n", "record 2 (line 2; animal 2, sire 0, dam -1): sire 0 is neither an animal nor a base population: write an unknown "
+       "parent as the negative code of its base population (-1, -2, ...) and a known one as the ID of its own record"},
       {false, "1 -1 -1\n35 120 -2\n120 -1 -1\n", "record 2 (line 2; animal 35, sire 120, dam -2): sire 120 has its record later, record 3 (line 3)" + later},
       {false, "1 -1 -1\n2 1 7\n", "record 2 (line 2; animal 2, sire 1, dam 7): dam 7 has no record" + norecord},
       {false, "1 -1 -1\n5 5 -1\n", "record 2 (line 2; animal 5, sire 5, dam -1): sire 5 is the animal itself"},
@@ -176,7 +168,9 @@ TEST(Pedigree, BrokenPedigreesStopWithTheRecord) {
       {false, "1 -1 -2147483648\n",
        "record 1 (line 1; animal 1, sire -1, dam -2147483648): dam -2147483648 is out of range for a base population code"},
       {true, "1 4 4\n-2 4 4\n", "record 2 (line 2; animal -2, sire 4, dam 4): animal ID -2 is below 1"},
-      {true, "1 4 4\n2 1 0\n", "record 2 (line 2; animal 2, sire 1, dam 0): dam 0 is below 1"},
+      {true, "1 4 4\n2 1 0\n", "record 2 (line 2; animal 2, sire 1, dam 0): dam 0 is below 1: in yostra mode write an "
+       "unknown parent as the ID of its base population, above the largest animal ID, and a known one as the ID of its "
+       "own record"},
       {true, "1 4 4\n2 4 4\n1 2 4\n", "record 3 (line 3; animal 1, sire 2, dam 4): animal 1 has an earlier record, record 1 (line 1)"},
       {true, "1 5 5\n4 1 5\n2 4 1\n", "record 2 (line 2; animal 4, sire 1, dam 5): animal 4 is above the number of records 3"},
       {true, "1 3 4\n2 1 4\n2 1 4\n", "record 1 (line 1; animal 1, sire 3, dam 4): sire 3 has no record"},
@@ -285,9 +279,13 @@ TEST(Pedigree, UnreadableValueOrCutRecordIsAnInputOutputFailureOfTheFirstPass) {
       {true, "1 2 2\n2 1 3000000000\n", "record 2 (line 2) holds the dam code '3000000000', out of the range 1 to 2147483647"},
       {false, "1 -1 -2\n2 -1 -" + longvalue.substr(0, 30) + "\n",
        "record 2 (line 2) holds the dam code '-" + longvalue.substr(0, 30) + "', out of the range -2147483647 to 2147483647"},
+      // A pedigree without any record has nothing to diagnose.
+      {false, "", "it holds no record"},
+      {true, "\n \r\n\t\n", "it holds no record"},
       {false, "1 -1 -2\n2 -1 --5\n", "record 2 (line 2) holds the unreadable value '--5'"},
-      {false, "1 -1 -2\n4,,-1\n", "record 2 (line 2) holds the unreadable value ''"},
-      {false, "animal sire dam\n1 -1 -1\n", "record 1 (line 1) holds the unreadable value 'animal'"},
+      {false, "1 -1 -2\n4,,-1\n", "record 2 (line 2) holds an empty value"},
+      {false, "animal sire dam\n1 -1 -1\n",
+       "record 1 (line 1) holds the unreadable value 'animal'; a header row is not read: if line 1 is one, remove it"},
       {true, "1 3 3\nid s d\n2 1 3\n", "record 2 (line 2) holds the unreadable value 'id'"},
       {false, "1 -1\nx 5\n", "record 1 (lines 1-2) holds the unreadable value 'x'"},
       {false, "1 -1 -2\n2 " + longvalue + " -1\n",

@@ -1,6 +1,7 @@
 // The lines of pedigree records for the broken-pedigree messages, found by reading the file
 // again: counted as the readers count them, and left out (0) when the file is a pipe, has
-// gone or no longer holds the records the first step read.
+// gone or no longer holds the records the first step read; with them the values of each
+// record's line and of most lines, for a record on a line unlike the others.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +60,44 @@ TEST(PedigreeLines, FoundByReadingTheFileAgain) {
     tvxtest::writefile(path, c.text);
     EXPECT_EQ(linesof(path, c.asked), c.lines) << c.what;
   }
+}
+
+TEST(PedigreeLines, ValuesOfARecordsLineBesideThoseOfMostLines) {
+  // Values are counted as the warnings of lines unlike the others count them; a wrapped
+  // record has no line of its own (0). The read goes on to the end of the file, or to a value
+  // that is no integer, for the number most lines hold.
+  struct testcase {
+    const char* what;
+    std::string text;
+    std::vector<namedrecord> asked;
+    std::string found;  // per record asked for: "line:values", then the number most lines hold
+  };
+  const std::vector<testcase> cases = {
+      {"a dam left out beside a year column", "1,-1,-2,1990\n2,-1,-1,1990\n3,1,1991\n4,3,2,1992\n5,4,-1,1993\n",
+       {{3, {3, 1, 1991}}, {1, {1, -1, -2}}}, "3:3 1:4 usual 4"},
+      {"empty last fields count; a wrapped record has none", "1,-1,-2,\n2,-1,-1,\n3 1\n2\n4 3 2 x y\n",
+       {{3, {3, 1, 2}}, {4, {4, 3, 2}}}, "3:0 5:5 usual 4"},
+      {"the lines after the record count, up to a value that is no integer",
+       "1 -1 -2\n2 -1 -1 9\n3 1 2 9\n4 3 2 9\nx\n5 1 2\n6 1 2\n", {{1, {1, -1, -2}}}, "1:3 usual 4"},
+  };
+  for (const testcase& c : cases) {
+    const std::string path = tvxtest::scratchdir("pedlinevalues") + "/ped.txt";
+    tvxtest::writefile(path, c.text);
+    std::vector<namedrecord> records = c.asked;
+    const std::int32_t usual = findrecordlines(path, records);
+    std::string found;
+    for (const namedrecord& r : records) found += std::to_string(r.line) + ":" + std::to_string(r.values) + " ";
+    EXPECT_EQ(found + "usual " + std::to_string(usual), c.found) << c.what;
+  }
+  const namedrecord shortline{3, {3, 1, 1991}, 3, 3};
+  EXPECT_EQ(unlikeline(shortline, 4),
+            "; its line holds 3 values where the others hold 4: look at it first for a value left out");
+  const namedrecord longline{3, {3, 1, 1991}, 3, 5};
+  EXPECT_EQ(unlikeline(longline, 4),
+            "; its line holds 5 values where the others hold 4: look at it first for a value split in two or added");
+  EXPECT_EQ(unlikeline(longline, 5), "");
+  EXPECT_EQ(unlikeline(longline, 0), "");
+  EXPECT_EQ(unlikeline({3, {3, 1, 2}, 3, 0}, 4), "");
 }
 
 TEST(PedigreeLines, NoneFromAPipeOrAFileThatHasGone) {

@@ -87,7 +87,19 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
     int status;
     std::string line;  // status 2: standard error; status 1: the message record on standard output;
                        // status 0: the warning on standard output
+    bool yostra = false;
   };
+  // The seven-animal pedigree as a spreadsheet may save it: UTF-16 with or without its
+  // byte-order mark, or semicolons between the values with a quoted header row.
+  auto utf16 = [&](const std::string& mark) {
+    std::string text = mark;
+    for (char ch : seven) text += std::string(1, ch) + '\0';
+    return text;
+  };
+  std::string semicolons = seven;
+  std::replace(semicolons.begin(), semicolons.end(), ' ', ';');
+  const std::string pointer =
+      "semicolons do not separate values (blanks, tabs or commas do): see \"A spreadsheet's export\" in the README\n";
   const std::vector<testcase> cases{
       {"letter O in an ID", replaced("4 3 -3", "4O 3 -3"), 2, failed + "record 4 (line 4) holds the unreadable value '4O'\n"},
       {"real group code", replaced("5 1 -1", "5 -1.0 -2"), 2, failed + "record 5 (line 5) holds the unreadable value '-1.0'\n"},
@@ -95,12 +107,14 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
        failed + "record 4 (line 4) holds the animal ID '3000000000', out of the range 1 to 2147483647\n"},
       {"group code below -2^31", replaced("4 3 -3", "4 3 -3000000000"), 2,
        failed + "record 4 (line 4) holds the dam code '-3000000000', out of the range -2147483647 to 2147483647\n"},
-      {"empty value", replaced("4 3 -3", "4,,-3"), 2, failed + "record 4 (line 4) holds the unreadable value ''\n"},
+      {"empty value", replaced("4 3 -3", "4,,-3"), 2, failed + "record 4 (line 4) holds an empty value\n"},
       {"slash in an animal ID", replaced("2 -1 -1", "2/9 -1 -1"), 2, failed + "record 2 (line 2) holds the unreadable value '2/9'\n"},
       {"slash in a dam code", replaced("5 1 -1", "5 1 -1/x"), 2, failed + "record 5 (line 5) holds the unreadable value '-1/x'\n"},
       {"control characters in an ID", replaced("4 3 -3", "4\x1b[2J\x07 3 -3"), 2,
        failed + "record 4 (line 4) holds the unreadable value '4\\x1b[2J\\x07'\n"},
-      {"header line", "animal sire dam\n" + seven, 2, failed + "record 1 (line 1) holds the unreadable value 'animal'\n"},
+      {"header line", "animal sire dam\n" + seven, 2,
+       failed + "record 1 (line 1) holds the unreadable value 'animal'; a header row is not read: if line 1 is one, "
+                "remove it\n"},
       {"last record cut short", replaced("7 2 4\n", "7 2\n"), 2,
        failed + "the file ends inside record 7 (line 7), after 2 of its 3 values\n"},
       {"the dam of record 5 dropped", replaced("5 1 -1\n", "5 1\n"), 2,
@@ -113,7 +127,23 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
       // Records are checked on their own over the whole file before animals are looked up.
       {"a repeated animal before a parent code 0", "1 -1 -1\n2 -1 -1\n1 -1 -1\n4 0 -1\n", 1,
        " ERROR in pedigree file ped.txt, record 4 (line 4; animal 4, sire 0, dam -1): "
-       "sire 0 is neither an animal nor a base population"},
+       "sire 0 is neither an animal nor a base population: write an unknown parent as the negative code of its base "
+       "population (-1, -2, ...) and a known one as the ID of its own record"},
+      {"no record", "", 2, failed + "it holds no record\n"},
+      {"blank lines alone", "\n  \r\n\t\n", 2, failed + "it holds no record\n"},
+      {"saved as UTF-16", utf16("\xFF\xFE"), 2,
+       failed + "it begins with a UTF-16 byte-order mark: save it as UTF-8 or plain text\n"},
+      {"saved as UTF-16 without its byte-order mark", utf16(""), 2,
+       failed + "record 1 (line 1) holds NUL bytes, as a file saved as UTF-16 does: save it as UTF-8 or plain text\n"},
+      {"semicolons between the values", semicolons, 2,
+       failed + "record 1 (line 1) holds the unreadable value '1;-1;-2'; " + pointer},
+      {"semicolons and a quoted header row", "\"id\";\"sire\";\"dam\"\r\n" + semicolons, 2,
+       failed + "record 1 (line 1) holds the unreadable value '\"id\";\"sire\";\"dam\"'; a header row is not read: if "
+                "line 1 is one, remove it; " + pointer},
+      {"a parent 0 in yostra mode", "1 8 9\n2 8 8\n3 1 2\n4 3 10\n5 1 0\n6 3 5\n7 2 4\n", 1,
+       " ERROR in pedigree file ped.txt, record 5 (line 5; animal 5, sire 1, dam 0): dam 0 is below 1: in yostra mode "
+       "write an unknown parent as the ID of its base population, above the largest animal ID, and a known one as the "
+       "ID of its own record", true},
       {"byte-order mark", "\xEF\xBB\xBF" + seven, 0, ""},
       {"CR line ends", crlines(seven), 0, ""},
       {"blank lines around the records", "\n\n" + replaced("3 1 2\n", "3 1 2\n\n   \n") + "\n", 0, ""},
@@ -124,7 +154,7 @@ TEST(PedigreeRun, DamagedPedigreesStopWithOneLineAndNoReport) {
   };
   for (const testcase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string dir = sevencase("pedrun");
+    const std::string dir = sevencase("pedrun", c.yostra);
     tvxtest::writefile(dir + "/ped.txt", c.ped);
     auto r = tvxtest::runprogram({"seven.inp"}, dir);
     if (c.status == 0) {
@@ -181,6 +211,14 @@ TEST(PedigreeRun, ParentWithoutAnEarlierRecordSaysWhichFault) {
        " dam 7 has its record later, record 7 (line 7), and descends from animal 1: an\n"
        " animal is its own ancestor, which no sorting of the file mends\n"
        " Animals in a loop (pedigree IDs): 1 -> 3 -> 4 -> 7 -> 1\n"},
+      // The dam left out of a file of id,sire,dam,year lines: the year is read as the dam, and
+      // the message sends the user to the line rather than to a missing animal.
+      {"a dam left out beside a year column",
+       "1,-1,-2,1990\n2,-1,-1,1990\n3,1,2,1991\n4,3,-3,1992\n5,1,1993\n6,3,5,1993\n7,2,4,1994\n", false,
+       " ERROR in pedigree file ped.txt, record 5 (line 5; animal 5, sire 1, dam 1993):\n"
+       " dam 1993 has no record; give it a record of its own, with unknown parents,\n"
+       " before its offspring; its line holds 3 values where the others hold 4: look at\n"
+       " it first for a value left out\n"},
       {"a later record, through a named pipe", sireafter, true,
        " ERROR in pedigree file ped.txt, record 3 (animal 4, sire 3, dam -3): sire 3 has\n"
        " its record later, record 7; parents must come before their offspring: sort the\n"

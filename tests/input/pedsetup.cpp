@@ -1,4 +1,4 @@
-// Test helper: both pedigree passes; see pedsetup.h.
+// Test helpers of the readers; see pedsetup.h.
 #include "input/pedsetup.h"
 
 #include <utility>
@@ -26,6 +26,18 @@ pedresult readpedigree(const std::string& text, bool yostra, std::int32_t nefftr
   std::string path = scratchdir("ped") + "/ped.txt";
   writefile(path, text);
   return readpedigreeat(path, yostra, nefftr);
+}
+
+std::vector<readcut> everycut(std::size_t bytes) {
+  std::vector<readcut> out;
+  for (std::size_t chunk = 1; chunk <= bytes; ++chunk) out.push_back({3 * chunk, chunk, 3});
+  return out;
+}
+
+std::string withlineends(const std::string& text, const std::string& ends) {
+  std::string out;
+  for (char ch : text) out += ch == '\n' ? ends : std::string(1, ch);
+  return out;
 }
 
 datamodel makedatamodel() {

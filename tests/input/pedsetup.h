@@ -1,9 +1,11 @@
 // Test helpers of the readers: both pedigree passes run the way the run driver does them,
-// and the model of the data-file cases.
+// the cuts of a file at every line end and its line ends changed, and the model of the
+// data-file cases.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "input/input.h"
 #include "records/idmap.h"
@@ -30,6 +32,13 @@ struct readcut {
 
 // The chunking of a readcut.
 inline tvx::chunking sizesof(const readcut& cut) { return {cut.blockbytes, cut.chunkbytes}; }
+
+// Chunks of every size from one byte to a whole text of bytes bytes, in blocks of three
+// chunks, on three threads: each line end of the text is a cut in turn.
+std::vector<readcut> everycut(std::size_t bytes);
+
+// text with each LF replaced by ends.
+std::string withlineends(const std::string& text, const std::string& ends);
 
 // Reads the pedigree file at path in default or yostra mode, with nefftr presence flags per
 // individual, cut and parsed as cut says.

@@ -59,6 +59,38 @@ TEST(Driver, InstructionFileThatCannotBeReadIsAFailure) {
   EXPECT_EQ(r.out.find("INPUT ERROR"), std::string::npos);
 }
 
+TEST(Driver, InstructionFileSavedAsUtf16IsAFailureThatSaysSo) {
+  // Read as it stands, such a file gave an input error about a word cut at a NUL byte.
+  const std::string seven = readfile(tvxtest::fixture("e2e/seven/seven.inp"));
+  auto utf16 = [&](const std::string& mark, bool bigendian = false) {
+    std::string text = mark;
+    for (char ch : seven) text += bigendian ? '\0' + std::string(1, ch) : std::string(1, ch) + '\0';
+    return text;
+  };
+  struct testcase {
+    const char* what;
+    std::string text;
+    std::string err;  // after "Tessivondra: cannot read instruction file 'run.inp': "
+  };
+  const testcase cases[] = {
+      {"with its byte-order mark", utf16("\xFF\xFE"),
+       "it begins with a UTF-16 byte-order mark: save it as UTF-8 or plain text"},
+      {"big-endian, with its byte-order mark", utf16("\xFE\xFF", true),
+       "it begins with a UTF-16 byte-order mark: save it as UTF-8 or plain text"},
+      {"without it", utf16(""), "line 1 holds NUL bytes, as a file saved as UTF-16 does: save it as UTF-8 or plain text"},
+      {"a NUL byte on a later line", std::string("# comment\n\nTITLE x") + '\0' + "\n" + seven,
+       "line 3 holds NUL bytes, as a file saved as UTF-16 does: save it as UTF-8 or plain text"},
+  };
+  for (const testcase& c : cases) {
+    std::string dir = scratchdir("utf16inp");
+    tvxtest::writefile(dir + "/run.inp", c.text);
+    auto r = runprogram({"run.inp"}, dir);
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_EQ(r.err, "Tessivondra: cannot read instruction file 'run.inp': " + c.err + "\n") << c.what;
+    EXPECT_EQ(r.out.find("INPUT ERROR"), std::string::npos) << c.what;
+  }
+}
+
 TEST(Driver, TheArgumentNamesTheFileWhole) {
   std::string dir = scratchdir("long");
   std::string name(150, 'n');
