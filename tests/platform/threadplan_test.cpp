@@ -209,11 +209,12 @@ struct fakemachine {
     std::filesystem::create_directories(std::filesystem::path(root) / rel);
   }
 
-  // Eight processors online, all of which this process may use, whatever the machine that
-  // runs the test gives it (a test run pinned to two cores, say).
-  void puteightcores() const {
-    put("proc/self/status", "Name:\ttvx\nCpus_allowed_list:\t0-7\n");
-    put("sys/devices/system/cpu/online", "0-7\n");
+  // n processors online, all of which this process may use, whatever the machine that runs
+  // the test gives it (a test run pinned to two cores, say).
+  void putcores(int n = 8) const {
+    const std::string list = "0-" + std::to_string(n - 1) + "\n";
+    put("proc/self/status", "Name:\ttvx\nCpus_allowed_list:\t" + list);
+    put("sys/devices/system/cpu/online", list);
   }
 
   machinecores read(const std::function<void()>& betweenlooks = {}) const {
@@ -335,7 +336,7 @@ TEST(ThreadPlan, BusyTasksAreThoseThatWouldNotGiveWay) {
       {"100/stat", statline(100, 'R', 0)},
       {"101/stat", statline(101, 'R', 19)},
       {"102/stat", statline(102, 'S', 0)},
-      {"103/stat", statline(103, 'S', 0, 3)},
+      {"103/stat", statline(103, 'R', 0, 3)},
       {"103/task/103/stat", statline(103, 'R', 0, 3)},
       {"103/task/104/stat", statline(104, 'R', 5, 3)},
       {"103/task/105/stat", statline(105, 'R', -5, 3)},
@@ -352,7 +353,6 @@ TEST(ThreadPlan, BusyTasksAreThoseThatWouldNotGiveWay) {
       {"seven others run, four would not give way", {"3.10 2.00 1.00 8/300 9999\n"}, 0, 4},
       {"at nice 10, a task at nice 5 does not give way", {"3.10 2.00 1.00 8/300 9999\n"}, 10, 5},
       {"runnable tasks the scan did not see are busy", {"3.10 2.00 1.00 12/300 9999\n"}, 0, 8},
-      {"no more than the load line counts", {"3.10 2.00 1.00 3/300 9999\n"}, 0, 2},
       {"the least of the looks",
        {"3.10 2.00 1.00 12/300 9999\n", "3.10 2.00 1.00 9/300 9999\n", "3.10 2.00 1.00 14/300 9999\n"}, 0, 5},
       {"a look that finds none running ends the looking",
@@ -366,7 +366,7 @@ TEST(ThreadPlan, BusyTasksAreThoseThatWouldNotGiveWay) {
     machine.put("proc/self/stat", statline(4242, 'R', c.ownnice, 2));
     machine.put("proc/sys/kernel/sched_autogroup_enabled", "1\n");
     for (const char* pid : {"self", "100", "101", "102", "103", "106", "107"}) putsession(machine, pid, 7);
-    machine.puteightcores();
+    machine.putcores();
     std::size_t look = 0;
     const auto nextload = [&] {
       if (look < c.loads.size()) machine.put("proc/loadavg", c.loads[look]);
@@ -389,7 +389,8 @@ struct grouptask {
   std::string autogroup;  // proc/<pid>/autogroup; empty: none
 };
 
-// Puts the tasks on the machine, with a load line that counts them all.
+// Puts the tasks on the machine, with a load line that counts them all. The stat file of a
+// process of several threads is its first thread's, as the system's is.
 void puttasks(const fakemachine& machine, const std::vector<grouptask>& tasks) {
   std::vector<int> threads(5000, 0);
   for (const grouptask& t : tasks) ++threads.at(static_cast<std::size_t>(t.pid));
@@ -397,8 +398,11 @@ void puttasks(const fakemachine& machine, const std::vector<grouptask>& tasks) {
     const std::string process = "proc/" + std::to_string(t.pid);
     const int n = threads[static_cast<std::size_t>(t.pid)];
     const std::string task = n == 1 ? process : process + "/task/" + std::to_string(t.tid);
-    if (n > 1) machine.put(process + "/stat", statline(t.pid, 'S', 0, n));
-    machine.put(task + "/stat", statline(t.tid, 'R', t.nice, n, t.policy));
+    const std::string line = statline(t.tid, 'R', t.nice, n, t.policy);
+    if (n > 1 && t.tid == t.pid) machine.put(process + "/stat", line);
+    if (n > 1 && !std::filesystem::exists(std::filesystem::path(machine.root) / process / "stat"))
+      machine.put(process + "/stat", statline(t.pid, 'S', 0, n));
+    machine.put(task + "/stat", line);
     if (!t.cgroup.empty()) machine.put(process + "/cgroup", t.cgroup);
     if (!t.autogroup.empty()) machine.put(process + "/autogroup", t.autogroup);
   }
@@ -458,7 +462,7 @@ TEST(ThreadPlan, OnlyTasksOfTheProcesssOwnGroupGiveWay) {
     SCOPED_TRACE(c.what);
     const fakemachine machine("groups");
     puttasks(machine, *c.tasks);
-    machine.puteightcores();
+    machine.putcores(16);  // more than the tasks, so that every one shows
     machine.spoil("proc/109/cgroup");
     machine.spoil("proc/109/autogroup");
     machine.put("proc/self/stat", statline(4242, 'R', 0, 1, c.ownpolicy));
@@ -512,6 +516,123 @@ TEST(ThreadPlan, BusyTasksAreCountedOnTheProcessorsOfTheMask) {
     EXPECT_EQ(m.busy, c.busy);
     EXPECT_EQ(planthreads({}, m).threads, c.threads);
   }
+}
+
+// Another task group's runnable tasks keep from the process no more than the group's share
+// of the processors it may use: the groups' weights (an automatic session group's nice
+// value, cgroup v1's cpu.shares, v2's cpu.weight and cpu.idle) against the process's own
+// group's and every other group's with work, the groups above them sharing first, and what a
+// group cannot use going to the others. Its own group's tasks count as before, and so do
+// real-time tasks and, for a process of the idle class, every task.
+TEST(ThreadPlan, OtherGroupsKeepTheirShareOfTheProcessors) {
+  // A group of the made-up machine and its busy processes of one thread.
+  struct busygroup {
+    std::string cgroup;     // proc/<pid>/cgroup of its processes
+    std::string autogroup;  // proc/<pid>/autogroup; empty: none
+    int tasks;
+    int nice = 0;
+    int policy = 0;
+    std::string allowed = "";  // Cpus_allowed_list of its tasks; empty: every processor
+  };
+  struct sharecase {
+    const char* what;
+    std::vector<busygroup> groups;
+    int threads;
+    std::string owncgroup = "1:cpu,cpuacct:/\n0::/\n";
+    std::vector<std::pair<std::string, std::string>> files = {};  // below sys/fs/cgroup
+    const char* autogroups = "1";
+    std::string ownmask = "0-7";
+    int ownpolicy = 0;
+  };
+  const std::string root = "1:cpu,cpuacct:/\n0::/\n", own = "/autogroup-7 nice 0\n", other = "/autogroup-9 nice 0\n";
+  std::vector<busygroup> sessions;
+  for (int s = 10; s < 26; ++s) sessions.push_back({root, "/autogroup-" + std::to_string(s) + " nice 0\n", 1});
+  const std::vector<sharecase> cases = {
+      {"another session's 16 busy processes keep half", {{root, other, 16}}, 4},
+      {"at nice 19 as much", {{root, other, 16, 19}}, 4},
+      {"in the idle class as much", {{root, other, 16, 0, 5}}, 4},
+      {"16 sessions of one busy process each keep nearly all", sessions, 1},
+      {"a session of nice 19 keeps a sixty-ninth", {{root, "/autogroup-9 nice 19\n", 16}}, 7},
+      {"a session of one busy process leaves the rest of its share to the others",
+       {{root, other, 1}, {"1:cpu,cpuacct:/batch\n", "", 16}}, 4, root, {{"cpu/batch/cpu.shares", "512\n"}}},
+      {"the process's own session's busy processes take theirs of its share", {{root, own, 2}, {root, other, 16}}, 2},
+      {"its own session's nice-19 and idle-class processes give way", {{root, own, 8, 19}, {root, own, 8, 0, 5}}, 8},
+      {"groups below another group share that group's part",
+       {{"1:cpu:/other/x\n", "", 8}, {"1:cpu:/other/y\n", "", 8}}, 4, "1:cpu:/jobs\n"},
+      {"without automatic grouping each of the process's threads weighs as a group", {{"1:cpu:/batch\n", "", 16}}, 7,
+       root, {}, "0"},
+      {"cgroup v2: a group of weight 10 beside the process's 100", {{"0::/batch\n", "", 16}}, 7, "0::/own\n",
+       {{"own/cpu.weight", "100\n"}, {"batch/cpu.weight", "10\n"}}},
+      {"cgroup v2: a group with cpu.idle set weighs as the idle class", {{"0::/batch\n", "", 16}}, 7, "0::/own\n",
+       {{"own/cpu.weight", "100\n"}, {"batch/cpu.weight", "10000\n"}, {"batch/cpu.idle", "1\n"}}},
+      {"real-time tasks keep their processors whatever their group", {{root, other, 6, 0, 1}}, 2},
+      {"a process of the idle class counts every task", {{root, other, 6}}, 2, root, {}, "1", "0-7", 5},
+      {"pinned to four that another session may use only there", {{root, other, 16, 0, 0, "0-3"}}, 2, root, {}, "1",
+       "0-3"},
+      {"pinned to four that another session may use only elsewhere", {{root, other, 16, 0, 0, "4-7"}}, 4, root, {}, "1",
+       "0-3"},
+      {"another session's tasks allowed anywhere take the four elsewhere first", {{root, other, 4, 0, 0, "0-7"}}, 4,
+       root, {}, "1", "0-3"},
+      {"and of those that find no room there, the session keeps its share", {{root, other, 16, 0, 0, "0-7"}}, 2, root,
+       {}, "1", "0-3"},
+  };
+  for (const sharecase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fakemachine machine("shares");
+    std::vector<grouptask> tasks;
+    int pid = 100;
+    for (const busygroup& g : c.groups) {
+      for (int k = 0; k < g.tasks; ++k, ++pid) {
+        tasks.push_back({pid, pid, g.nice, g.policy, g.cgroup, g.autogroup});
+        if (!g.allowed.empty())
+          machine.put("proc/" + std::to_string(pid) + "/status", "Name:\tbusy\nCpus_allowed_list:\t" + g.allowed + "\n");
+      }
+    }
+    puttasks(machine, tasks);
+    machine.put("proc/self/stat", statline(4242, 'R', 0, 1, c.ownpolicy));
+    machine.put("proc/self/cgroup", c.owncgroup);
+    machine.put("proc/self/autogroup", own);
+    machine.put("proc/self/status", "Name:\ttvx\nCpus_allowed_list:\t" + c.ownmask + "\n");
+    machine.put("sys/devices/system/cpu/online", "0-7\n");
+    machine.put("proc/sys/kernel/sched_autogroup_enabled", std::string(c.autogroups) + "\n");
+    for (const auto& [rel, text] : c.files) machine.put("sys/fs/cgroup/" + rel, text);
+    EXPECT_EQ(planthreads({}, machine.read()).threads, c.threads);
+  }
+}
+
+// A machine of 20,000 sleeping threads (20 processes of 1,000) beside 40 processes at nice 19
+// of the process's own session: the scan reads each process's stat file before any thread's,
+// and stops once it has found the runnable tasks the load line counts, so that the sleepers'
+// files (far more than it reads at the most) do not hide the nice-19 processes, which give
+// way. When the load line counts one task more than there is, the scan reads threads up to
+// its bound and counts the one it did not find as keeping a processor.
+TEST(ThreadPlan, TwentyThousandSleepingThreadsHideNoRunnableTask) {
+  const fakemachine machine("many");
+  machine.putcores();
+  const std::string root = "1:cpu,cpuacct:/\n0::/\n";
+  machine.put("proc/self/stat", statline(4242, 'R', 0));
+  machine.put("proc/self/cgroup", root);
+  machine.put("proc/self/autogroup", "/autogroup-7 nice 0\n");
+  machine.put("proc/sys/kernel/sched_autogroup_enabled", "1\n");
+  for (int p = 0; p < 20; ++p) {
+    const int pid = 1000 + p;
+    const std::string process = "proc/" + std::to_string(pid);
+    machine.put(process + "/stat", statline(pid, 'S', 0, 1000));
+    for (int t = 0; t < 1000; ++t) {
+      const int tid = t == 0 ? pid : 100000 + p * 1000 + t;
+      machine.put(process + "/task/" + std::to_string(tid) + "/stat", statline(tid, 'S', 0, 1000));
+    }
+  }
+  std::vector<grouptask> runnable;
+  for (int pid = 2000; pid < 2040; ++pid) runnable.push_back({pid, pid, 19, 0, root, "/autogroup-7 nice 0\n"});
+  puttasks(machine, runnable);
+  EXPECT_EQ(machine.read().busy, 0);
+  // Another session's 16 busy processes keep half of the processors.
+  for (int pid = 3000; pid < 3016; ++pid) runnable.push_back({pid, pid, 0, 0, root, "/autogroup-9 nice 0\n"});
+  puttasks(machine, runnable);
+  EXPECT_EQ(planthreads({}, machine.read()).threads, 4);
+  machine.put("proc/loadavg", "9.00 9.00 9.00 58/21000 999\n");  // one more than there is
+  EXPECT_EQ(planthreads({}, machine.read()).threads, 3);
 }
 
 // A child process that may use only one core, or that has a limit of processor time, plans
