@@ -164,30 +164,59 @@ TEST(ThreadPlan, DecisionFromTheUserAndTheMachine) {
   EXPECT_EQ(planthreads(passive, quiet).wait, waitpolicy::passive);
 }
 
-TEST(ThreadPlan, TheUserIsToldOfFewerThreadsThanAsked) {
+// The line of a run with fewer threads than it was to have: than a user asked for, or by
+// default than the cores it may use, with the reason.
+TEST(ThreadPlan, TheUserIsToldOfFewerThreadsAndWhy) {
   struct linecase {
-    const char* numthreads;  // OMP_NUM_THREADS
-    int started;             // threads the system let the run start
+    const char* what;
+    const char* numthreads;   // OMP_NUM_THREADS; nullptr: not set
+    const char* dynamic;      // OMP_DYNAMIC; nullptr: not set
+    machinecores machine;
+    int started;              // threads the system let the run start
+    std::size_t limitallows;  // threads an address-space limit holds
     std::string want;
   };
+  constexpr std::size_t nolimit = SIZE_MAX;
+  const machinecores quiet{8, 8, 0}, halfbusy{8, 8, 4}, allbusy{8, 8, 60}, timelimit{8, 8, 0, true};
   const linecase cases[] = {
-      {"8", 1, " Running with 1 thread (OMP_NUM_THREADS asks for 8)"},
-      {"8", 3, " Running with 3 threads (OMP_NUM_THREADS asks for 8)"},
-      {"8", 8, ""},
-      {"008,2", 2, " Running with 2 threads (OMP_NUM_THREADS asks for 8)"},
-      {"300", 256, " Running with 256 threads (OMP_NUM_THREADS asks for 300)"},
-      {"99999999999999999999", 256, " Running with 256 threads (OMP_NUM_THREADS asks for 99999999999999999999)"},
-      {"abc", 1, ""},
+      {"asked for 8, has 1", "8", nullptr, quiet, 1, nolimit, " Running with 1 thread (OMP_NUM_THREADS asks for 8)"},
+      {"asked for 8, has 3", "8", nullptr, quiet, 3, nolimit, " Running with 3 threads (OMP_NUM_THREADS asks for 8)"},
+      {"asked for 8, has 8", "8", nullptr, quiet, 8, nolimit, ""},
+      {"asked as written", "008,2", nullptr, quiet, 2, nolimit, " Running with 2 threads (OMP_NUM_THREADS asks for 8)"},
+      {"above the most", "300", nullptr, quiet, 256, nolimit, " Running with 256 threads (OMP_NUM_THREADS asks for 300)"},
+      {"beyond 64 bits", "99999999999999999999", nullptr, quiet, 256, nolimit,
+       " Running with 256 threads (OMP_NUM_THREADS asks for 99999999999999999999)"},
+      {"a number on a busy machine: as asked", "8", nullptr, allbusy, 8, nolimit, ""},
+      {"dynamic with a number: the user let the run take fewer", "8", "true", {8, 8, 6}, 2, nolimit, ""},
+      {"default, quiet", nullptr, nullptr, quiet, 8, nolimit, ""},
+      {"default beside other work", nullptr, nullptr, halfbusy, 4, nolimit,
+       " Running with 4 of 8 cores (other work takes the rest)"},
+      {"default, every core taken", nullptr, nullptr, allbusy, 1, nolimit,
+       " Running with 1 of 8 cores (other work takes the rest)"},
+      {"default, a quota of four cores is what it may use", nullptr, nullptr, {4, 8, 0}, 4, nolimit, ""},
+      {"default under a limit of processor time", nullptr, nullptr, timelimit, 1, nolimit,
+       " Running with 1 thread (a limit of processor time is set; see OMP_NUM_THREADS)"},
+      {"default under a limit of processor time, on one core", nullptr, nullptr, {1, 1, 0, true}, 1, nolimit, ""},
+      {"default under an address limit that holds three", nullptr, nullptr, quiet, 3, 3,
+       " Running with 3 of 8 cores (an address-space limit holds no more threads)"},
+      {"default beside other work, then an address limit", nullptr, nullptr, halfbusy, 2, 2,
+       " Running with 2 of 8 cores (an address-space limit holds no more threads)"},
+      {"default, every core taken, under an address limit that holds one", nullptr, nullptr, allbusy, 1, 1,
+       " Running with 1 of 8 cores (an address-space limit holds no more threads)"},
+      {"default, threads the system refuses", nullptr, nullptr, quiet, 5, nolimit,
+       " Running with 5 of 8 cores (the system gives no more threads)"},
+      {"dynamic off: every core, however busy", nullptr, "false", allbusy, 8, nolimit, ""},
+      {"dynamic off under an address limit", nullptr, "false", allbusy, 2, 2,
+       " Running with 2 of 8 cores (an address-space limit holds no more threads)"},
+      {"more cores than the most threads", nullptr, nullptr, {300, 300, 0}, 256, nolimit,
+       " Running with 256 of 300 cores (256 threads are the most the program starts)"},
   };
-  const machinecores quiet{8, 8, 0};
   for (const linecase& c : cases) {
-    SCOPED_TRACE(std::string(c.numthreads) + ", " + std::to_string(c.started) + " started");
-    const threadplan plan = planthreads(parsethreadsettings(c.numthreads, nullptr, nullptr), quiet);
-    EXPECT_EQ(fewerthreadsline(plan, std::min(c.started, plan.threads)), c.want);
+    SCOPED_TRACE(c.what);
+    const threadplan plan = planthreads(parsethreadsettings(c.numthreads, c.dynamic, nullptr), c.machine);
+    ASSERT_LE(c.started, plan.threads);
+    EXPECT_EQ(fewerthreadsline(plan, c.started, c.limitallows), c.want);
   }
-  // With OMP_DYNAMIC true the user let the run take fewer, and is not told.
-  const threadplan dynamic = planthreads(parsethreadsettings("8", "true", nullptr), {8, 8, 6});
-  EXPECT_EQ(fewerthreadsline(dynamic, dynamic.threads), "");
 }
 
 // A made-up root folder with proc/ and sys/ below it, for the machine reading.
