@@ -255,11 +255,16 @@ int busyonmask(const taskcount& c, int unseen, int others, const countfor& f) {
 // The processors of the process's mask (online ones), of online, that other work would keep
 // from it. The load line is looked at three times, a pause apart, and the least count taken,
 // so that a task that runs now and then is not counted as taking a processor for the whole
-// run; when it counts any, a scan finds that many runnable tasks (taskscan.h), and they are
-// counted by their groups and where they may run. Runnable tasks the scan did not see
-// (beyond its bound, or hidden from this process) take a processor each wherever they may
-// run.
+// run; when it counts any, a scan finds that many runnable tasks (taskscan.h; fewer when the
+// load line counts fewer again meanwhile), and they are counted by their groups and where
+// they may run. Runnable tasks the scan did not see (beyond its bound, or hidden from this
+// process) take a processor each wherever they may run.
 int busytasks(const machinesource& source, const cpuset& mask, const cpuset& online) {
+  const auto runnablenow = [&] {
+    std::string line = filetext(underroot(source.root, "proc/loadavg"));
+    line.resize(std::min(line.find('\n'), line.size()));
+    return othersrunnable(line);
+  };
   int least = -1;
   for (int look = 0; look < 3 && least != 0; ++look) {
     if (look > 0) {
@@ -268,9 +273,7 @@ int busytasks(const machinesource& source, const cpuset& mask, const cpuset& onl
       else
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    std::string line = filetext(underroot(source.root, "proc/loadavg"));
-    line.resize(std::min(line.find('\n'), line.size()));
-    const int n = othersrunnable(line);
+    const int n = runnablenow();
     if (n >= 0) least = least < 0 ? n : std::min(least, n);
   }
   if (least == 0) return 0;
@@ -283,14 +286,14 @@ int busytasks(const machinesource& source, const cpuset& mask, const cpuset& onl
   f.everytaskwhole = f.group.name.empty() || f.self.policy == policy_idle;
   f.mask = mask;
   f.online = online;
-  const taskscan scan = scanrunnable(underroot(source.root, "proc"), f.self.pid, least, mosttaskfiles);
+  const taskscan scan = scanrunnable(underroot(source.root, "proc"), f.self.pid, least, mosttaskfiles, runnablenow);
   taskcount c;
   std::string groupdir;
   taskgroup group;
   for (const runnabletask& t : scan.tasks) counttask(t, f, groupdir, group, c);
   const int others = cpucount(online) - cpucount(mask);
   if (least < 0) return busyonmask(c, 0, others, f);  // no load line: what the scan saw
-  const int unseen = std::max(least - static_cast<int>(scan.tasks.size()), 0);
+  const int unseen = std::max(scan.enough - static_cast<int>(scan.tasks.size()), 0);
   return std::min(least, busyonmask(c, unseen, others, f));
 }
 

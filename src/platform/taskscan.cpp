@@ -51,11 +51,17 @@ bool readtaskstat(std::string_view line, taskstate& t) {
   return false;
 }
 
-taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, int mostfiles) {
+taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, int mostfiles,
+                      const std::function<int()>& runnablenow) {
   taskscan s;
+  const auto lookagain = [&] {
+    const int now = runnablenow ? runnablenow() : -1;
+    if (now >= 0) enough = enough < 0 ? now : std::min(enough, now);
+  };
   const auto over = [&] {
     return (enough >= 0 && static_cast<int>(s.tasks.size()) >= enough) || s.files >= mostfiles;
   };
+  s.enough = enough;
   if (over()) return s;
   DIR* processes = ::opendir(proc.c_str());
   if (processes == nullptr) return s;
@@ -82,6 +88,8 @@ taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, 
   std::stable_sort(threaded.begin(), threaded.end(), [](const threadedprocess& a, const threadedprocess& b) {
     return a.firstrunning != b.firstrunning ? a.firstrunning : a.threads < b.threads;
   });
+  if (!threaded.empty()) lookagain();
+  mostfiles = std::min(mostfiles, s.files + mostthreadfiles);
   for (const threadedprocess& process : threaded) {
     if (over()) break;
     DIR* tasks = ::opendir((process.dir + "/task").c_str());
@@ -90,7 +98,7 @@ taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, 
       const dirent* t = ::readdir(tasks);
       if (t == nullptr) break;
       if (!isid(t->d_name) || process.pidname == t->d_name) continue;
-      ++s.files;
+      if (++s.files % 64 == 0) lookagain();
       const std::string task = process.dir + "/task/" + t->d_name;
       taskstate state;
       if (readsmallfile(task + "/stat", text) && readtaskstat(text, state) && state.running)
@@ -98,6 +106,7 @@ taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, 
     }
     ::closedir(tasks);
   }
+  s.enough = enough;
   return s;
 }
 

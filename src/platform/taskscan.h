@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,13 @@
 namespace tvx {
 
 // The most files one reading of the machine looks at of each kind: the stat files of
-// processes and threads, and the files that tell the groups and processors of the runnable
-// tasks found. Those beyond are not read: a runnable task not seen, or whose group was not
-// read, counts as keeping a processor.
+// processes and of threads all told, and the files that tell the groups and processors of
+// the runnable tasks found; and of the stat files, those of threads beyond each process's
+// first (a busy process's first thread nearly always runs, and the threads of a pool of a
+// thousand nearly all sleep). Those beyond are not read: a runnable task not seen, or whose
+// group was not read, counts as keeping a processor.
 constexpr int mosttaskfiles = 1024;
+constexpr int mostthreadfiles = 256;
 
 // The scheduling classes of a task's stat line (field 41) that matter here.
 constexpr std::int64_t policy_fifo = 1, policy_rr = 2, policy_idle = 5, policy_deadline = 6;
@@ -50,13 +54,19 @@ struct runnabletask {
 struct taskscan {
   std::vector<runnabletask> tasks;
   int files = 0;
+  int enough = -1;  // the tasks it looked for, as last lowered (see scanrunnable)
 };
 
 // The runnable tasks of the processes below proc (the folder proc/), but for those of the
 // process ownpid: first every process's stat file, then the task files of the processes of
 // more than one thread, those whose first thread runs first, then those of fewest threads.
 // Stops once enough tasks are found (enough < 0: no such bound; 0: reads nothing) or after
-// mostfiles files. A file that cannot be read (its task ended meanwhile) is passed over.
-taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, int mostfiles);
+// mostfiles files, of which at most mostthreadfiles task files. Before the task files, and after every 64 of them, runnablenow (unless
+// empty) tells how many tasks run now (-1: it cannot tell), and enough is lowered to that:
+// tasks that ran when enough was counted may have stopped, and are not looked for among a
+// machine's thousands of sleeping threads. A file that cannot be read (its task ended
+// meanwhile) is passed over.
+taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, int mostfiles,
+                      const std::function<int()>& runnablenow = {});
 
 }  // namespace tvx
