@@ -643,14 +643,16 @@ TEST(ThreadPlan, TwentyThousandSleepingThreadsHideNoRunnableTask) {
   machine.put("proc/self/cgroup", root);
   machine.put("proc/self/autogroup", "/autogroup-7 nice 0\n");
   machine.put("proc/sys/kernel/sched_autogroup_enabled", "1\n");
+  // Each sleeping thread's folder is a link to its process's first thread's: a file of its
+  // own each would make the tree slow to remove on a disk that trims what it frees.
   for (int p = 0; p < 20; ++p) {
     const int pid = 1000 + p;
     const std::string process = "proc/" + std::to_string(pid);
     machine.put(process + "/stat", statline(pid, 'S', 0, 1000));
-    for (int t = 0; t < 1000; ++t) {
-      const int tid = t == 0 ? pid : 100000 + p * 1000 + t;
-      machine.put(process + "/task/" + std::to_string(tid) + "/stat", statline(tid, 'S', 0, 1000));
-    }
+    machine.put(process + "/task/" + std::to_string(pid) + "/stat", statline(pid, 'S', 0, 1000));
+    const std::filesystem::path tasks = std::filesystem::path(machine.root) / process / "task";
+    for (int t = 1; t < 1000; ++t)
+      std::filesystem::create_directory_symlink(std::to_string(pid), tasks / std::to_string(100000 + p * 1000 + t));
   }
   std::vector<grouptask> runnable;
   for (int pid = 2000; pid < 2040; ++pid) runnable.push_back({pid, pid, 19, 0, root, "/autogroup-7 nice 0\n"});
@@ -662,6 +664,7 @@ TEST(ThreadPlan, TwentyThousandSleepingThreadsHideNoRunnableTask) {
   EXPECT_EQ(planthreads({}, machine.read()).threads, 4);
   machine.put("proc/loadavg", "9.00 9.00 9.00 58/21000 999\n");  // one more than there is
   EXPECT_EQ(planthreads({}, machine.read()).threads, 3);
+  std::filesystem::remove_all(machine.root);  // not left for the end of a repeated run
 }
 
 // A child process that may use only one core, or that has a limit of processor time, plans
