@@ -224,12 +224,13 @@ taskstate ownstate(const std::string& root) {
 }
 
 // The processors of the mask that the tasks of c, and unseen runnable tasks that the scan
-// did not read, leave this process not (others: the online processors outside the mask). A
+// did not read, keep from this process (others: the online processors outside the mask). A
 // task that may run on both takes the processors outside first, as far as those that may
-// run only outside leave them room, and of those that have none each counts in part on the
+// run only outside leave them room, and of those that find none each counts in part on the
 // mask. Tasks counted whole take their processors first; the rest of the mask is shared
 // among the process's group and the others by their weights (cpushares.h), and in its group
-// its tasks that do not give way take theirs.
+// its tasks that do not give way take theirs. A part of a processor short of a whole one
+// keeps the processor.
 int busyonmask(const taskcount& c, int unseen, int others, const countfor& f) {
   double both = c.whole.both + unseen + c.own.both;
   for (const auto& [name, group] : c.beside) both += group.tasks.both;
@@ -247,7 +248,6 @@ int busyonmask(const taskcount& c, int unseen, int others, const countfor& f) {
   }
   const double capacity = allowed - onmask(c.whole) - onmaskpart * unseen;
   const double threads = threadroom(capacity, path, onmask(c.own), ownchildren, niceweight(static_cast<int>(f.self.nice)));
-  // A thread's part of a processor short of a whole one (by more than rounding) is none.
   const int free = static_cast<int>(std::clamp(std::floor(threads + 1e-9), 0.0, static_cast<double>(allowed)));
   return allowed - free;
 }
