@@ -76,6 +76,9 @@ taskgroup readtaskgroup(const std::string& root, const std::string& procdir, boo
   taskgroup group;
   group.name = cpugroup(filetext(procdir + "/cgroup"), underroot(root, "sys/fs/cgroup"));
   if (group.name.empty() || !autogroups || (group.name != "v1:/" && group.name != "v2:/")) return group;
+  // A container of its own cgroup namespace sees its group as the root, but the kernel groups
+  // by session only in the true root, which has no cpu.weight of its own (cgroup v2).
+  if (group.name == "v2:/" && ::access(underroot(root, "sys/fs/cgroup/cpu.weight").c_str(), F_OK) == 0) return group;
   // "/autogroup-4 nice 0": the session's group is the first word, its nice value the third.
   const std::string text = filetext(procdir + "/autogroup");
   const std::string_view line = trimspace(text);

@@ -8,7 +8,8 @@
 // nearest of its group and those above it in which the cpu controller is enabled); a process
 // in the root group is, when the kernel groups tasks automatically
 // (kernel.sched_autogroup_enabled = 1, as most distributions set it), in the automatic group
-// of its session (proc/<pid>/autogroup: every `setsid`, login or terminal starts one).
+// of its session (proc/<pid>/autogroup: every `setsid`, login or terminal starts one); not so
+// in a container of its own cgroup namespace, which sees its own group as the root.
 //
 // Groups nest: a control group shares its parent's processors with its siblings (and, under
 // cgroup v1, with the tasks of its parent), and the automatic session groups share those of
