@@ -68,8 +68,9 @@ taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, 
   std::string text;
   const std::string ownname = std::to_string(ownpid);
   std::vector<threadedprocess> threaded;
-  // Each process's stat file tells of its first thread (state, nice value and class are
-  // that thread's) and how many threads it has.
+  // Each process's first thread's stat file tells of that thread and how many threads the
+  // process has. (The process's own stat file would tell the same, but sums the processor
+  // times of all its threads: five times the cost on a process of a thousand threads.)
   while (!over()) {
     const dirent* p = ::readdir(processes);
     if (p == nullptr) break;
@@ -77,7 +78,7 @@ taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, 
     const std::string process = proc + "/" + p->d_name;
     ++s.files;
     taskstate first;
-    if (!readsmallfile(process + "/stat", text) || !readtaskstat(text, first)) continue;
+    if (!readsmallfile(process + "/task/" + p->d_name + "/stat", text) || !readtaskstat(text, first)) continue;
     if (first.running) s.tasks.push_back({first, process, process});
     if (first.threads > 1) threaded.push_back({process, p->d_name, first.threads, first.running});
   }

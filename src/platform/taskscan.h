@@ -1,10 +1,10 @@
 // The tasks of other processes that are running or ready to run, found in the system's
 // proc/ folder as cheaply as the machine allows: a machine may hold tens of thousands of
 // threads, nearly all asleep, and each file read costs some 10 microseconds (more on a
-// virtual machine). So each process's own stat file is read first, which tells of a
-// process of one thread all there is and of the first thread of one of many, and the files
-// of the other threads of a process only after that, for as long as the runnable tasks the
-// caller expects (the load line's count) have not all been found.
+// virtual machine). So the stat file of each process's first thread is read first, which
+// tells of a process of one thread all there is and of a process of many how many it has,
+// and the files of the other threads of a process only after that, for as long as the
+// runnable tasks the caller expects (the load line's count) have not all been found.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +58,9 @@ struct taskscan {
 };
 
 // The runnable tasks of the processes below proc (the folder proc/), but for those of the
-// process ownpid: first every process's stat file, then the task files of the processes of
-// more than one thread, those whose first thread runs first, then those of fewest threads.
+// process ownpid: first the stat file of every process's first thread
+// (proc/<pid>/task/<pid>/stat), then those of the other threads of the processes of more
+// than one thread, those whose first thread runs first, then those of fewest threads.
 // Stops once enough tasks are found (enough < 0: no such bound; 0: reads nothing) or after
 // mostfiles files, of which at most mostthreadfiles task files. Before the task files, and after every 64 of them, runnablenow (unless
 // empty) tells how many tasks run now (-1: it cannot tell), and enough is lowered to that:

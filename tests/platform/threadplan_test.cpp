@@ -362,15 +362,14 @@ TEST(ThreadPlan, BusyTasksAreThoseThatWouldNotGiveWay) {
       {"4242/stat", statline(4242, 'R', 0, 2)},
       {"4242/task/4242/stat", statline(4242, 'R', 0, 2)},
       {"4242/task/4243/stat", statline(4243, 'R', 0, 2)},
-      {"100/stat", statline(100, 'R', 0)},
-      {"101/stat", statline(101, 'R', 19)},
-      {"102/stat", statline(102, 'S', 0)},
-      {"103/stat", statline(103, 'R', 0, 3)},
+      {"100/task/100/stat", statline(100, 'R', 0)},
+      {"101/task/101/stat", statline(101, 'R', 19)},
+      {"102/task/102/stat", statline(102, 'S', 0)},
       {"103/task/103/stat", statline(103, 'R', 0, 3)},
       {"103/task/104/stat", statline(104, 'R', 5, 3)},
       {"103/task/105/stat", statline(105, 'R', -5, 3)},
-      {"106/stat", statline(106, 'R', 0, 1, 5)},
-      {"107/stat", statline(107, 'R', 0, 1, 1)},
+      {"106/task/106/stat", statline(106, 'R', 0, 1, 5)},
+      {"107/task/107/stat", statline(107, 'R', 0, 1, 1)},
   };
   struct loadcase {
     const char* what;
@@ -418,20 +417,18 @@ struct grouptask {
   std::string autogroup;  // proc/<pid>/autogroup; empty: none
 };
 
-// Puts the tasks on the machine, with a load line that counts them all. The stat file of a
-// process of several threads is its first thread's, as the system's is.
+// Puts the tasks on the machine, each in proc/<pid>/task/<tid>/, with a load line that
+// counts them all; a process whose first thread is not among them has that thread asleep.
 void puttasks(const fakemachine& machine, const std::vector<grouptask>& tasks) {
   std::vector<int> threads(5000, 0);
   for (const grouptask& t : tasks) ++threads.at(static_cast<std::size_t>(t.pid));
   for (const grouptask& t : tasks) {
     const std::string process = "proc/" + std::to_string(t.pid);
     const int n = threads[static_cast<std::size_t>(t.pid)];
-    const std::string task = n == 1 ? process : process + "/task/" + std::to_string(t.tid);
-    const std::string line = statline(t.tid, 'R', t.nice, n, t.policy);
-    if (n > 1 && t.tid == t.pid) machine.put(process + "/stat", line);
-    if (n > 1 && !std::filesystem::exists(std::filesystem::path(machine.root) / process / "stat"))
-      machine.put(process + "/stat", statline(t.pid, 'S', 0, n));
-    machine.put(task + "/stat", line);
+    const std::string first = process + "/task/" + std::to_string(t.pid) + "/stat";
+    if (!std::filesystem::exists(std::filesystem::path(machine.root) / first))
+      machine.put(first, statline(t.pid, 'S', 0, n));
+    machine.put(process + "/task/" + std::to_string(t.tid) + "/stat", statline(t.tid, 'R', t.nice, n, t.policy));
     if (!t.cgroup.empty()) machine.put(process + "/cgroup", t.cgroup);
     if (!t.autogroup.empty()) machine.put(process + "/autogroup", t.autogroup);
   }
@@ -633,11 +630,12 @@ TEST(ThreadPlan, OtherGroupsKeepTheirShareOfTheProcessors) {
 }
 
 // A machine of 20,000 sleeping threads (20 processes of 1,000) beside 40 processes at nice 19
-// of the process's own session: the scan reads each process's stat file before any thread's,
-// and stops once it has found the runnable tasks the load line counts, so that the sleepers'
-// files (far more than it reads at the most) do not hide the nice-19 processes, which give
-// way. When the load line counts one task more than there is, the scan reads threads up to
-// its bound and counts the one it did not find as keeping a processor.
+// of the process's own session: the scan reads each process's first thread's stat file
+// before any other thread's, and stops once it has found the runnable tasks the load line
+// counts, so that the sleepers' files (far more than it reads at the most) do not hide the
+// nice-19 processes, which give way. When the load line counts one task more than there is,
+// the scan reads threads up to its bound and counts the one it did not find as keeping a
+// processor.
 TEST(ThreadPlan, TwentyThousandSleepingThreadsHideNoRunnableTask) {
   const fakemachine machine("many");
   machine.putcores();
