@@ -30,8 +30,9 @@ namespace {
 }
 
 // Makes the calling process, a new child, one of threads that sleep until it is killed (or
-// its parent ends): threads in all, itself among them.
-[[noreturn]] void sleepthreads(int threads) {
+// its parent ends): threads in all, itself among them; writes a byte to ready (and closes
+// it) once they are started.
+[[noreturn]] void sleepthreads(int threads, int ready) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   pthread_attr_t small;
   ::pthread_attr_init(&small);
@@ -43,6 +44,9 @@ namespace {
         }, nullptr) != 0)
       break;
   }
+  const char started = 1;
+  if (::write(ready, &started, 1) != 1) ::_exit(1);
+  ::close(ready);
   for (;;) ::pause();
 }
 
@@ -52,11 +56,26 @@ constexpr int sleepersperprocess = 1000;
 }  // namespace
 
 busymachine::busymachine(int count, busyload load) {
-  for (int left = load.sleepers; left > 0; left -= sleepersperprocess) {
-    const pid_t pid = ::fork();
-    if (pid < 0) break;
-    if (pid == 0) sleepthreads(std::min(left, sleepersperprocess));
-    processes.push_back(pid);
+  // The sleepers are started before the busy processes, and waited for: a thread is
+  // runnable until it first sleeps.
+  int ready[2];
+  if (load.sleepers > 0 && ::pipe(ready) == 0) {
+    int forked = 0;
+    for (int left = load.sleepers; left > 0; left -= sleepersperprocess) {
+      const pid_t pid = ::fork();
+      if (pid < 0) break;
+      if (pid == 0) {
+        ::close(ready[0]);
+        sleepthreads(std::min(left, sleepersperprocess), ready[1]);
+      }
+      processes.push_back(pid);
+      ++forked;
+    }
+    ::close(ready[1]);
+    char started = 0;
+    for (int k = 0; k < forked && ::read(ready[0], &started, 1) == 1; ++k) {
+    }
+    ::close(ready[0]);
   }
   if (count <= 0) return;
   if (load.session) {
