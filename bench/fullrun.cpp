@@ -17,9 +17,13 @@
 //              (work of the benchmark's own session, which gives way to the program), and
 //              two on every core in a session of their own (setsid), as another login's batch
 //              jobs are, which the kernel's automatic grouping makes a task group of its own,
-//              so that they take their group's share whatever their priority: "session19" at
-//              nice 19 and "sessionidle" in the idle class (SCHED_IDLE); default 0, a quiet
-//              machine
+//              so that they take their group's share whatever their priority: "session0" at
+//              nice 0, "session19" at nice 19 and "sessionidle" in the idle class
+//              (SCHED_IDLE); "sessions" for two on every core each in a session of its own, as
+//              the jobs of many logins are; "sleepers" for 40 processes at nice 19 in the
+//              benchmark's own session beside 20,000 threads that sleep (in processes of 1,000
+//              threads), a machine of many threads on which the program's reading of the
+//              machine is to stay fast; default 0, a quiet machine
 //   --hold     with each thread count above one, runs as many runs again in which one worker
 //              thread is held still for S seconds (by ptrace, as the system keeps a thread off
 //              its processor), from D seconds (default 0.3) after the auto-similarity step's
@@ -53,7 +57,11 @@
 // gives per load the median whole run with one thread and with each other thread count,
 // their ratio to one thread (the median of the ratios of the runs taken in pairs), the
 // threads each took (the process's threads at its progress headings, least and most over
-// the runs) and the targets of that load.
+// the runs) and the targets of that load. Under each load, before the runs, the benchmark
+// also reads the machine as the program does when it starts (tvx::readmachinecores, in the
+// benchmark's own process, which is in the session the runs are in) 11 times, 20 ms apart,
+// and gives the threads the default would take and the time a reading took (median and
+// most).
 // Exit status 0 when every run ended normally, 1 for a bad option, 2 when the generator or
 // the program failed.
 #include <fcntl.h>
@@ -96,17 +104,28 @@ namespace fs = std::filesystem;
 
 // The targets of a case with one thread and with eight (0: no target), and of the default's
 // whole run as a multiple of the one-thread run's: on a quiet machine, with every core held
-// by work at nice 19, with half the cores busy and with every core busy, and beside another
-// session's work (at nice 19 or in the idle class); and of eight threads' whole run as a
-// multiple of one thread's beside another session's work at nice 19 and with every core busy.
+// by work at nice 19 of the program's own session, with half the cores busy and with every
+// core busy (the first, second and last no worse than the program of the round before:
+// its figures in the README, 5% added for noise); beside another session's busy processes
+// (at nice 0 or 19: the default takes the session's share of the cores, sessionthreads),
+// beside another session's idle-class work, and beside many sessions of one busy process
+// each; and of eight threads' whole run as a multiple of one thread's beside another
+// session's work at nice 19 and with every core busy.
 struct targets {
   double seconds1 = 0, mib1 = 0;
   double seconds8 = 0, mib8 = 0;
   double defaultseconds = 0;  // the default's whole run on a quiet machine
   double quietratio = 0, niceratio = 0, halfratio = 0, fullratio = 0;
-  double sessionratio = 0;
+  double sessionratio = 0, idlesessionratio = 0, sessionsratio = 0;
   double session8ratio = 0, full8ratio = 0;
 };
+
+// The threads the default is to take beside another session's busy processes (its share of
+// 8 cores is 4).
+constexpr int sessionthreadsleast = 3, sessionthreadsmost = 5;
+
+// The most time a reading of the machine may take beside the "sleepers" load, in ms.
+constexpr double sleepersplanms = 10.0;
 
 // Parse rate of the three input files, MB/s, with one thread and with eight.
 constexpr double parserate1 = 300.0;
@@ -127,15 +146,15 @@ const std::vector<benchcase> allcases = {
     {"1m",
      "1,000,000 animals, 100 base populations, 100,000 genotyped, 2 effect-trait codes",
      {"--individuals", "1000000", "--basepops", "100", "--genotyped", "100000", "--effects", "1"},
-     {0.45, 0, 0.15, 0, 0, 0.4, 0.5, 0.8, 1.0, 1.0, 0.9, 1.0}},
+     {0.45, 0, 0.15, 0, 0, 0.41, 0.42, 0.8, 1.03, 0.85, 1.0, 1.05, 0.9, 1.0}},
     {"10m",
      "10,000,000 animals, 200 base populations, 500,000 genotyped, 4 effect-trait codes",
      {"--individuals", "10000000", "--basepops", "200", "--genotyped", "500000"},
-     {6.0, 1.5 * 1024, 2.5, 1.7 * 1024, 1.6, 0.4, 0.35, 0.6, 1.0, 1.0, 0.6, 1.0}},
+     {6.0, 1.5 * 1024, 2.5, 1.7 * 1024, 1.6, 0.28, 0.30, 0.6, 0.97, 0.7, 1.0, 1.05, 0.6, 1.0}},
     {"36m",
      "36,000,000 animals, 300 base populations, 2,000,000 genotyped, 4 effect-trait codes",
      {"--individuals", "36000000", "--basepops", "300", "--genotyped", "2000000"},
-     {30.0, 0, 10.0, 6.0 * 1024, 8.0, 0, 0, 0, 1.0, 1.0, 0, 1.0}},
+     {30.0, 0, 10.0, 6.0 * 1024, 8.0, 0, 0, 0, 1.0, 1.0, 1.0, 1.05, 0, 1.0}},
 };
 
 // The input files that the generator writes with its default prefix and genotype form.
@@ -231,7 +250,8 @@ void removerunfolders() {
   if (!what.empty()) std::fprintf(stderr, "bench_fullrun: %s\n", what.c_str());
   std::fprintf(stderr,
                "usage: bench_fullrun [--cases 1m,10m,36m] [--runs N] [--threads 1,all]\n"
-               "                     [--busy 0,nice19,half,cores,cores2,session19,sessionidle] [--hold S[@D]]\n"
+               "                     [--busy 0,nice19,half,cores,cores2,session0,session19,sessionidle,sessions,sleepers]\n"
+               "                     [--hold S[@D]]\n"
                "                     [--work DIR] [--program PATH] [--generator PATH] [--stretch]\n");
   std::exit(what.empty() ? 0 : 1);
 }
@@ -274,9 +294,11 @@ void readoptions(int argc, char** argv, settings& s) {
       s.busy.clear();
       for (const std::string& b : listof(v)) {
         const int n = std::atoi(b.c_str());
-        if (b != "half" && b != "cores" && b != "cores2" && b != "nice19" && b != "session19" && b != "sessionidle" &&
-            (n < 0 || std::to_string(n) != b))
-          usage("--busy takes counts from 0 on, 'half', 'cores', 'cores2', 'nice19', 'session19' and 'sessionidle'");
+        const bool named = b == "half" || b == "cores" || b == "cores2" || b == "nice19" || b == "session0" ||
+                           b == "session19" || b == "sessionidle" || b == "sessions" || b == "sleepers";
+        if (!named && (n < 0 || std::to_string(n) != b))
+          usage("--busy takes counts from 0 on, 'half', 'cores', 'cores2', 'nice19', 'session0', 'session19', "
+                "'sessionidle', 'sessions' and 'sleepers'");
         s.busy.push_back(b);
       }
       if (s.busy.empty()) usage("--busy needs a load");
@@ -350,20 +372,28 @@ std::string threadsname(int threads, int cores, bool held = false) {
 // The number of threads a run with count threads uses.
 int threadsused(int threads, int cores) { return threads == allthreads ? cores : threads; }
 
+// The processes at nice 19 and the sleeping threads of the "sleepers" load.
+constexpr int sleepersbusy = 40, sleepersthreads = 20000;
+
 // The number of busy processes a load of the --busy list stands for.
 int busycount(const std::string& load, int cores) {
   if (load == "half") return std::max(1, cores / 2);
   if (load == "cores") return cores;
-  if (load == "cores2" || load == "nice19" || load == "session19" || load == "sessionidle") return 2 * cores;
+  if (load == "cores2" || load == "nice19" || load == "session0" || load == "session19" || load == "sessionidle" ||
+      load == "sessions")
+    return 2 * cores;
+  if (load == "sleepers") return sleepersbusy;
   return std::atoi(load.c_str());
 }
 
 // How a load's busy processes run.
 tvxtest::busyload busyhow(const std::string& load) {
   tvxtest::busyload how;
-  how.nice = load == "nice19" || load == "session19" ? 19 : 0;
+  how.nice = load == "nice19" || load == "session19" || load == "sleepers" ? 19 : 0;
   how.idle = load == "sessionidle";
-  how.session = load == "session19" || load == "sessionidle";
+  how.session = load == "session0" || load == "session19" || load == "sessionidle";
+  how.sessioneach = load == "sessions";
+  how.sleepers = load == "sleepers" ? sleepersthreads : 0;
   return how;
 }
 
@@ -372,8 +402,11 @@ std::string loadname(const std::string& load, int cores) {
   const int k = busycount(load, cores);
   if (k == 0) return "quiet machine";
   if (load == "nice19") return std::to_string(k) + " processes at nice 19 (two per core)";
+  if (load == "session0") return std::to_string(k) + " at nice 0, another session (two per core)";
   if (load == "session19") return std::to_string(k) + " at nice 19, another session (two per core)";
   if (load == "sessionidle") return std::to_string(k) + " idle class, another session (two per core)";
+  if (load == "sessions") return std::to_string(k) + " sessions of one busy process (two per core)";
+  if (load == "sleepers") return std::to_string(k) + " at nice 19 beside 20,000 sleeping threads";
   std::string name = std::to_string(k) + " busy process" + (k == 1 ? "" : "es");
   if (load == "half") name += " (half the cores)";
   if (load == "cores") name += " (every core)";
@@ -808,11 +841,12 @@ struct loadsummary {
   double one = 0;                  // the median whole run on one thread
   std::vector<sidebyside> others;  // the other series
   std::vector<std::string> holds;  // what the series with a held worker showed
+  std::string plan;                // what the readings of the machine under the load showed
 };
 
 // The target ratio to one thread of a series of the thread count threads under a load (0:
-// none): of the default under each load, of eight threads beside another session's work at
-// nice 19 and with every core busy.
+// none): of the default under each load (beside the "sleepers" load that of nice-19 work),
+// of eight threads beside another session's work at nice 19 and with every core busy.
 double ratiotarget(const benchcase& c, const std::string& load, int busy, int cores, int threads) {
   if (threads == targetthreads) {
     if (load == "session19") return c.target.session8ratio;
@@ -821,8 +855,10 @@ double ratiotarget(const benchcase& c, const std::string& load, int busy, int co
   }
   if (threads != allthreads) return 0;
   if (busy == 0) return c.target.quietratio;
-  if (load == "nice19") return c.target.niceratio;
-  if (load == "session19" || load == "sessionidle") return c.target.sessionratio;
+  if (load == "nice19" || load == "sleepers") return c.target.niceratio;
+  if (load == "session0" || load == "session19") return c.target.sessionratio;
+  if (load == "sessionidle") return c.target.idlesessionratio;
+  if (load == "sessions") return c.target.sessionsratio;
   if (busy >= cores) return c.target.fullratio;
   if (busy == std::max(1, cores / 2)) return c.target.halfratio;
   return 0;
@@ -863,6 +899,11 @@ loadsummary summariseload(const benchcase& c, const std::string& load, int nbusy
       if (nbusy == 0 && f.threads == allthreads && c.target.defaultseconds > 0)
         b.target = (bound > 0 ? b.target + "; " : std::string()) + "default " +
                    targettext(f.seconds, c.target.defaultseconds, true, "s", 2);
+      if ((load == "session0" || load == "session19") && f.threads == allthreads) {
+        const bool met = f.leastthreads >= sessionthreadsleast && f.mostthreads <= sessionthreadsmost;
+        b.target += "; threads " + b.threads + " in " + std::to_string(sessionthreadsleast) + "-" +
+                    std::to_string(sessionthreadsmost) + ": " + (met ? "met" : "missed");
+      }
       l.others.push_back(b);
     }
   }
@@ -913,6 +954,34 @@ void printsummary(const benchcase& c, const std::vector<loadsummary>& loads, con
   }
   for (const loadsummary& l : loads)
     for (const std::string& h : l.holds) std::printf("    %s: %s\n", loadname(l.load, s.cores).c_str(), h.c_str());
+  for (const loadsummary& l : loads)
+    std::printf("    %s: the program's plan %s\n", loadname(l.load, s.cores).c_str(), l.plan.c_str());
+}
+
+// Reads the machine 11 times, 20 ms apart, as the program does when it starts (this process
+// is in the session the runs are in, at their priority), and tells the threads the default
+// would take and how long a reading took; beside the "sleepers" load with its target.
+std::string timeplan(const std::string& load, const settings& s) {
+  std::vector<double> ms;
+  int least = 0, most = 0;
+  for (int k = 0; k < 11; ++k) {
+    if (k > 0) ::usleep(20000);
+    const double t0 = now();
+    const tvx::machinecores machine = tvx::readmachinecores();
+    ms.push_back((now() - t0) * 1000);
+    const int threads = tvx::planthreads({}, machine).threads;
+    least = k == 0 ? threads : std::min(least, threads);
+    most = std::max(most, threads);
+  }
+  char text[256];
+  std::snprintf(text, sizeof text, "%d%s%s thread%s of %d cores; reading the machine %.1f ms (median of 11; most %.1f ms)",
+                least, least == most ? "" : "-", least == most ? "" : std::to_string(most).c_str(), most == 1 ? "" : "s",
+                s.cores, median(ms), *std::max_element(ms.begin(), ms.end()));
+  std::string line = text;
+  if (load == "sleepers")
+    line += ": " + targettext(median(ms), sleepersplanms, true, "ms", 1) + "; every core " +
+            (least == s.cores ? "met" : "missed");
+  return line;
 }
 
 // Runs case c under each load of s.busy: s.runs times with each thread count, in turn, and
@@ -940,6 +1009,7 @@ void benchmark(const settings& s, const benchcase& c) {
     if (busy->started != nbusy) fail("cannot fork a busy process");
     if (nbusy > 0) ::usleep(500000);
     std::string loadbefore = loadaverage();
+    const std::string plan = timeplan(load, s);
     std::vector<seriesspec> specs;
     for (int t : s.threads) specs.push_back({t, false});
     if (s.hold > 0)
@@ -976,10 +1046,12 @@ void benchmark(const settings& s, const benchcase& c) {
       for (double seconds : f.runseconds) std::printf(" %.2f s", seconds);
       std::printf("\n");
     }
+    std::printf("  the program's plan beside this load: %s\n", plan.c_str());
     printsteps(headings, series, stepmb, inputmb, s);
     if (nbusy == 0) printtargets(c, series, inputmb, s);
 
     summaries.push_back(summariseload(c, load, nbusy, loadafter, series, headings, s));
+    summaries.back().plan = plan;
     std::fflush(stdout);
   }
   std::error_code ec;

@@ -5,7 +5,9 @@
 #
 # For every case below it writes the inputs with tvxgen into examples/<case>/, runs the
 # program on a copy of them in a scratch folder and stores its standard output and every
-# file it wrote in tests/fixtures/examples/<case>/. The test never does this itself: run
+# file it wrote in tests/fixtures/examples/<case>/. The program runs on one thread (its
+# outputs are the same at every thread count), so that its standard output never holds the
+# line its default threads write when other work or a limit leaves them fewer cores. The test never does this itself: run
 # it only on purpose, then read `git diff` and run `make test` before committing the new
 # files (tests/examples/examplereports_test.cpp checks their tables against a reference
 # computation from the inputs).
@@ -31,7 +33,7 @@ regen() {
   scratch=$(mktemp -d)
   cp -R "$inputs/." "$scratch/"
   status=0
-  (cd "$scratch" && "$program" example.inp >"$expected/stdout.txt" 2>"$scratch/stderr.txt") || status=$?
+  (cd "$scratch" && OMP_NUM_THREADS=1 "$program" example.inp >"$expected/stdout.txt" 2>"$scratch/stderr.txt") || status=$?
   if [ "$status" != 0 ] || [ -s "$scratch/stderr.txt" ]; then
     echo "regen-examples: the program failed on $name (status $status)" >&2
     cat "$scratch/stderr.txt" >&2

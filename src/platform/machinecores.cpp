@@ -1,7 +1,6 @@
 // What the machine gives a process when it starts; see machinecores.h.
 #include "platform/machinecores.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -9,29 +8,25 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/cpushares.h"
 #include "platform/cpusets.h"
 #include "platform/procfiles.h"
 #include "platform/taskgroups.h"
+#include "platform/taskscan.h"
 #include "platform/textfmt.h"
 
 namespace tvx {
 
 namespace {
-
-// The whole number that text is (a sign allowed); false when it is not one or is too large.
-bool wholenumber(std::string_view text, std::int64_t& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return !text.empty() && error == std::errc() && stop == end;
-}
 
 // The processors of the affinity mask of the process, as the system gives it; empty when it
 // cannot be read.
@@ -105,96 +100,64 @@ int cgroupprocessors(const std::string& root) {
   return least;
 }
 
-// The scheduling classes of a task's stat line (field 41) that matter here.
-constexpr std::int64_t policy_fifo = 1, policy_rr = 2, policy_idle = 5, policy_deadline = 6;
-
-// What a task's stat line tells of it.
-struct taskstate {
-  std::int64_t pid = 0;
-  bool running = false;       // state R: running or ready to run
-  std::int64_t nice = 0;
-  std::int64_t threads = 1;   // of its process
-  std::int64_t policy = 0;    // scheduling class
-};
-
-// Reads a line of proc/<pid>/stat or proc/<pid>/task/<tid>/stat: "pid (name) state ..." with
-// the nice value in field 19, the process's threads in field 20 and the scheduling class in
-// field 41 (the name may hold blanks and parentheses, so the fields count from its last ')').
-// False when the line is not one.
-bool readtaskstat(std::string_view line, taskstate& t) {
-  const std::size_t open = line.find(" (");
-  const std::size_t close = line.rfind(") ");
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return false;
-  if (!wholenumber(line.substr(0, open), t.pid)) return false;
-  std::string_view rest = line.substr(close + 2);
-  for (int field = 3; field <= 41; ++field) {
-    const std::size_t blank = rest.find(' ');
-    const std::string_view value = trimspace(rest.substr(0, blank));
-    if (field == 3) t.running = value == "R";
-    if (field == 19 && !wholenumber(value, t.nice)) return false;
-    if (field == 20 && !wholenumber(value, t.threads)) return false;
-    if (field == 41) return wholenumber(value, t.policy);
-    if (blank == std::string_view::npos) return false;
-    rest.remove_prefix(blank + 1);
-  }
-  return false;
+// True for a task of a real-time class, which takes its processor before any task group's.
+bool realtime(const taskstate& t) {
+  return t.policy == policy_fifo || t.policy == policy_rr || t.policy == policy_deadline;
 }
 
 // True when task t gives way to a process in the state self if it shares the process's task
 // group: it is of the idle class, or at a higher nice value. A real-time task never gives way,
 // and no task to a process of the idle class (an idle-class task shares with it as an equal).
 bool yieldsingroup(const taskstate& t, const taskstate& self) {
-  if (t.policy == policy_fifo || t.policy == policy_rr || t.policy == policy_deadline) return false;
-  if (self.policy == policy_idle) return false;
+  if (realtime(t) || self.policy == policy_idle) return false;
   return t.policy == policy_idle || t.nice > self.nice;
 }
 
-// What a scan of the tasks knows of the process it counts them for.
-struct scanfor {
-  std::string root;     // below which the system's files are read
-  taskstate self;       // its pid, nice value and scheduling class
-  std::string group;    // its task group (taskgroups.h); empty when it cannot be told
-  bool autogroups = false;  // the kernel groups the root group's tasks by session
-  cpuset mask;          // the online processors of its affinity mask
-  cpuset online;        // the processors online
+// What the counting knows of the process it counts for.
+struct countfor {
+  std::string root;                 // below which the system's files are read
+  taskstate self;                   // its pid, nice value and scheduling class
+  taskgroup group;                  // its task group; no name when it cannot be told
+  std::vector<std::string> levels;  // the levels of its group (taskgroups.h)
+  bool autogroups = false;          // the kernel groups the root group's tasks by session
+  bool everytaskwhole = false;      // its group cannot be told, or it is of the idle class
+  cpuset mask;                      // the online processors of its affinity mask
+  cpuset online;                    // the processors online
 };
 
-// The runnable tasks a scan found, those of them that would not give way by where they may
-// run, and the files it read.
+// Tasks that would not give way, by where they may run: only on processors of the mask, or
+// on those and others (or where they may run cannot be read).
+struct reachcount {
+  double inside = 0;
+  double both = 0;
+};
+
+// A task group, or a task, beside the process's own group at one of its levels, and its
+// runnable tasks.
+struct besidegroup {
+  std::size_t level = 0;  // the level of the process's group whose parent it shares;
+                          // countfor::levels.size() for a group below the process's own
+  int weight = 1024;
+  reachcount tasks;
+};
+
+// The runnable tasks counted, and the files read for them.
 struct taskcount {
-  int running = 0;  // running or ready to run
-  int inside = 0;   // would not give way, and may run only on processors of the mask
-  int both = 0;     // would not give way, and may run on processors of the mask and on others
-                    // (or where it may run cannot be read)
-  int outside = 0;  // would not give way, and may run only on processors outside the mask
-  int files = 0;    // files read
+  reachcount whole;     // take a processor whole: real-time tasks, tasks whose group cannot be
+                        // read, every task when countfor::everytaskwhole
+  reachcount own;       // of the process's own group, and would not give way
+  std::map<std::string, besidegroup> beside;  // of other groups, by the group (or task) where
+                                              // they meet the process's levels
+  int outside = 0;      // of any of these, those that may run only outside the mask
+  int files = 0;        // files read for them
 };
 
-// True when name is a folder of proc/ that stands for a process or a task: digits only.
-bool isid(const char* name) {
-  if (*name == '\0') return false;
-  for (; *name != '\0'; ++name)
-    if (*name < '0' || *name > '9') return false;
-  return true;
-}
-
-// Adds to c the task whose stat line is text and whose files lie in taskdir, of the process
-// whose files lie in processdir; group holds that process's task group once it has been read
-// (for the process's other tasks).
-void counttask(const std::string& text, const std::string& taskdir, const std::string& processdir,
-               std::optional<std::string>& group, const scanfor& f, taskcount& c) {
-  taskstate t;
-  if (!readtaskstat(text, t) || !t.running) return;
-  ++c.running;
-  if (yieldsingroup(t, f.self)) {
-    if (!group) {
-      group = taskgroup(f.root, processdir, f.autogroups);
-      c.files += 2;
-    }
-    if (!group->empty() && *group == f.group) return;
-  }
+// Where a runnable task may run, from its status file in taskdir when the process may not
+// use every processor online: adds it to r, or to c.outside when it may run only outside
+// the mask.
+void addbyreach(const std::string& taskdir, const countfor& f, reachcount& r, taskcount& c) {
   if (cpucount(f.mask) == cpucount(f.online)) {  // every processor is the process's
-    ++c.inside;
+    ++r.inside;
     return;
   }
   ++c.files;
@@ -203,45 +166,47 @@ void counttask(const std::string& text, const std::string& taskdir, const std::s
   if (anywhere > 0 && there == 0)
     ++c.outside;
   else if (anywhere > 0 && there == anywhere)
-    ++c.inside;
+    ++r.inside;
   else
-    ++c.both;
+    ++r.both;
 }
 
-// Counts the runnable tasks of the processes below proc, but for the process f.self.pid: a
-// process of one thread by its proc/<pid>/stat, one of more by each of its task files. Stops
-// after mosttaskfiles files.
-taskcount scantasks(const std::string& proc, const scanfor& f) {
-  taskcount c;
-  DIR* processes = ::opendir(proc.c_str());
-  if (processes == nullptr) return c;
-  std::string text;
-  const std::string ownname = std::to_string(f.self.pid);
-  while (const dirent* p = ::readdir(processes)) {
-    if (c.files >= mosttaskfiles) break;
-    if (!isid(p->d_name) || ownname == p->d_name) continue;
-    const std::string process = proc + "/" + p->d_name;
-    ++c.files;
-    taskstate leader;
-    if (!readsmallfile(process + "/stat", text) || !readtaskstat(text, leader)) continue;
-    std::optional<std::string> group;
-    if (leader.threads <= 1) {
-      counttask(text, process, process, group, f, c);
-      continue;
-    }
-    DIR* tasks = ::opendir((process + "/task").c_str());
-    if (tasks == nullptr) continue;
-    while (const dirent* t = ::readdir(tasks)) {
-      if (c.files >= mosttaskfiles) break;
-      if (!isid(t->d_name)) continue;
-      ++c.files;
-      const std::string task = process + "/task/" + t->d_name;
-      if (readsmallfile(task + "/stat", text)) counttask(text, task, process, group, f, c);
-    }
-    ::closedir(tasks);
+// Adds runnable task t to c: whole, of the process's own group (unless it gives way), or
+// beside it at the level where its group meets the process's. group holds the task group
+// of t's process once read (for its other tasks), for the process whose folder is
+// groupdir. Past mosttaskfiles files a task counts whole, wherever it may run.
+void counttask(const runnabletask& t, const countfor& f, std::string& groupdir, taskgroup& group, taskcount& c) {
+  if (c.files >= mosttaskfiles) {
+    ++c.whole.both;
+    return;
   }
-  ::closedir(processes);
-  return c;
+  if (realtime(t.state) || f.everytaskwhole) return addbyreach(t.taskdir, f, c.whole, c);
+  if (groupdir != t.processdir) {
+    group = readtaskgroup(f.root, t.processdir, f.autogroups);
+    groupdir = t.processdir;
+    c.files += 2;
+  }
+  if (group.name.empty()) return addbyreach(t.taskdir, f, c.whole, c);
+  if (group.name == f.group.name) {
+    if (!yieldsingroup(t.state, f.self)) addbyreach(t.taskdir, f, c.own, c);
+    return;
+  }
+  // The first level where the task's group parts from the process's: a group beside the
+  // process's own or its ancestor there (or below its own), or, for a task of an ancestor's
+  // group, the task itself beside the ancestor's child.
+  const std::vector<std::string> levels = grouplevels(group.name);
+  std::size_t level = 0;
+  while (level < levels.size() && level < f.levels.size() && levels[level] == f.levels[level]) ++level;
+  const bool ofancestor = level == levels.size();
+  const std::string name = ofancestor ? "task " + std::to_string(t.state.pid) : levels[level];
+  auto [at, added] = c.beside.try_emplace(name);
+  if (added) {
+    at->second.level = level;
+    at->second.weight = !ofancestor                     ? groupweight(f.root, name, group.autogroupnice)
+                        : t.state.policy == policy_idle ? idleweight
+                                                        : niceweight(static_cast<int>(t.state.nice));
+  }
+  addbyreach(t.taskdir, f, at->second.tasks, c);
 }
 
 // The process's own pid, nice value and scheduling class, from proc/self/stat below root, or
@@ -258,22 +223,48 @@ taskstate ownstate(const std::string& root) {
   return self;
 }
 
-// The busy tasks of c, and unseen runnable tasks that the scan did not read, that take
-// processors of the mask, beside others online processors outside it: those that may run
-// only there, and of those that may run on both (the unseen among them) the ones that the
-// processors outside have no room for once those that may run only outside hold theirs.
-int busyonmask(const taskcount& c, int unseen, int others) {
-  const int room = std::max(others - c.outside, 0);
-  return c.inside + std::max(c.both + unseen - room, 0);
+// The processors of the mask that the tasks of c, and unseen runnable tasks that the scan
+// did not read, keep from this process (others: the online processors outside the mask). A
+// task that may run on both takes the processors outside first, as far as those that may
+// run only outside leave them room, and of those that find none each counts in part on the
+// mask. Tasks counted whole take their processors first; the rest of the mask is shared
+// among the process's group and the others by their weights (cpushares.h), and in its group
+// its tasks that do not give way take theirs. A part of a processor short of a whole one
+// keeps the processor.
+int busyonmask(const taskcount& c, int unseen, int others, const countfor& f) {
+  double both = c.whole.both + unseen + c.own.both;
+  for (const auto& [name, group] : c.beside) both += group.tasks.both;
+  const double room = std::max(others - c.outside, 0);
+  const double onmaskpart = both > 0 ? std::max(both - room, 0.0) / both : 0;
+  const auto onmask = [&](const reachcount& r) { return r.inside + onmaskpart * r.both; };
+  const int allowed = cpucount(f.mask);
+  std::vector<sharelevel> path(f.levels.size());
+  for (std::size_t level = 0; level < f.levels.size(); ++level)
+    path[level].pathweight = groupweight(f.root, f.levels[level], f.group.autogroupnice);
+  std::vector<sharer> ownchildren;
+  for (const auto& [name, group] : c.beside) {
+    const sharer s{static_cast<double>(group.weight), onmask(group.tasks)};
+    (group.level < path.size() ? path[group.level].beside : ownchildren).push_back(s);
+  }
+  const double capacity = allowed - onmask(c.whole) - onmaskpart * unseen;
+  const double threads = threadroom(capacity, path, onmask(c.own), ownchildren, niceweight(static_cast<int>(f.self.nice)));
+  const int free = static_cast<int>(std::clamp(std::floor(threads + 1e-9), 0.0, static_cast<double>(allowed)));
+  return allowed - free;
 }
 
-// The tasks of others that would not give way to this process on the processors of its mask
-// (online ones), of online. The load line is looked at three times, a pause apart, and the
-// least count taken, so that a task that runs now and then is not counted as taking a
-// processor for the whole run; when it counts any, one scan of the tasks takes away those
-// that would give way and those that run elsewhere. Runnable tasks the scan did not see
-// (beyond its bound, or hidden from this process) count as busy wherever they may run.
+// The processors of the process's mask (online ones), of online, that other work would keep
+// from it. The load line is looked at three times, a pause apart, and the least count taken,
+// so that a task that runs now and then is not counted as taking a processor for the whole
+// run; when it counts any, a scan finds that many runnable tasks (taskscan.h; fewer when the
+// load line counts fewer again meanwhile), and they are counted by their groups and where
+// they may run. Runnable tasks the scan did not see (beyond its bound, or hidden from this
+// process) take a processor each wherever they may run.
 int busytasks(const machinesource& source, const cpuset& mask, const cpuset& online) {
+  const auto runnablenow = [&] {
+    std::string line = filetext(underroot(source.root, "proc/loadavg"));
+    line.resize(std::min(line.find('\n'), line.size()));
+    return othersrunnable(line);
+  };
   int least = -1;
   for (int look = 0; look < 3 && least != 0; ++look) {
     if (look > 0) {
@@ -282,23 +273,28 @@ int busytasks(const machinesource& source, const cpuset& mask, const cpuset& onl
       else
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    std::string line = filetext(underroot(source.root, "proc/loadavg"));
-    line.resize(std::min(line.find('\n'), line.size()));
-    const int n = othersrunnable(line);
+    const int n = runnablenow();
     if (n >= 0) least = least < 0 ? n : std::min(least, n);
   }
   if (least == 0) return 0;
-  scanfor f;
+  countfor f;
   f.root = source.root;
   f.self = ownstate(source.root);
   f.autogroups = autogroupson(source.root);
-  f.group = taskgroup(source.root, underroot(source.root, "proc/self"), f.autogroups);
+  f.group = readtaskgroup(source.root, underroot(source.root, "proc/self"), f.autogroups);
+  f.levels = grouplevels(f.group.name);
+  f.everytaskwhole = f.group.name.empty() || f.self.policy == policy_idle;
   f.mask = mask;
   f.online = online;
-  const taskcount c = scantasks(underroot(source.root, "proc"), f);
+  const taskscan scan = scanrunnable(underroot(source.root, "proc"), f.self.pid, least, mosttaskfiles, runnablenow);
+  taskcount c;
+  std::string groupdir;
+  taskgroup group;
+  for (const runnabletask& t : scan.tasks) counttask(t, f, groupdir, group, c);
   const int others = cpucount(online) - cpucount(mask);
-  if (least < 0) return busyonmask(c, 0, others);  // no load line: what the scan saw
-  return std::min(least, busyonmask(c, std::max(least - c.running, 0), others));
+  if (least < 0) return busyonmask(c, 0, others, f);  // no load line: what the scan saw
+  const int unseen = std::max(scan.enough - static_cast<int>(scan.tasks.size()), 0);
+  return std::min(least, busyonmask(c, unseen, others, f));
 }
 
 }  // namespace

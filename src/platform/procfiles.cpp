@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 
 #include "platform/textfmt.h"
 
@@ -36,6 +37,12 @@ std::string filetext(const std::string& path) {
   std::string text;
   readsmallfile(path, text);
   return text;
+}
+
+bool wholenumber(std::string_view text, std::int64_t& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && stop == end;
 }
 
 std::string_view statusvalue(std::string_view status, std::string_view name) {

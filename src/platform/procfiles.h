@@ -2,6 +2,7 @@
 // sys/), read below a root folder: "/" for the machine itself, a made-up tree in the tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ bool readsmallfile(const std::string& path, std::string& text);
 
 // The whole of a small file; empty when it cannot be read (see readsmallfile).
 std::string filetext(const std::string& path);
+
+// The whole number that a field of a system file is (a sign allowed); false when it is not
+// one or is too large.
+bool wholenumber(std::string_view text, std::int64_t& value);
 
 // The value of the line "name:<tab>value" of a status file's text (proc/<pid>/status),
 // without the blanks around it; empty when the text has no such line.

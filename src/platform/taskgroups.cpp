@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
+#include "platform/cpushares.h"
 #include "platform/procfiles.h"
 #include "platform/textfmt.h"
 
@@ -70,14 +72,49 @@ bool autogroupson(const std::string& root) {
   return trimspace(filetext(underroot(root, "proc/sys/kernel/sched_autogroup_enabled"))) == "1";
 }
 
-std::string taskgroup(const std::string& root, const std::string& procdir, bool autogroups) {
-  std::string group = cpugroup(filetext(procdir + "/cgroup"), underroot(root, "sys/fs/cgroup"));
-  if (group.empty() || !autogroups || (group != "v1:/" && group != "v2:/")) return group;
-  // "/autogroup-4 nice 0": the session's group is the first word.
+taskgroup readtaskgroup(const std::string& root, const std::string& procdir, bool autogroups) {
+  taskgroup group;
+  group.name = cpugroup(filetext(procdir + "/cgroup"), underroot(root, "sys/fs/cgroup"));
+  if (group.name.empty() || !autogroups || (group.name != "v1:/" && group.name != "v2:/")) return group;
+  // A container of its own cgroup namespace sees its group as the root, but the kernel groups
+  // by session only in the true root, which has no cpu.weight of its own (cgroup v2).
+  if (group.name == "v2:/" && ::access(underroot(root, "sys/fs/cgroup/cpu.weight").c_str(), F_OK) == 0) return group;
+  // "/autogroup-4 nice 0": the session's group is the first word, its nice value the third.
   const std::string text = filetext(procdir + "/autogroup");
-  const std::string_view session = trimspace(text).substr(0, trimspace(text).find(' '));
+  const std::string_view line = trimspace(text);
+  const std::string_view session = line.substr(0, line.find(' '));
   if (session.empty()) return {};
-  return group + " " + std::string(session);
+  group.name += " " + std::string(session);
+  const std::size_t nice = line.rfind(' ');
+  std::int64_t value = 0;
+  if (nice != std::string_view::npos && wholenumber(line.substr(nice + 1), value))
+    group.autogroupnice = static_cast<int>(std::clamp<std::int64_t>(value, -20, 19));
+  return group;
+}
+
+std::vector<std::string> grouplevels(const std::string& name) {
+  std::vector<std::string> levels;
+  const std::size_t colon = name.find(':');
+  if (colon == std::string::npos) return levels;
+  const std::size_t blank = name.find(' ');
+  const std::string path = name.substr(colon + 1, blank == std::string::npos ? std::string::npos : blank - colon - 1);
+  if (path.size() > 1)
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+      levels.push_back(name.substr(0, colon + 1) + path.substr(0, slash));
+      if (slash == std::string::npos) break;
+    }
+  if (blank != std::string::npos) levels.push_back(name);  // a session's group below the root
+  return levels;
+}
+
+int groupweight(const std::string& root, const std::string& level, int autogroupnice) {
+  if (level.find(' ') != std::string::npos) return niceweight(autogroupnice);
+  const bool v1 = level.rfind("v1:", 0) == 0;
+  const std::string dir = underroot(root, "sys/fs/cgroup") + (v1 ? "/cpu" : "") + level.substr(3);
+  if (trimspace(filetext(dir + "/cpu.idle")) == "1") return idleweight;
+  std::int64_t value = 0;
+  if (!wholenumber(trimspace(filetext(dir + (v1 ? "/cpu.shares" : "/cpu.weight"))), value) || value <= 0) return 1024;
+  return v1 ? static_cast<int>(std::min<std::int64_t>(value, 1 << 20)) : cgroupv2weight(value);
 }
 
 }  // namespace tvx

@@ -8,7 +8,13 @@
 // nearest of its group and those above it in which the cpu controller is enabled); a process
 // in the root group is, when the kernel groups tasks automatically
 // (kernel.sched_autogroup_enabled = 1, as most distributions set it), in the automatic group
-// of its session (proc/<pid>/autogroup: every `setsid`, login or terminal starts one).
+// of its session (proc/<pid>/autogroup: every `setsid`, login or terminal starts one); not so
+// in a container of its own cgroup namespace, which sees its own group as the root.
+//
+// Groups nest: a control group shares its parent's processors with its siblings (and, under
+// cgroup v1, with the tasks of its parent), and the automatic session groups share those of
+// the root group. A group's weight is its cpu.shares (v1), its cpu.weight (v2) or its
+// session's nice value (cpushares.h).
 #pragma once
 
 #include <string>
@@ -42,10 +48,27 @@ std::string cpugroup(std::string_view cgroup, const std::string& cgroupmount);
 // proc/sys/kernel/sched_autogroup_enabled below root says.
 bool autogroupson(const std::string& root);
 
+// A process's task group: its cpu control group ("v1:/slurm/job7", "v2:/user.slice"), and
+// for the root group under automatic grouping its session's group ("v1:/ /autogroup-4"). Two
+// processes are weighed in one group when their names are the same.
+struct taskgroup {
+  std::string name;        // empty when it cannot be told (a file that cannot be read)
+  int autogroupnice = 0;   // the nice value of its session's automatic group
+};
+
 // The task group of the process whose folder is procdir (proc/<pid>, or proc/self), below
-// root: its cpu control group, and for the root group under automatic grouping also its
-// session's group ("v1:/ /autogroup-4"). Two processes are weighed in one group when their
-// texts are the same; empty when it cannot be told (a file that cannot be read).
-std::string taskgroup(const std::string& root, const std::string& procdir, bool autogroups);
+// root, from its cgroup file and, for the root group under automatic grouping, its autogroup
+// file ("/autogroup-4 nice 0").
+taskgroup readtaskgroup(const std::string& root, const std::string& procdir, bool autogroups);
+
+// The levels of the group name: the groups from the top one below the root down to the group
+// itself, in order ("v1:/a", "v1:/a/b" for "v1:/a/b"); none for the root group.
+std::vector<std::string> grouplevels(const std::string& name);
+
+// The weight of the group level (one of grouplevels'), read below root: the nice value
+// autogroupnice for an automatic session group; cpu.shares under cgroup v1, cpu.weight under
+// v2, both below sys/fs/cgroup; the idle class's when its cpu.idle is 1. A file that cannot
+// be read gives the kernel's default, 1024.
+int groupweight(const std::string& root, const std::string& level, int autogroupnice);
 
 }  // namespace tvx

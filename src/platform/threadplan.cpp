@@ -78,11 +78,13 @@ threadplan planthreads(const threadsettings& user, const machinecores& machine) 
   threadplan plan;
   plan.wait = user.wait;
   const int usable = std::max(machine.usable, 1);
+  plan.cores = usable;
   // Under a limit of processor time the run takes one thread, unless told otherwise: more
   // threads use more processor time for the same work (on a national case 2 threads some 15%
   // more, 8 threads 30 to 60% more), so a run that fits the limit on one thread might not.
   const int free = machine.cputimelimit ? 1 : std::clamp(machine.allowed - machine.busy, 1, usable);
   if (user.numthreads > 0) {
+    plan.bydefault = false;
     plan.threads = static_cast<int>(std::min<std::int64_t>(user.numthreads, mostthreads));
     if (user.dynamic == 1)
       plan.threads = std::min(plan.threads, free);  // the user lets the run take fewer
@@ -90,16 +92,37 @@ threadplan planthreads(const threadsettings& user, const machinecores& machine) 
       plan.asked = user.numthreads;
       plan.askedtext = user.numthreadstext.empty() ? inttextshort(user.numthreads) : user.numthreadstext;
     }
-  } else {
-    plan.threads = std::min(user.dynamic == 0 ? usable : free, mostthreads);
+    return plan;
   }
+  const int wanted = user.dynamic == 0 ? usable : free;
+  plan.threads = std::min(wanted, mostthreads);
+  plan.why = wanted < usable         ? (machine.cputimelimit ? fewerreason::cputimelimit : fewerreason::otherwork)
+             : plan.threads < usable ? fewerreason::mostthreads
+                                     : fewerreason::none;
   return plan;
 }
 
-std::string fewerthreadsline(const threadplan& plan, int started) {
-  if (plan.asked <= 0 || plan.asked <= started) return {};
-  return " Running with " + inttextshort(started) + (started == 1 ? " thread" : " threads") +
-         " (OMP_NUM_THREADS asks for " + plan.askedtext + ")";
+std::string fewerthreadsline(const threadplan& plan, int started, std::size_t limitallows) {
+  const std::string running = " Running with " + inttextshort(started);
+  if (!plan.bydefault) {
+    if (plan.asked <= 0 || plan.asked <= started) return {};
+    return running + (started == 1 ? " thread" : " threads") + " (OMP_NUM_THREADS asks for " + plan.askedtext + ")";
+  }
+  if (started >= plan.cores) return {};
+  const std::string ofcores = running + " of " + inttextshort(plan.cores) + " cores (";
+  // A limit of address space that alone gives no more threads is named first: it is the
+  // user's own setting, whatever the machine's load.
+  if (limitallows <= static_cast<std::size_t>(started)) return ofcores + "an address-space limit holds no more threads)";
+  if (started < plan.threads) return ofcores + "the system gives no more threads)";
+  switch (plan.why) {
+    case fewerreason::otherwork: return ofcores + "other work takes the rest)";
+    case fewerreason::cputimelimit:
+      return running + (started == 1 ? " thread" : " threads") +
+             " (a limit of processor time is set; see OMP_NUM_THREADS)";
+    case fewerreason::mostthreads: return ofcores + inttextshort(mostthreads) + " threads are the most the program starts)";
+    case fewerreason::none: break;
+  }
+  return {};
 }
 
 }  // namespace tvx

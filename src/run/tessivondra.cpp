@@ -85,11 +85,12 @@ int tessivondra(int argc, char** argv) {
 
   // The run's threads, decided once from the user's settings and what the machine gives,
   // and handed to every step that runs in parallel. Threads the system refuses are no
-  // failure; a user who named the number is told how many the run has.
+  // failure; a run with fewer threads than it was to have (than the user named, or by
+  // default than the cores it may use) says how many, and why.
   const threadplan plan = planthreads(readthreadsettings(), readmachinecores());
   workteam team;
   startteam(team, plan.threads, plan.wait);
-  const std::string fewer = fewerthreadsline(plan, team.size);
+  const std::string fewer = fewerthreadsline(plan, team.size, threadsthelimitallows());
   if (!fewer.empty()) io::writefree(io::unit_screen, {fewer});
 
   // The instruction file, the missing-value code and the model.

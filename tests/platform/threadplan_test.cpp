@@ -164,30 +164,59 @@ TEST(ThreadPlan, DecisionFromTheUserAndTheMachine) {
   EXPECT_EQ(planthreads(passive, quiet).wait, waitpolicy::passive);
 }
 
-TEST(ThreadPlan, TheUserIsToldOfFewerThreadsThanAsked) {
+// The line of a run with fewer threads than it was to have: than a user asked for, or by
+// default than the cores it may use, with the reason.
+TEST(ThreadPlan, TheUserIsToldOfFewerThreadsAndWhy) {
   struct linecase {
-    const char* numthreads;  // OMP_NUM_THREADS
-    int started;             // threads the system let the run start
+    const char* what;
+    const char* numthreads;   // OMP_NUM_THREADS; nullptr: not set
+    const char* dynamic;      // OMP_DYNAMIC; nullptr: not set
+    machinecores machine;
+    int started;              // threads the system let the run start
+    std::size_t limitallows;  // threads an address-space limit holds
     std::string want;
   };
+  constexpr std::size_t nolimit = SIZE_MAX;
+  const machinecores quiet{8, 8, 0}, halfbusy{8, 8, 4}, allbusy{8, 8, 60}, timelimit{8, 8, 0, true};
   const linecase cases[] = {
-      {"8", 1, " Running with 1 thread (OMP_NUM_THREADS asks for 8)"},
-      {"8", 3, " Running with 3 threads (OMP_NUM_THREADS asks for 8)"},
-      {"8", 8, ""},
-      {"008,2", 2, " Running with 2 threads (OMP_NUM_THREADS asks for 8)"},
-      {"300", 256, " Running with 256 threads (OMP_NUM_THREADS asks for 300)"},
-      {"99999999999999999999", 256, " Running with 256 threads (OMP_NUM_THREADS asks for 99999999999999999999)"},
-      {"abc", 1, ""},
+      {"asked for 8, has 1", "8", nullptr, quiet, 1, nolimit, " Running with 1 thread (OMP_NUM_THREADS asks for 8)"},
+      {"asked for 8, has 3", "8", nullptr, quiet, 3, nolimit, " Running with 3 threads (OMP_NUM_THREADS asks for 8)"},
+      {"asked for 8, has 8", "8", nullptr, quiet, 8, nolimit, ""},
+      {"asked as written", "008,2", nullptr, quiet, 2, nolimit, " Running with 2 threads (OMP_NUM_THREADS asks for 8)"},
+      {"above the most", "300", nullptr, quiet, 256, nolimit, " Running with 256 threads (OMP_NUM_THREADS asks for 300)"},
+      {"beyond 64 bits", "99999999999999999999", nullptr, quiet, 256, nolimit,
+       " Running with 256 threads (OMP_NUM_THREADS asks for 99999999999999999999)"},
+      {"a number on a busy machine: as asked", "8", nullptr, allbusy, 8, nolimit, ""},
+      {"dynamic with a number: the user let the run take fewer", "8", "true", {8, 8, 6}, 2, nolimit, ""},
+      {"default, quiet", nullptr, nullptr, quiet, 8, nolimit, ""},
+      {"default beside other work", nullptr, nullptr, halfbusy, 4, nolimit,
+       " Running with 4 of 8 cores (other work takes the rest)"},
+      {"default, every core taken", nullptr, nullptr, allbusy, 1, nolimit,
+       " Running with 1 of 8 cores (other work takes the rest)"},
+      {"default, a quota of four cores is what it may use", nullptr, nullptr, {4, 8, 0}, 4, nolimit, ""},
+      {"default under a limit of processor time", nullptr, nullptr, timelimit, 1, nolimit,
+       " Running with 1 thread (a limit of processor time is set; see OMP_NUM_THREADS)"},
+      {"default under a limit of processor time, on one core", nullptr, nullptr, {1, 1, 0, true}, 1, nolimit, ""},
+      {"default under an address limit that holds three", nullptr, nullptr, quiet, 3, 3,
+       " Running with 3 of 8 cores (an address-space limit holds no more threads)"},
+      {"default beside other work, then an address limit", nullptr, nullptr, halfbusy, 2, 2,
+       " Running with 2 of 8 cores (an address-space limit holds no more threads)"},
+      {"default, every core taken, under an address limit that holds one", nullptr, nullptr, allbusy, 1, 1,
+       " Running with 1 of 8 cores (an address-space limit holds no more threads)"},
+      {"default, threads the system refuses", nullptr, nullptr, quiet, 5, nolimit,
+       " Running with 5 of 8 cores (the system gives no more threads)"},
+      {"dynamic off: every core, however busy", nullptr, "false", allbusy, 8, nolimit, ""},
+      {"dynamic off under an address limit", nullptr, "false", allbusy, 2, 2,
+       " Running with 2 of 8 cores (an address-space limit holds no more threads)"},
+      {"more cores than the most threads", nullptr, nullptr, {300, 300, 0}, 256, nolimit,
+       " Running with 256 of 300 cores (256 threads are the most the program starts)"},
   };
-  const machinecores quiet{8, 8, 0};
   for (const linecase& c : cases) {
-    SCOPED_TRACE(std::string(c.numthreads) + ", " + std::to_string(c.started) + " started");
-    const threadplan plan = planthreads(parsethreadsettings(c.numthreads, nullptr, nullptr), quiet);
-    EXPECT_EQ(fewerthreadsline(plan, std::min(c.started, plan.threads)), c.want);
+    SCOPED_TRACE(c.what);
+    const threadplan plan = planthreads(parsethreadsettings(c.numthreads, c.dynamic, nullptr), c.machine);
+    ASSERT_LE(c.started, plan.threads);
+    EXPECT_EQ(fewerthreadsline(plan, c.started, c.limitallows), c.want);
   }
-  // With OMP_DYNAMIC true the user let the run take fewer, and is not told.
-  const threadplan dynamic = planthreads(parsethreadsettings("8", "true", nullptr), {8, 8, 6});
-  EXPECT_EQ(fewerthreadsline(dynamic, dynamic.threads), "");
 }
 
 // A made-up root folder with proc/ and sys/ below it, for the machine reading.
@@ -209,11 +238,12 @@ struct fakemachine {
     std::filesystem::create_directories(std::filesystem::path(root) / rel);
   }
 
-  // Eight processors online, all of which this process may use, whatever the machine that
-  // runs the test gives it (a test run pinned to two cores, say).
-  void puteightcores() const {
-    put("proc/self/status", "Name:\ttvx\nCpus_allowed_list:\t0-7\n");
-    put("sys/devices/system/cpu/online", "0-7\n");
+  // n processors online, all of which this process may use, whatever the machine that runs
+  // the test gives it (a test run pinned to two cores, say).
+  void putcores(int n = 8) const {
+    const std::string list = "0-" + std::to_string(n - 1) + "\n";
+    put("proc/self/status", "Name:\ttvx\nCpus_allowed_list:\t" + list);
+    put("sys/devices/system/cpu/online", list);
   }
 
   machinecores read(const std::function<void()>& betweenlooks = {}) const {
@@ -332,15 +362,14 @@ TEST(ThreadPlan, BusyTasksAreThoseThatWouldNotGiveWay) {
       {"4242/stat", statline(4242, 'R', 0, 2)},
       {"4242/task/4242/stat", statline(4242, 'R', 0, 2)},
       {"4242/task/4243/stat", statline(4243, 'R', 0, 2)},
-      {"100/stat", statline(100, 'R', 0)},
-      {"101/stat", statline(101, 'R', 19)},
-      {"102/stat", statline(102, 'S', 0)},
-      {"103/stat", statline(103, 'S', 0, 3)},
+      {"100/task/100/stat", statline(100, 'R', 0)},
+      {"101/task/101/stat", statline(101, 'R', 19)},
+      {"102/task/102/stat", statline(102, 'S', 0)},
       {"103/task/103/stat", statline(103, 'R', 0, 3)},
       {"103/task/104/stat", statline(104, 'R', 5, 3)},
       {"103/task/105/stat", statline(105, 'R', -5, 3)},
-      {"106/stat", statline(106, 'R', 0, 1, 5)},
-      {"107/stat", statline(107, 'R', 0, 1, 1)},
+      {"106/task/106/stat", statline(106, 'R', 0, 1, 5)},
+      {"107/task/107/stat", statline(107, 'R', 0, 1, 1)},
   };
   struct loadcase {
     const char* what;
@@ -352,7 +381,6 @@ TEST(ThreadPlan, BusyTasksAreThoseThatWouldNotGiveWay) {
       {"seven others run, four would not give way", {"3.10 2.00 1.00 8/300 9999\n"}, 0, 4},
       {"at nice 10, a task at nice 5 does not give way", {"3.10 2.00 1.00 8/300 9999\n"}, 10, 5},
       {"runnable tasks the scan did not see are busy", {"3.10 2.00 1.00 12/300 9999\n"}, 0, 8},
-      {"no more than the load line counts", {"3.10 2.00 1.00 3/300 9999\n"}, 0, 2},
       {"the least of the looks",
        {"3.10 2.00 1.00 12/300 9999\n", "3.10 2.00 1.00 9/300 9999\n", "3.10 2.00 1.00 14/300 9999\n"}, 0, 5},
       {"a look that finds none running ends the looking",
@@ -366,7 +394,7 @@ TEST(ThreadPlan, BusyTasksAreThoseThatWouldNotGiveWay) {
     machine.put("proc/self/stat", statline(4242, 'R', c.ownnice, 2));
     machine.put("proc/sys/kernel/sched_autogroup_enabled", "1\n");
     for (const char* pid : {"self", "100", "101", "102", "103", "106", "107"}) putsession(machine, pid, 7);
-    machine.puteightcores();
+    machine.putcores();
     std::size_t look = 0;
     const auto nextload = [&] {
       if (look < c.loads.size()) machine.put("proc/loadavg", c.loads[look]);
@@ -389,16 +417,18 @@ struct grouptask {
   std::string autogroup;  // proc/<pid>/autogroup; empty: none
 };
 
-// Puts the tasks on the machine, with a load line that counts them all.
+// Puts the tasks on the machine, each in proc/<pid>/task/<tid>/, with a load line that
+// counts them all; a process whose first thread is not among them has that thread asleep.
 void puttasks(const fakemachine& machine, const std::vector<grouptask>& tasks) {
   std::vector<int> threads(5000, 0);
   for (const grouptask& t : tasks) ++threads.at(static_cast<std::size_t>(t.pid));
   for (const grouptask& t : tasks) {
     const std::string process = "proc/" + std::to_string(t.pid);
     const int n = threads[static_cast<std::size_t>(t.pid)];
-    const std::string task = n == 1 ? process : process + "/task/" + std::to_string(t.tid);
-    if (n > 1) machine.put(process + "/stat", statline(t.pid, 'S', 0, n));
-    machine.put(task + "/stat", statline(t.tid, 'R', t.nice, n, t.policy));
+    const std::string first = process + "/task/" + std::to_string(t.pid) + "/stat";
+    if (!std::filesystem::exists(std::filesystem::path(machine.root) / first))
+      machine.put(first, statline(t.pid, 'S', 0, n));
+    machine.put(process + "/task/" + std::to_string(t.tid) + "/stat", statline(t.tid, 'R', t.nice, n, t.policy));
     if (!t.cgroup.empty()) machine.put(process + "/cgroup", t.cgroup);
     if (!t.autogroup.empty()) machine.put(process + "/autogroup", t.autogroup);
   }
@@ -458,7 +488,7 @@ TEST(ThreadPlan, OnlyTasksOfTheProcesssOwnGroupGiveWay) {
     SCOPED_TRACE(c.what);
     const fakemachine machine("groups");
     puttasks(machine, *c.tasks);
-    machine.puteightcores();
+    machine.putcores(16);  // more than the tasks, so that every one shows
     machine.spoil("proc/109/cgroup");
     machine.spoil("proc/109/autogroup");
     machine.put("proc/self/stat", statline(4242, 'R', 0, 1, c.ownpolicy));
@@ -512,6 +542,130 @@ TEST(ThreadPlan, BusyTasksAreCountedOnTheProcessorsOfTheMask) {
     EXPECT_EQ(m.busy, c.busy);
     EXPECT_EQ(planthreads({}, m).threads, c.threads);
   }
+}
+
+// Another task group's runnable tasks keep from the process no more than the group's share
+// of the processors it may use: the groups' weights (an automatic session group's nice
+// value, cgroup v1's cpu.shares, v2's cpu.weight and cpu.idle) against the process's own
+// group's and every other group's with work, the groups above them sharing first, and what a
+// group cannot use going to the others. Its own group's tasks count as before, and so do
+// real-time tasks and, for a process of the idle class, every task.
+TEST(ThreadPlan, OtherGroupsKeepTheirShareOfTheProcessors) {
+  // A group of the made-up machine and its busy processes of one thread.
+  struct busygroup {
+    std::string cgroup;     // proc/<pid>/cgroup of its processes
+    std::string autogroup;  // proc/<pid>/autogroup; empty: none
+    int tasks;
+    int nice = 0;
+    int policy = 0;
+    std::string allowed = "";  // Cpus_allowed_list of its tasks; empty: every processor
+  };
+  struct sharecase {
+    const char* what;
+    std::vector<busygroup> groups;
+    int threads;
+    std::string owncgroup = "1:cpu,cpuacct:/\n0::/\n";
+    std::vector<std::pair<std::string, std::string>> files = {};  // below sys/fs/cgroup
+    const char* autogroups = "1";
+    std::string ownmask = "0-7";
+    int ownpolicy = 0;
+  };
+  const std::string root = "1:cpu,cpuacct:/\n0::/\n", own = "/autogroup-7 nice 0\n", other = "/autogroup-9 nice 0\n";
+  std::vector<busygroup> sessions;
+  for (int s = 10; s < 26; ++s) sessions.push_back({root, "/autogroup-" + std::to_string(s) + " nice 0\n", 1});
+  const std::vector<sharecase> cases = {
+      {"another session's 16 busy processes keep half", {{root, other, 16}}, 4},
+      {"at nice 19 as much", {{root, other, 16, 19}}, 4},
+      {"in the idle class as much", {{root, other, 16, 0, 5}}, 4},
+      {"16 sessions of one busy process each keep nearly all", sessions, 1},
+      {"a session of nice 19 keeps a sixty-ninth", {{root, "/autogroup-9 nice 19\n", 16}}, 7},
+      {"a session of one busy process leaves the rest of its share to the others",
+       {{root, other, 1}, {"1:cpu,cpuacct:/batch\n", "", 16}}, 4, root, {{"cpu/batch/cpu.shares", "512\n"}}},
+      {"the process's own session's busy processes take theirs of its share", {{root, own, 2}, {root, other, 16}}, 2},
+      {"its own session's nice-19 and idle-class processes give way", {{root, own, 8, 19}, {root, own, 8, 0, 5}}, 8},
+      {"groups below another group share that group's part",
+       {{"1:cpu:/other/x\n", "", 8}, {"1:cpu:/other/y\n", "", 8}}, 4, "1:cpu:/jobs\n"},
+      {"without automatic grouping each of the process's threads weighs as a group", {{"1:cpu:/batch\n", "", 16}}, 7,
+       root, {}, "0"},
+      {"cgroup v2: a group of weight 10 beside the process's 100", {{"0::/batch\n", "", 16}}, 7, "0::/own\n",
+       {{"own/cpu.weight", "100\n"}, {"batch/cpu.weight", "10\n"}}},
+      {"cgroup v2: in a container that sees its group as the root, sessions are no groups",
+       {{"0::/\n", other, 16}}, 1, "0::/\n", {{"cpu.weight", "100\n"}}},
+      {"cgroup v2: in the true root group they are", {{"0::/\n", other, 16}}, 4, "0::/\n"},
+      {"cgroup v2: a group with cpu.idle set weighs as the idle class", {{"0::/batch\n", "", 16}}, 7, "0::/own\n",
+       {{"own/cpu.weight", "100\n"}, {"batch/cpu.weight", "10000\n"}, {"batch/cpu.idle", "1\n"}}},
+      {"real-time tasks keep their processors whatever their group", {{root, other, 6, 0, 1}}, 2},
+      {"a process of the idle class counts every task", {{root, other, 6}}, 2, root, {}, "1", "0-7", 5},
+      {"pinned to four that another session may use only there", {{root, other, 16, 0, 0, "0-3"}}, 2, root, {}, "1",
+       "0-3"},
+      {"pinned to four that another session may use only elsewhere", {{root, other, 16, 0, 0, "4-7"}}, 4, root, {}, "1",
+       "0-3"},
+      {"another session's tasks allowed anywhere take the four elsewhere first", {{root, other, 4, 0, 0, "0-7"}}, 4,
+       root, {}, "1", "0-3"},
+      {"and of those that find no room there, the session keeps its share", {{root, other, 16, 0, 0, "0-7"}}, 2, root,
+       {}, "1", "0-3"},
+  };
+  for (const sharecase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fakemachine machine("shares");
+    std::vector<grouptask> tasks;
+    int pid = 100;
+    for (const busygroup& g : c.groups) {
+      for (int k = 0; k < g.tasks; ++k, ++pid) {
+        tasks.push_back({pid, pid, g.nice, g.policy, g.cgroup, g.autogroup});
+        if (!g.allowed.empty())
+          machine.put("proc/" + std::to_string(pid) + "/status", "Name:\tbusy\nCpus_allowed_list:\t" + g.allowed + "\n");
+      }
+    }
+    puttasks(machine, tasks);
+    machine.put("proc/self/stat", statline(4242, 'R', 0, 1, c.ownpolicy));
+    machine.put("proc/self/cgroup", c.owncgroup);
+    machine.put("proc/self/autogroup", own);
+    machine.put("proc/self/status", "Name:\ttvx\nCpus_allowed_list:\t" + c.ownmask + "\n");
+    machine.put("sys/devices/system/cpu/online", "0-7\n");
+    machine.put("proc/sys/kernel/sched_autogroup_enabled", std::string(c.autogroups) + "\n");
+    for (const auto& [rel, text] : c.files) machine.put("sys/fs/cgroup/" + rel, text);
+    EXPECT_EQ(planthreads({}, machine.read()).threads, c.threads);
+  }
+}
+
+// A machine of 20,000 sleeping threads (20 processes of 1,000) beside 40 processes at nice 19
+// of the process's own session: the scan reads each process's first thread's stat file
+// before any other thread's, and stops once it has found the runnable tasks the load line
+// counts, so that the sleepers' files (far more than it reads at the most) do not hide the
+// nice-19 processes, which give way. When the load line counts one task more than there is,
+// the scan reads threads up to its bound and counts the one it did not find as keeping a
+// processor.
+TEST(ThreadPlan, TwentyThousandSleepingThreadsHideNoRunnableTask) {
+  const fakemachine machine("many");
+  machine.putcores();
+  const std::string root = "1:cpu,cpuacct:/\n0::/\n";
+  machine.put("proc/self/stat", statline(4242, 'R', 0));
+  machine.put("proc/self/cgroup", root);
+  machine.put("proc/self/autogroup", "/autogroup-7 nice 0\n");
+  machine.put("proc/sys/kernel/sched_autogroup_enabled", "1\n");
+  // Each sleeping thread's folder is a link to its process's first thread's: a file of its
+  // own each would make the tree slow to remove on a disk that trims what it frees.
+  for (int p = 0; p < 20; ++p) {
+    const int pid = 1000 + p;
+    const std::string process = "proc/" + std::to_string(pid);
+    machine.put(process + "/stat", statline(pid, 'S', 0, 1000));
+    machine.put(process + "/task/" + std::to_string(pid) + "/stat", statline(pid, 'S', 0, 1000));
+    const std::filesystem::path tasks = std::filesystem::path(machine.root) / process / "task";
+    for (int t = 1; t < 1000; ++t)
+      std::filesystem::create_directory_symlink(std::to_string(pid), tasks / std::to_string(100000 + p * 1000 + t));
+  }
+  std::vector<grouptask> runnable;
+  for (int pid = 2000; pid < 2040; ++pid) runnable.push_back({pid, pid, 19, 0, root, "/autogroup-7 nice 0\n"});
+  puttasks(machine, runnable);
+  EXPECT_EQ(machine.read().busy, 0);
+  // Another session's 16 busy processes keep half of the processors.
+  for (int pid = 3000; pid < 3016; ++pid) runnable.push_back({pid, pid, 0, 0, root, "/autogroup-9 nice 0\n"});
+  puttasks(machine, runnable);
+  EXPECT_EQ(planthreads({}, machine.read()).threads, 4);
+  machine.put("proc/loadavg", "9.00 9.00 9.00 58/21000 999\n");  // one more than there is
+  EXPECT_EQ(planthreads({}, machine.read()).threads, 3);
+  std::filesystem::remove_all(machine.root);  // not left for the end of a repeated run
 }
 
 // A child process that may use only one core, or that has a limit of processor time, plans

@@ -1,10 +1,11 @@
 // The outputs of a run do not depend on the number of threads it uses. Generated cases of
 // both modes, every genotype form, records of parents after their offspring, loops of
 // ancestry and input files with unreadable values run with OMP_NUM_THREADS 1, 2, 3 and 8,
-// with the default on a machine kept busy by other processes at the same priority, and at
-// nice 19 (beside which the default takes every core), and with eight asked for under an
-// address-space limit that keeps threads from starting; the exit status, standard output
-// (but for the line that says how many threads a run has, when it has fewer than asked for),
+// with the default on a machine kept busy by other processes at the same priority (and
+// saying so), and at nice 19 (beside which the default takes every core), and with eight
+// asked for under an address-space limit that keeps threads from starting; the exit status,
+// standard output (but for the line that says how many threads a run has, when it has fewer
+// than it was to have),
 // standard error and every file a run writes must equal those of the one-thread run, byte
 // for byte. The cases hold thousands of animals, so that every step that splits its work has
 // several parts to split; a file with two faults shows that the first in file order is the
@@ -178,6 +179,9 @@ TEST_P(ThreadCount, OutputsMatchTheOneThreadRun) {
     SCOPED_TRACE(variant.name);
     tvxtest::runoutputs many = runvariantof(inputs, variant);
     EXPECT_EQ(many.status, one.status);
+    if (variant.busy > 0 && variant.busynice == 0 && usable > 1) {
+      EXPECT_EQ(many.threadsline.rfind("  Running with ", 0), 0u) << "the default on a busy machine says so";
+    }
     const std::string fewer = "  Running with ";
     if (variant.addresslimit >= 0 && many.out.rfind(fewer, 0) == 0) {
       EXPECT_NE(many.out.find(" (OMP_NUM_THREADS asks for 8)\n"), std::string::npos) << many.out;

@@ -1,7 +1,8 @@
 // A machine busy with other work, for the tests and the benchmark of what a run does beside
 // it: processes that each keep one processor busy for as long as the record lives (and no
 // longer than the process that started them), at this process's priority or below it, in
-// this process's session or in one of their own.
+// this process's session, all in one of their own or each in its own; and threads that only
+// sleep, as the thread pools of a server's programs do.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +22,9 @@ struct busyload {
                          // session is, which the kernel's automatic grouping makes a task group
                          // of its own: its work takes the group's share whatever its nice value
                          // or class
+  bool sessioneach = false;  // each in a session of its own, as the jobs of many logins are
+  int sleepers = 0;      // threads that sleep until the record ends, beside the busy processes,
+                         // in processes of this process's session (1000 threads each)
 };
 
 struct busymachine {

@@ -17,6 +17,7 @@
 
 #include "platform/channels.h"
 #include "platform/stops.h"
+#include "platform/threadplan.h"
 
 namespace tvxtest {
 
@@ -68,6 +69,31 @@ std::vector<std::string> childenvironment(const std::vector<std::string>& change
     if (change.find('=') != std::string::npos) out.push_back(change);
   }
   return out;
+}
+
+// The value of the variable name in environment ("NAME=value" entries); nullptr when it is
+// not set.
+const char* environmentvalue(const std::vector<std::string>& environment, const std::string& name) {
+  for (const std::string& e : environment)
+    if (e.compare(0, name.size() + 1, name + "=") == 0) return e.c_str() + name.size() + 1;
+  return nullptr;
+}
+
+// The line of its default threads that the built program, run with environment and with or
+// without a soft limit of processor time, may begin its standard output with, when line is
+// one: see runexecutable.
+bool defaultthreadsline(const std::string& line, const std::vector<std::string>& environment, bool cputimelimit) {
+  const tvx::threadsettings settings =
+      tvx::parsethreadsettings(environmentvalue(environment, "OMP_NUM_THREADS"),
+                               environmentvalue(environment, "OMP_DYNAMIC"), nullptr);
+  if (settings.numthreads > 0 || settings.dynamic == 0) return false;
+  static const int cores = tvx::readmachinecores().usable;
+  if (cputimelimit)
+    return cores > 1 && line == "  Running with 1 thread (a limit of processor time is set; see OMP_NUM_THREADS)";
+  for (int n = 1; n < cores; ++n)
+    if (line == "  Running with " + std::to_string(n) + " of " + std::to_string(cores) + " cores (other work takes the rest)")
+      return true;
+  return false;
 }
 
 void redirect(int fd, const std::string& path) {
@@ -183,13 +209,29 @@ runresult runexecutable(const std::string& program, const std::vector<std::strin
   runresult r = reap(pid);
   r.out = readfile(cap.outpath);
   r.err = readfile(cap.errpath);
+  if (program == TVX_PROGRAM) {
+    rlimit own{};
+    const bool cputimelimit =
+        options.cpulimit >= 0 || (::getrlimit(RLIMIT_CPU, &own) == 0 && own.rlim_cur != RLIM_INFINITY);
+    // The line stands right before the first progress block (after the prompt, when there
+    // is one), whose empty line follows it.
+    const std::size_t block = r.out.find("\n * Reading Quorvel instruction file ...\n");
+    if (block != std::string::npos && block > 0) {
+      const std::size_t begin = block == 1 ? 0 : r.out.rfind('\n', block - 2) + 1;
+      const std::string line = r.out.substr(begin, block - 1 - begin);
+      if (defaultthreadsline(line, environment, cputimelimit)) {
+        r.threadsline = line;
+        r.out.erase(begin, line.size() + 1);
+      }
+    }
+  }
   return r;
 }
 
 runoutputs runandcollect(const std::vector<std::string>& args, const std::string& workdir,
                          const std::set<std::string>& given, const runoptions& options) {
   const runresult r = runprogramwith(args, workdir, options);
-  runoutputs got{r.status, r.out, r.err, {}};
+  runoutputs got{r.status, r.out, r.err, {}, r.threadsline};
   for (const auto& e : std::filesystem::directory_iterator(workdir)) {
     const std::string name = e.path().filename().string();
     if (!given.count(name)) got.written[name] = readfile(e.path().string());

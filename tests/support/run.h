@@ -33,8 +33,13 @@ constexpr bool sanitizedbuild = false;
 
 struct runresult {
   int status = -1;   // exit status, or 128 + signal number
-  std::string out;   // standard output
+  std::string out;   // standard output, without threadsline
   std::string err;   // standard error
+  std::string threadsline;  // the line a run of the program with its default threads began
+                            // with to say it has fewer than the cores it may use because other
+                            // work takes the rest (which comes and goes with the load of the
+                            // machine that runs the tests) or because a limit of processor time
+                            // is set, taken out of out; empty when there was none
   long peakkb = 0;   // the child's largest resident size in kilobytes (counting the pages
                      // it shared with this process before it started the program)
 };
@@ -77,7 +82,14 @@ runresult runprogramwith(const std::vector<std::string>& args, const std::string
                          const runoptions& options);
 
 // Runs the executable program (a path) with args in workdir (unless empty), started as
-// options say, as a user would run it from a shell.
+// options say, as a user would run it from a shell. For the built program, the line of its
+// default threads is taken out of standard output into threadsline (see runresult) when it
+// stands where the program writes it, right before the first progress block (the first line,
+// or the first after the prompt), and has the exact form its cause gives: "  Running with N of M cores (other
+// work takes the rest)", M the cores this process may use (which the program inherits) and
+// N from 1 to M - 1, when the run's environment names no number of threads and does not turn
+// OMP_DYNAMIC off; the line of a limit of processor time when the run has one. Any other
+// line stays in standard output, where the test's comparison shows it.
 runresult runexecutable(const std::string& program, const std::vector<std::string>& args,
                         const std::string& workdir, const runoptions& options = {});
 
@@ -87,6 +99,7 @@ struct runoutputs {
   int status = -1;
   std::string out, err;
   std::map<std::string, std::string> written;
+  std::string threadsline;  // see runresult
 };
 
 // Runs the built program with args in workdir, started as options say, and gives what it
