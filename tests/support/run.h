@@ -32,11 +32,12 @@ constexpr bool sanitizedbuild = false;
 #endif
 
 struct runresult {
-  int status = -1;   // exit status, or 128 + signal number
-  std::string out;   // standard output
-  std::string err;   // standard error
-  long peakkb = 0;   // the child's largest resident size in kilobytes (counting the pages
-                     // it shared with this process before it started the program)
+  int status = -1;          // exit status, or 128 + signal number
+  bool coredumped = false;  // it ended by a signal that wrote a core file
+  std::string out;          // standard output
+  std::string err;          // standard error
+  long peakkb = 0;          // the program's own largest resident size in kilobytes (0 when it
+                            // could not be started)
 };
 
 // How runprogramwith starts the program.
@@ -48,7 +49,9 @@ struct runoptions {
   long long addresslimit = -1;     // largest address space in bytes; -1 no limit
   long long stacklimit = -1;       // largest stack (of its first thread) in bytes; -1 no limit
   long long cpulimit = -1;         // soft limit of its processor time in seconds (the hard one a
-                                   // minute above it; no core file); -1 no limit
+                                   // minute above it); -1 no limit
+  long long corelimit = 0;         // largest core file in bytes (0: none is written); -1 as large
+                                   // as the hard limit allows
   bool brokenpipe = false;         // standard output is a pipe that nothing reads any more
   // Changes to the environment it inherits: "NAME=value" sets NAME, a bare "NAME" removes it.
   std::vector<std::string> environment;
@@ -77,7 +80,8 @@ runresult runprogramwith(const std::vector<std::string>& args, const std::string
                          const runoptions& options);
 
 // Runs the executable program (a path) with args in workdir (unless empty), started as
-// options say, as a user would run it from a shell.
+// options say, as a user would run it from a shell. It is started by a small process of its
+// own (the test's launcher), so that its peak memory is its own, not this process's.
 runresult runexecutable(const std::string& program, const std::vector<std::string>& args,
                         const std::string& workdir, const runoptions& options = {});
 
