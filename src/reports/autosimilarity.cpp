@@ -466,6 +466,7 @@ blockwork passwork(passwalk<Pop>& p) {
     passwalk<Pop>& p = *static_cast<passwalk<Pop>*>(context);
     if (p.hook.onblock != nullptr) p.hook.onblock(p.hook.context, r, b);
     sumblock(p.w, b, p.buffers[static_cast<std::size_t>(k)], p.parts[static_cast<std::size_t>(r)]);
+    if (p.hook.onadded != nullptr) p.hook.onadded(p.hook.context, r, b);
   };
   work.split = [](void* context, int r, int n) { return splitpassof(*static_cast<passwalk<Pop>*>(context), r, n); };
   work.stopped = [](void* context) {

@@ -126,11 +126,13 @@ struct poprange {
 std::vector<poprange> autosimranges(const typeindividuals& ind, std::int32_t nindiv, std::int32_t npop,
                                     int parts);
 
-// For tests: a call that the walk of a pass makes on the worker that is about to add a block
-// of individuals to a part, as onblock(context, part, block) (the parts split off the ranges
-// during the walk have the numbers after theirs).
+// For tests: calls that the walk of a pass makes on the worker that is about to add a block
+// of individuals to a part, as onblock(context, part, block), and on the worker that has
+// added it, as onadded(context, part, block) (the parts split off the ranges during the walk
+// have the numbers after theirs).
 struct walkhook {
   void (*onblock)(void* context, int part, std::int64_t block) = nullptr;
+  void (*onadded)(void* context, int part, std::int64_t block) = nullptr;
   void* context = nullptr;
 };
 
