@@ -177,9 +177,12 @@ partlook lookatparts(const blockwalk& w) {
   return look;
 }
 
-// The lowest retired block from first up to ahead beyond it; -1 when there is none.
+// The lowest retired block from first on, within the reach of the checks again: as many blocks
+// as threads walk (at most ahead), which the threads check side by side, while the rows that a
+// check has read are still in the processor's caches when the parts read them. -1 when there
+// is none.
 std::int64_t retiredfrom(const blockwalk& w, std::int64_t first) {
-  for (std::int64_t b = first, reach = std::min(first + w.ahead, w.nblocks); b < reach; ++b)
+  for (std::int64_t b = first, reach = std::min(first + std::min(w.ahead, w.threads), w.nblocks); b < reach; ++b)
     if (w.blocks[b].load(std::memory_order_acquire) == retired) return b;
   return -1;
 }
@@ -203,14 +206,25 @@ std::int64_t nexttocheckagain(const blockwalk& w, const partlook& look) {
   return look.lagging == look.behind ? -1 : retiredfrom(w, look.lagging);
 }
 
-// Splits part r, which the calling thread holds, into r and a new part; false when no part
-// can be made or r cannot be split.
-bool splitpart(blockwalk& w, const blockwork& work, int r) {
-  const int n = w.nparts.fetch_add(1, std::memory_order_relaxed);
-  if (n >= w.mostparts) return false;
+// Splits part r, which the calling thread holds, into r and a new part, when fewer parts than
+// threads have blocks left and fewer than most parts are made; false when it is not split (r
+// cannot be split, or there is no room for the new part).
+bool splitpart(blockwalk& w, const blockwork& work, int r, int most) {
+  int left = w.partsleft.load(std::memory_order_relaxed);
+  do {
+    if (left >= w.threads) return false;
+  } while (!w.partsleft.compare_exchange_weak(left, left + 1, std::memory_order_relaxed));
+  int n = w.nparts.load(std::memory_order_relaxed);
+  do {
+    if (n >= most) {
+      w.partsleft.fetch_sub(1, std::memory_order_relaxed);
+      return false;
+    }
+  } while (!w.nparts.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
   walkpart& p = w.parts[r];
   if (!work.split(work.context, r, n)) {
     p.whole.store(true, std::memory_order_relaxed);
+    w.partsleft.fetch_sub(1, std::memory_order_relaxed);
     return false;
   }
   walkpart& q = w.parts[n];
@@ -221,37 +235,36 @@ bool splitpart(blockwalk& w, const blockwork& work, int r) {
 }
 
 // True when a part whose next block is b has caught up with the parts waited for: one of them
-// with blocks left is not beyond it, or none has blocks left.
+// with blocks left is not beyond it.
 bool caughtup(const blockwalk& w, std::int64_t b) {
-  bool waited = false;
   for (int r = 0, n = partsmade(w); r < n; ++r) {
     const walkpart& p = w.parts[r];
     if (!p.exists.load(std::memory_order_acquire) || p.leftbehind.load(std::memory_order_relaxed)) continue;
     const std::int64_t next = p.nextblock.load(std::memory_order_acquire);
-    if (next >= w.nblocks) continue;
-    if (next <= b) return true;
-    waited = true;
+    if (next < w.nblocks && next <= b) return true;
   }
-  return !waited;
+  return false;
 }
 
 // Claims part r (raises its held flag) and adds its next block to it, or splits it when fewer
-// parts than threads have blocks left (notdone); then lets it go. A part left behind is
-// waited for again once it has caught up. Nothing is done when another thread claimed r
-// first, or r's next block is no longer checked into a buffer.
-void takepart(blockwalk& w, const blockwork& work, int r, int notdone) {
+// parts than threads have blocks left, so that an idle thread shares it; then lets it go. A
+// part waited for is split only while splits are left beside those kept for the parts left
+// behind. A part left behind is waited for again once it has caught up. Nothing is done when
+// another thread claimed r first, or r's next block is no longer checked into a buffer.
+void takepart(blockwalk& w, const blockwork& work, int r) {
   walkpart& p = w.parts[r];
   bool no = false;
   if (!p.held.compare_exchange_strong(no, true, std::memory_order_seq_cst)) return;
   std::int64_t b = p.nextblock.load(std::memory_order_relaxed);
   const std::int32_t state = b < w.nblocks ? w.blocks[b].load(std::memory_order_seq_cst) : unclaimed;
   if (state >= 0 && !(work.stopped != nullptr && work.stopped(work.context))) {
-    const bool split = notdone < w.threads && w.nblocks - b >= leastsplitblocks &&
-                       !p.whole.load(std::memory_order_relaxed) &&
-                       w.nparts.load(std::memory_order_relaxed) < w.mostparts && splitpart(w, work, r);
+    const int most = p.leftbehind.load(std::memory_order_relaxed) ? w.mostparts : w.mostparts - w.keptsplits;
+    const bool split = w.nblocks - b >= leastsplitblocks && !p.whole.load(std::memory_order_relaxed) &&
+                       splitpart(w, work, r, most);
     if (!split) {
       work.sum(work.context, r, b, state);
       p.nextblock.store(++b, std::memory_order_release);
+      if (b == w.nblocks) w.partsleft.fetch_sub(1, std::memory_order_relaxed);
       if (p.leftbehind.load(std::memory_order_relaxed) && caughtup(w, b))
         p.leftbehind.store(false, std::memory_order_relaxed);
     }
@@ -327,13 +340,13 @@ void walk(blockwalk& w, const blockwork& work) {
     // The parts waited for first: a check within their reach, else a block of one of them.
     if (const auto [c, state] = nexttocheck(w, look); c >= 0 && claimcheck(w, work, c, state, look)) continue;
     if (look.waited >= 0) {
-      takepart(w, work, look.waited, look.notdone);
+      takepart(w, work, look.waited);
       continue;
     }
     // Then the parts left behind, with the threads that the others leave idle.
     if (const std::int64_t c = nexttocheckagain(w, look); c >= 0 && claimcheck(w, work, c, retired, look)) continue;
     if (look.laggard >= 0) {
-      takepart(w, work, look.laggard, look.notdone);
+      takepart(w, work, look.laggard);
       continue;
     }
     if (!awaitmove(w, seen)) resolvestall(w, work, seen);
@@ -347,6 +360,8 @@ void startblockwalk(blockwalk& w, int nparts, int mostparts, std::int64_t nblock
   w.ahead = std::max(ahead, 1);
   w.threads = std::max(threads, 1);
   w.mostparts = std::max(mostparts, nparts);
+  w.keptsplits = std::min(w.threads - 1, (w.mostparts - nparts) / 2);
+  w.partsleft.store(w.nblocks > 0 ? nparts : 0, std::memory_order_relaxed);
   w.parts = std::make_unique<walkpart[]>(static_cast<std::size_t>(w.mostparts));
   for (int r = 0; r < nparts; ++r) w.parts[r].exists.store(true, std::memory_order_relaxed);
   w.nparts.store(nparts, std::memory_order_relaxed);

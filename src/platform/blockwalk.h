@@ -22,7 +22,8 @@
 //    threads check these side by side, ahead of it).
 //  - A part that no thread holds, left behind or not, is split in two when fewer parts are
 //    left than threads walk, so that the idle threads share it: the end of the walk, and
-//    the rest of the part of a thread that was held long.
+//    the rest of the part of a thread that was held long. Some of the splits are kept for
+//    the parts left behind, whose rest may be long when the others are at their end.
 // A buffer is never checked into while a thread may read it: a part's holder may read the
 // buffer of the part's next block until it lets the part go.
 //
@@ -80,8 +81,13 @@ struct blockwalk {
   int threads = 1;                                // threads that walk
   std::chrono::microseconds stallafter{20000};    // how long nothing moves before a stall
   int mostparts = 0;
+  int keptsplits = 0;                             // of the splits, those kept for parts left
+                                                  // behind: the others are split only while
+                                                  // fewer than mostparts - keptsplits are made
   std::unique_ptr<walkpart[]> parts;              // 0..mostparts-1
   std::atomic<int> nparts{0};                     // parts made or being made
+  std::atomic<int> partsleft{0};                  // parts with blocks left, with those being
+                                                  // split off
   int nbuffers = 0;
   std::unique_ptr<walkbuffer[]> buffers;          // 0..nbuffers-1
   std::unique_ptr<std::atomic<std::int32_t>[]> blocks;  // per block: the buffer it was checked
