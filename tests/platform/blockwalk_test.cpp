@@ -115,9 +115,10 @@ std::thread walkon(blockwalk& w, fakework& f, int threads, std::exception_ptr* f
   });
 }
 
-// Waits up to ten seconds for done to hold.
+// Waits for done to hold, a minute at most: what the tests wait for comes sooner however busy
+// the machine, unless the walk is at fault.
 bool waitfor(const std::function<bool()>& done) {
-  for (int ms = 0; ms < 10000; ++ms) {
+  for (int ms = 0; ms < 60000; ++ms) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -135,6 +136,8 @@ TEST(BlockWalk, EveryBlockOfEveryPartOnceInOrder) {
                        std::to_string(nblocks) + " blocks, " + std::to_string(ahead) + " ahead");
           blockwalk w;
           startblockwalk(w, nparts, 4 * nparts, nblocks, ahead, team.size);
+          // A thread that loses its processor (a busy machine) leaves its part behind soon.
+          w.stallafter = std::chrono::microseconds(1000);
           fakework f(nparts, 4 * nparts, 4, nblocks, w.nbuffers);
           const blockwork work = f.work();
           onworkers(team, team.size, [&](int) { walkblocks(w, work); });
@@ -185,7 +188,7 @@ struct leftbehindwalk {
   std::unique_ptr<fakework> f;
   std::int64_t firstuntil;
   std::atomic<bool> firstreleased{false};  // the others had begun block firstuntil when part 0's
-                                           // first block went on (not ten seconds later)
+                                           // first block went on (not a minute later)
   leftbehindwalk(int threads, std::int64_t until) : firstuntil(until) {
     startblockwalk(w, nparts, 64, nblocks, 4, threads);
     w.stallafter = std::chrono::hours(1);

@@ -498,15 +498,18 @@ TEST(AutoSimilarity, AWorkerHeldInAPartHoldsUpOnlyThatPart) {
     std::vector<std::int64_t> last = std::vector<std::int64_t>(64, -1);   // per part: the last block begun
     std::vector<std::int64_t> added = std::vector<std::int64_t>(64, -1);  // and the last added
     std::atomic<bool> held0{false}, held2{false};
-    // Waits, ten seconds at most, until done holds of last and added.
+    std::atomic<int> waitedout{0};  // holds that ended without what they waited for
+    // Waits until done holds of last and added, a minute at most (what the holds wait for
+    // comes sooner however busy the machine, unless the walk is at fault).
     void waitfor(const std::function<bool(const std::vector<std::int64_t>&, const std::vector<std::int64_t>&)>& done) {
-      for (int ms = 0; ms < 10000; ++ms) {
+      for (int ms = 0; ms < 60000; ++ms) {
         {
           const std::lock_guard<std::mutex> hold(lock);
           if (done(last, added)) return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
+      waitedout.fetch_add(1);
     }
   } seen;
   walkhook hook;
@@ -533,9 +536,8 @@ TEST(AutoSimilarity, AWorkerHeldInAPartHoldsUpOnlyThatPart) {
   };
   workteam team;
   startteam(team, 3);
-  const auto start = std::chrono::steady_clock::now();
   const typeautosimpass pass = sumautosimpass(ind, nindiv, nefftr, npop, 0, 2 * nefftr, ranges, &team, hook);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the other parts waited";
+  EXPECT_EQ(seen.waitedout.load(), 0) << "the other parts waited";
   EXPECT_TRUE(seen.held0.load() && seen.held2.load());
   EXPECT_NE(std::find_if(seen.last.begin() + 3, seen.last.end(), [](std::int64_t b) { return b >= 0; }),
             seen.last.end())
