@@ -877,7 +877,7 @@ loadsummary summariseload(const benchcase& c, const std::string& load, int nbusy
                                    [&](const seriesfigures& f) { return f.threads == h.threads && !f.held; });
     char text[512];
     if (h.heldruns == 0) {
-      l.holds.push_back(threadsname(h.threads, s.cores) + ": no worker to hold (the runs had one thread)");
+      l.holds.push_back(threadsname(h.threads, s.cores) + ": no worker held (the runs had one thread, or had ended before the hold began)");
       continue;
     }
     std::snprintf(text, sizeof text,
