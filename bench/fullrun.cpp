@@ -877,7 +877,8 @@ loadsummary summariseload(const benchcase& c, const std::string& load, int nbusy
                                    [&](const seriesfigures& f) { return f.threads == h.threads && !f.held; });
     char text[512];
     if (h.heldruns == 0) {
-      l.holds.push_back(threadsname(h.threads, s.cores) + ": no worker held (the runs had one thread, or had ended before the hold began)");
+      l.holds.push_back(threadsname(h.threads, s.cores) +
+                        ": no worker held (the runs had one thread, or had ended before the hold began)");
       continue;
     }
     std::snprintf(text, sizeof text,
@@ -887,7 +888,9 @@ loadsummary summariseload(const benchcase& c, const std::string& load, int nbusy
     std::string line = text;
     if (free != series.end()) {
       const double later = std::max(s.holdafter + s.hold, free->wall[i]);
-      std::snprintf(text, sizeof text, " against %.2f s unheld, longer by %.2f s, ending after the later of the hold's end and the unheld step's end by %s",
+      std::snprintf(text, sizeof text,
+                    " against %.2f s unheld, longer by %.2f s, ending after the later of the hold's end and the"
+                    " unheld step's end by %s",
                     free->wall[i], h.wall[i] - free->wall[i],
                     targettext(h.wall[i] - later, holdsteptarget, true, "s", 2).c_str());
       line += text;

@@ -34,8 +34,9 @@
 // part's next block is the block walk's choice (platform/blockwalk.h), which may also split a
 // part in two at a block (its lower and its upper base populations, of about the same work as
 // measured on sampled rows, each going on with its own sums), so that a part left to the end,
-// or left behind by a worker that lost its processor, is shared among the workers. In the run the first pass also makes the sums
-// of the equivalent numbers, part by part (equivalentnumbers.h).
+// or left behind by a worker that lost its processor, is shared among the workers. In the
+// run the first pass also makes the sums of the equivalent numbers, part by part
+// (equivalentnumbers.h).
 #include "reports/autosimilarity.h"
 
 #include <algorithm>
@@ -474,7 +475,8 @@ std::vector<poprange> cutbywork(const popwork& work, std::int32_t first, std::in
   // The smallest share that needs no more than the ranges asked for.
   std::int64_t low = 0, high = 1;
   for (std::int32_t pop = first; pop <= last; ++pop)
-    for (const sampledentry& e : work[static_cast<std::size_t>(pop)]) high += entryshare + pairshare * e.after + rowshare;
+    for (const sampledentry& e : work[static_cast<std::size_t>(pop)])
+      high += entryshare + pairshare * e.after + rowshare;
   while (low + 1 < high) {
     const std::int64_t share = low + (high - low) / 2;
     if (cut(share, nullptr) <= parts)
