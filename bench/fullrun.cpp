@@ -864,9 +864,11 @@ double ratiotarget(const benchcase& c, const std::string& load, int busy, int co
   return 0;
 }
 
-// The held worker's targets: the step no more than this much longer than without the hold,
-// and the waiting threads' processor time in it.
-constexpr double holdsteptarget = 0.5;
+// The held worker's targets: the step ends no more than this long after the later of the
+// hold's end and the end of the step without the hold (a part's block that the held thread
+// was adding to is finished only once it runs again), and the waiting threads' processor time
+// in it.
+constexpr double holdsteptarget = 0.25;
 constexpr double holdcputarget = 0.2;
 
 // Sums up the series of case c under one load: each beside the one-thread series, and each
@@ -916,7 +918,8 @@ loadsummary summariseload(const benchcase& c, const std::string& load, int nbusy
                                    [&](const seriesfigures& f) { return f.threads == h.threads && !f.held; });
     char text[512];
     if (h.heldruns == 0) {
-      l.holds.push_back(threadsname(h.threads, s.cores) + ": no worker to hold (the runs had one thread)");
+      l.holds.push_back(threadsname(h.threads, s.cores) +
+                        ": no worker held (the runs had one thread, or had ended before the hold began)");
       continue;
     }
     std::snprintf(text, sizeof text,
@@ -925,8 +928,12 @@ loadsummary summariseload(const benchcase& c, const std::string& load, int nbusy
                   h.wall[i]);
     std::string line = text;
     if (free != series.end()) {
-      std::snprintf(text, sizeof text, " against %.2f s unheld, longer by %s", free->wall[i],
-                    targettext(h.wall[i] - free->wall[i], holdsteptarget, true, "s", 2).c_str());
+      const double later = std::max(s.holdafter + s.hold, free->wall[i]);
+      std::snprintf(text, sizeof text,
+                    " against %.2f s unheld, longer by %.2f s, ending after the later of the hold's end and the"
+                    " unheld step's end by %s",
+                    free->wall[i], h.wall[i] - free->wall[i],
+                    targettext(h.wall[i] - later, holdsteptarget, true, "s", 2).c_str());
       line += text;
     }
     std::snprintf(text, sizeof text, "; the other threads waited %.2f s, using %s", h.waited,

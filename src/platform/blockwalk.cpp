@@ -57,24 +57,28 @@ bool beingread(const blockwalk& w, std::int64_t b) {
   return false;
 }
 
-// Where the walk's parts stand, and the part to take next.
+// Where the walk's parts stand, and the parts to take next. The parts waited for (those not
+// left behind) come first; the parts left behind get the threads that those leave idle.
 struct partlook {
-  int best = -1;             // the part furthest behind of those no thread holds whose next
-                             // block is checked into a buffer; -1: none
-  int notdone = 0;           // parts with blocks left
-  std::int64_t behind = 0;   // the least next block of the parts with blocks left that are
-                             // waited for: those not left behind, or all when every one is
-                             // (nblocks: none)
-  std::int64_t lowest = 0;   // the least next block of the parts with blocks left
-  std::int64_t free = 0;     // the least next block of those that no thread holds
+  int notdone = 0;              // parts with blocks left
+  std::int64_t behind = 0;      // the least next block of the parts waited for with blocks left,
+                                // or of all parts with blocks left when none is waited for
+                                // (nblocks: no part has blocks left)
+  std::int64_t lowest = 0;      // the least next block of the parts with blocks left
+  int waited = -1;              // the part furthest behind of those waited for that no thread
+                                // holds whose next block is checked into a buffer; -1: none
+  std::int64_t lagging = 0;     // the least next block of the parts left behind that no thread
+                                // holds, or of those held when every one is (nblocks: none):
+                                // their blocks are checked again from there on
+  int laggard = -1;             // the part furthest behind of those left behind that no thread
+                                // holds whose next block is checked into a buffer; -1: none
 };
 
 // True when the check of block b is kept in its buffer for parts that come to it soon: it is
-// within the reach of the checks beyond the parts waited for, or beyond the next block of the
-// part furthest behind of those free to go on (which may have been left behind, and the block
-// checked again for it).
+// within the reach of the checks beyond the parts waited for, or of the checks again beyond
+// the parts left behind.
 bool kept(const blockwalk& w, const partlook& look, std::int64_t b) {
-  return (b >= look.behind && b < look.behind + w.ahead) || (b >= look.free && b < look.free + w.ahead);
+  return (b >= look.behind && b < look.behind + w.ahead) || (b >= look.lagging && b < look.lagging + w.ahead);
 }
 
 // Claims a buffer to check into (raises its writing flag): one that holds no block that parts
@@ -143,8 +147,8 @@ bool claimcheck(blockwalk& w, const blockwork& work, std::int64_t c, std::int32_
 // The parts as they stand.
 partlook lookatparts(const blockwalk& w) {
   partlook look;
-  look.behind = look.lowest = look.free = w.nblocks;
-  std::int64_t bestblock = w.nblocks;
+  look.behind = look.lowest = look.lagging = w.nblocks;
+  std::int64_t heldlagging = w.nblocks, waitedblock = w.nblocks, laggardblock = w.nblocks;
   const int n = partsmade(w);
   for (int r = 0; r < n; ++r) {
     const walkpart& p = w.parts[r];
@@ -153,50 +157,74 @@ partlook lookatparts(const blockwalk& w) {
     if (next >= w.nblocks) continue;
     ++look.notdone;
     look.lowest = std::min(look.lowest, next);
-    if (!p.leftbehind.load(std::memory_order_relaxed)) look.behind = std::min(look.behind, next);
-    if (p.held.load(std::memory_order_relaxed)) continue;
-    look.free = std::min(look.free, next);
-    if (next < bestblock && w.blocks[next].load(std::memory_order_acquire) >= 0) {
-      look.best = r;
-      bestblock = next;
+    const bool left = p.leftbehind.load(std::memory_order_relaxed);
+    const bool held = p.held.load(std::memory_order_relaxed);
+    if (!left) look.behind = std::min(look.behind, next);
+    if (left) {
+      std::int64_t& from = held ? heldlagging : look.lagging;
+      from = std::min(from, next);
+    }
+    if (held) continue;
+    std::int64_t& furthest = left ? laggardblock : waitedblock;
+    if (next < furthest && w.blocks[next].load(std::memory_order_acquire) >= 0) {
+      (left ? look.laggard : look.waited) = r;
+      furthest = next;
     }
   }
   // Once the parts waited for are done, the checks serve those left behind.
   if (look.behind == w.nblocks) look.behind = look.lowest;
+  if (look.lagging == w.nblocks) look.lagging = heldlagging;
   return look;
 }
 
-// The lowest retired block from first up to ahead beyond it; -1 when there is none.
+// The lowest retired block from first on, within the reach of the checks again: as many blocks
+// as threads walk (at most ahead), which the threads check side by side, while the rows that a
+// check has read are still in the processor's caches when the parts read them. -1 when there
+// is none.
 std::int64_t retiredfrom(const blockwalk& w, std::int64_t first) {
-  for (std::int64_t b = first, reach = std::min(first + w.ahead, w.nblocks); b < reach; ++b)
+  for (std::int64_t b = first, reach = std::min(first + std::min(w.ahead, w.threads), w.nblocks); b < reach; ++b)
     if (w.blocks[b].load(std::memory_order_acquire) == retired) return b;
   return -1;
 }
 
-// The block that the walk checks next, and its state: a retired block that parts need again
-// (from the next block of the part furthest behind of those free to go on up to ahead beyond
-// it, and within the checks' reach beyond the parts waited for: the threads check these side
-// by side, as the parts that wait for them share each), or else the next block not yet
-// checked. -1 when there is none within reach: ahead blocks beyond the parts waited for, and
-// while a part can be added to, only up to one block beyond them (the checks keep ahead of
-// the parts without running away from them).
+// The block that the walk checks next for the parts waited for, and its state: a retired
+// block within the checks' reach beyond them (a part that has caught up may have needed it
+// again), or else the next block not yet checked. -1 when there is none within reach: ahead
+// blocks beyond the parts waited for, and while one of them can be added to, only up to one
+// block beyond them (the checks keep ahead of the parts without running away from them).
 std::pair<std::int64_t, std::int32_t> nexttocheck(const blockwalk& w, const partlook& look) {
-  if (const std::int64_t b = retiredfrom(w, look.free); b >= 0) return {b, retired};
-  if (look.behind != look.free)
-    if (const std::int64_t b = retiredfrom(w, look.behind); b >= 0) return {b, retired};
+  if (const std::int64_t b = retiredfrom(w, look.behind); b >= 0) return {b, retired};
   const std::int64_t c = w.nextcheck.load(std::memory_order_acquire);
-  if (c < w.nblocks && c < look.behind + w.ahead && (look.best < 0 || c <= look.behind + 1)) return {c, unclaimed};
+  if (c < w.nblocks && c < look.behind + w.ahead && (look.waited < 0 || c <= look.behind + 1)) return {c, unclaimed};
   return {-1, unclaimed};
 }
 
-// Splits part r, which the calling thread holds, into r and a new part; false when no part
-// can be made or r cannot be split.
-bool splitpart(blockwalk& w, const blockwork& work, int r) {
-  const int n = w.nparts.fetch_add(1, std::memory_order_relaxed);
-  if (n >= w.mostparts) return false;
+// The block that the walk checks again for the parts left behind: the lowest retired one from
+// the next block of the part furthest behind of them up to ahead beyond it (the threads check
+// these side by side, as the parts that wait for them share each). -1 when there is none.
+std::int64_t nexttocheckagain(const blockwalk& w, const partlook& look) {
+  return look.lagging == look.behind ? -1 : retiredfrom(w, look.lagging);
+}
+
+// Splits part r, which the calling thread holds, into r and a new part, when fewer parts than
+// threads have blocks left and fewer than most parts are made; false when it is not split (r
+// cannot be split, or there is no room for the new part).
+bool splitpart(blockwalk& w, const blockwork& work, int r, int most) {
+  int left = w.partsleft.load(std::memory_order_relaxed);
+  do {
+    if (left >= w.threads) return false;
+  } while (!w.partsleft.compare_exchange_weak(left, left + 1, std::memory_order_relaxed));
+  int n = w.nparts.load(std::memory_order_relaxed);
+  do {
+    if (n >= most) {
+      w.partsleft.fetch_sub(1, std::memory_order_relaxed);
+      return false;
+    }
+  } while (!w.nparts.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
   walkpart& p = w.parts[r];
   if (!work.split(work.context, r, n)) {
     p.whole.store(true, std::memory_order_relaxed);
+    w.partsleft.fetch_sub(1, std::memory_order_relaxed);
     return false;
   }
   walkpart& q = w.parts[n];
@@ -206,21 +234,39 @@ bool splitpart(blockwalk& w, const blockwork& work, int r) {
   return true;
 }
 
-// Adds the next block to part r, which the calling thread has claimed (its held flag raised),
-// or splits it when fewer parts than threads have blocks left; then lets it go. Nothing is
-// done when the block is no longer checked into a buffer.
-void takepart(blockwalk& w, const blockwork& work, int r, int notdone) {
+// True when a part whose next block is b has caught up with the parts waited for: one of them
+// with blocks left is not beyond it.
+bool caughtup(const blockwalk& w, std::int64_t b) {
+  for (int r = 0, n = partsmade(w); r < n; ++r) {
+    const walkpart& p = w.parts[r];
+    if (!p.exists.load(std::memory_order_acquire) || p.leftbehind.load(std::memory_order_relaxed)) continue;
+    const std::int64_t next = p.nextblock.load(std::memory_order_acquire);
+    if (next < w.nblocks && next <= b) return true;
+  }
+  return false;
+}
+
+// Claims part r (raises its held flag) and adds its next block to it, or splits it when fewer
+// parts than threads have blocks left, so that an idle thread shares it; then lets it go. A
+// part waited for is split only while splits are left beside those kept for the parts left
+// behind. A part left behind is waited for again once it has caught up. Nothing is done when
+// another thread claimed r first, or r's next block is no longer checked into a buffer.
+void takepart(blockwalk& w, const blockwork& work, int r) {
   walkpart& p = w.parts[r];
+  bool no = false;
+  if (!p.held.compare_exchange_strong(no, true, std::memory_order_seq_cst)) return;
   std::int64_t b = p.nextblock.load(std::memory_order_relaxed);
   const std::int32_t state = b < w.nblocks ? w.blocks[b].load(std::memory_order_seq_cst) : unclaimed;
   if (state >= 0 && !(work.stopped != nullptr && work.stopped(work.context))) {
-    const bool split = notdone < w.threads && w.nblocks - b >= leastsplitblocks &&
-                       !p.whole.load(std::memory_order_relaxed) &&
-                       w.nparts.load(std::memory_order_relaxed) < w.mostparts && splitpart(w, work, r);
+    const int most = p.leftbehind.load(std::memory_order_relaxed) ? w.mostparts : w.mostparts - w.keptsplits;
+    const bool split = w.nblocks - b >= leastsplitblocks && !p.whole.load(std::memory_order_relaxed) &&
+                       splitpart(w, work, r, most);
     if (!split) {
-      p.leftbehind.store(false, std::memory_order_relaxed);  // it takes the blocks as they come
       work.sum(work.context, r, b, state);
       p.nextblock.store(++b, std::memory_order_release);
+      if (b == w.nblocks) w.partsleft.fetch_sub(1, std::memory_order_relaxed);
+      if (p.leftbehind.load(std::memory_order_relaxed) && caughtup(w, b))
+        p.leftbehind.store(false, std::memory_order_relaxed);
     }
   }
   p.held.store(false, std::memory_order_release);
@@ -291,12 +337,16 @@ void walk(blockwalk& w, const blockwork& work) {
     const std::uint32_t seen = w.moves.load(std::memory_order_seq_cst);
     const partlook look = lookatparts(w);
     if (look.notdone == 0) return;
-    const auto [c, state] = nexttocheck(w, look);
-    if (c >= 0 && claimcheck(w, work, c, state, look)) continue;
-    if (look.best >= 0) {
-      bool no = false;
-      if (w.parts[look.best].held.compare_exchange_strong(no, true, std::memory_order_seq_cst))
-        takepart(w, work, look.best, look.notdone);
+    // The parts waited for first: a check within their reach, else a block of one of them.
+    if (const auto [c, state] = nexttocheck(w, look); c >= 0 && claimcheck(w, work, c, state, look)) continue;
+    if (look.waited >= 0) {
+      takepart(w, work, look.waited);
+      continue;
+    }
+    // Then the parts left behind, with the threads that the others leave idle.
+    if (const std::int64_t c = nexttocheckagain(w, look); c >= 0 && claimcheck(w, work, c, retired, look)) continue;
+    if (look.laggard >= 0) {
+      takepart(w, work, look.laggard);
       continue;
     }
     if (!awaitmove(w, seen)) resolvestall(w, work, seen);
@@ -310,6 +360,8 @@ void startblockwalk(blockwalk& w, int nparts, int mostparts, std::int64_t nblock
   w.ahead = std::max(ahead, 1);
   w.threads = std::max(threads, 1);
   w.mostparts = std::max(mostparts, nparts);
+  w.keptsplits = std::min(w.threads - 1, (w.mostparts - nparts) / 2);
+  w.partsleft.store(w.nblocks > 0 ? nparts : 0, std::memory_order_relaxed);
   w.parts = std::make_unique<walkpart[]>(static_cast<std::size_t>(w.mostparts));
   for (int r = 0; r < nparts; ++r) w.parts[r].exists.store(true, std::memory_order_relaxed);
   w.nparts.store(nparts, std::memory_order_relaxed);

@@ -9,18 +9,21 @@
 // The walk holds when the system keeps a thread off its processor (a busy machine) or stops
 // it (a debugger): no thread waits for one that holds work while there is work it could do.
 //  - Threads claim the work as it comes: a block to check (at most ahead blocks beyond the
-//    part furthest behind), or the next block of the part furthest behind that no thread
-//    holds; two threads never hold one part.
+//    part furthest behind of those waited for), or the next block of the part furthest
+//    behind of those waited for that no thread holds; two threads never hold one part.
 //  - A thread without work sleeps in the kernel until another hands some on (a block checked,
 //    a part let go), and looks again after stallafter on its own.
 //  - When nothing has moved for stallafter, the parts then held are left behind: the checks
-//    go on without waiting for them, and the blocks that a part left behind needs once it
-//    goes on, whose buffers have been used again, are checked again for it. A check claimed
-//    and not finished by then is done again by a waiting thread into another buffer (the
-//    first to finish counts).
-//  - A part that no thread holds is split in two when fewer parts are left than threads
-//    walk, so that the threads share the end of the walk, also the part of a thread that was
-//    held long.
+//    go on without waiting for them. A check claimed and not finished by then is done again
+//    by a waiting thread into another buffer (the first to finish counts).
+//  - A part left behind stays so once its thread goes on, until it has caught up with the
+//    parts waited for: they do not fall back to its pace. The threads that they leave idle
+//    take its blocks, each checked again for it where its buffer has been used again (the
+//    threads check these side by side, ahead of it).
+//  - A part that no thread holds, left behind or not, is split in two when fewer parts are
+//    left than threads walk, so that the idle threads share it: the end of the walk, and
+//    the rest of the part of a thread that was held long. Some of the splits are kept for
+//    the parts left behind, whose rest may be long when the others are at their end.
 // A buffer is never checked into while a thread may read it: a part's holder may read the
 // buffer of the part's next block until it lets the part go.
 //
@@ -55,7 +58,8 @@ struct alignas(64) walkpart {
   std::atomic<bool> exists{false};        // made (at the start, or by a split)
   std::atomic<std::int64_t> nextblock{0};  // the next block to add to it
   std::atomic<bool> held{false};           // a thread adds a block to it, or splits it
-  std::atomic<bool> leftbehind{false};     // the checks do not wait for it
+  std::atomic<bool> leftbehind{false};     // the checks do not wait for it: it was held when
+                                           // the walk stalled, and has not caught up since
   std::atomic<bool> whole{false};          // it cannot be split
 };
 
@@ -77,8 +81,13 @@ struct blockwalk {
   int threads = 1;                                // threads that walk
   std::chrono::microseconds stallafter{20000};    // how long nothing moves before a stall
   int mostparts = 0;
+  int keptsplits = 0;                             // of the splits, those kept for parts left
+                                                  // behind: the others are split only while
+                                                  // fewer than mostparts - keptsplits are made
   std::unique_ptr<walkpart[]> parts;              // 0..mostparts-1
   std::atomic<int> nparts{0};                     // parts made or being made
+  std::atomic<int> partsleft{0};                  // parts with blocks left, with those being
+                                                  // split off
   int nbuffers = 0;
   std::unique_ptr<walkbuffer[]> buffers;          // 0..nbuffers-1
   std::unique_ptr<std::atomic<std::int32_t>[]> blocks;  // per block: the buffer it was checked

@@ -32,10 +32,11 @@
 // and the parts walk the individuals block by block, about the same block at the same time,
 // so that a block's rows come from memory once for all of them; which worker takes which
 // part's next block is the block walk's choice (platform/blockwalk.h), which may also split a
-// part in two at a block (the lower and the upper half of its base populations, each going on
-// with its own sums), so that a part left to the end, or left behind by a worker that lost
-// its processor, is shared among the workers. In the run the first pass also makes the sums
-// of the equivalent numbers, part by part (equivalentnumbers.h).
+// part in two at a block (its lower and its upper base populations, of about the same work as
+// measured on sampled rows, each going on with its own sums), so that a part left to the end,
+// or left behind by a worker that lost its processor, is shared among the workers. In the
+// run the first pass also makes the sums of the equivalent numbers, part by part
+// (equivalentnumbers.h).
 #include "reports/autosimilarity.h"
 
 #include <algorithm>
@@ -201,8 +202,9 @@ bool flagsvalid(const typeindividuals& ind, std::int64_t i, std::int32_t first, 
 // Individuals of a block of the walk (log2), and blocks checked at most ahead of the part
 // furthest behind (two per worker, up to blocksahead). The parts walk the individuals block
 // by block (platform/blockwalk.h). Each block is checked before any part sums it, by one worker
-// (again for a part left behind once its buffer has been used again): its rows' order, the presence flags the walk reads, and where each part's entries
-// begin in each row (the block's cuts). The parts' blocks are handed to the workers so that
+// (again for a part left behind once its buffer has been used again): its rows' order, the
+// presence flags the walk reads, and where each part's entries begin in each row (the block's
+// cuts). The parts' blocks are handed to the workers so that
 // the parts sum about the same block at the same time, and a block's rows, read by every
 // part, come from memory once.
 constexpr int blockbits = 13;
@@ -410,29 +412,118 @@ TVX_WIDEVECTORS void sumblock(const walk& w, std::int64_t block, const checkedbl
   sumblockof(w, block, b, part);
 }
 
+// The work of base populations, measured on the rows of some individuals spread over
+// 1..nindiv: per row that has an entry in a range's base populations a share for reading it
+// (rowshare), per such entry a share for its denominators (entryshare), and per pair that the
+// entry is the first member of a share for its sums (pairshare); the shares as measured on
+// national cases. Each entry of the rows is kept under its base population (1..npop; 0 is
+// unused) with the base population before it in its row (0 for none) and the pairs after it.
+constexpr std::int64_t rowshare = 64;
+constexpr std::int64_t entryshare = 3;
+constexpr std::int64_t pairshare = 2;
+struct sampledentry {
+  std::int32_t before;
+  std::int32_t after;
+};
+using popwork = std::vector<std::vector<sampledentry>>;
+
+// The work of base populations 1..npop, from the rows of some 16,000 individuals of 1..nindiv.
+popwork samplework(const typeindividuals& ind, std::int32_t nindiv, std::int32_t npop) {
+  constexpr std::int32_t samples = 1 << 14;
+  popwork entries(static_cast<std::size_t>(std::max(npop, 0)) + 1);
+  const std::int32_t step = std::max(nindiv / samples, 1);
+  for (std::int32_t i = step; i <= nindiv; i += step) {
+    const qrowview row = qrow(ind, i);
+    std::int32_t before = 0;
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      const std::int32_t pop = row.pop(x);
+      if (pop <= before || pop > npop) break;  // a row out of order: the walk stops at it
+      entries[static_cast<std::size_t>(pop)].push_back({before, static_cast<std::int32_t>(row.size() - 1 - x)});
+      before = pop;
+    }
+  }
+  return entries;
+}
+
+// Cuts base populations first..last of work into at most parts ranges in order, of about the
+// same work (a range of one base population may have more); one range when work has none.
+std::vector<poprange> cutbywork(const popwork& work, std::int32_t first, std::int32_t last, int parts) {
+  // Cuts first..last into ranges whose work stays within share each; returns their number,
+  // and the ranges in out when given.
+  const auto cut = [&](std::int64_t share, std::vector<poprange>* out) {
+    int count = 0;
+    std::int64_t sum = 0;
+    std::int32_t lo = first;
+    for (std::int32_t pop = first; pop <= last; ++pop) {
+      std::int64_t add = 0, alone = 0;  // added to the range, and as the first of a new one
+      for (const sampledentry& e : work[static_cast<std::size_t>(pop)]) {
+        add += entryshare + pairshare * e.after + (e.before < lo ? rowshare : 0);
+        alone += entryshare + pairshare * e.after + rowshare;
+      }
+      if (pop > lo && sum + add > share) {
+        if (out != nullptr) out->push_back({lo, pop - 1});
+        ++count;
+        lo = pop;
+        sum = alone;
+      } else {
+        sum += add;
+      }
+    }
+    if (out != nullptr) out->push_back({lo, last});
+    return count + 1;
+  };
+  // The smallest share that needs no more than the ranges asked for.
+  std::int64_t low = 0, high = 1;
+  for (std::int32_t pop = first; pop <= last; ++pop)
+    for (const sampledentry& e : work[static_cast<std::size_t>(pop)])
+      high += entryshare + pairshare * e.after + rowshare;
+  while (low + 1 < high) {
+    const std::int64_t share = low + (high - low) / 2;
+    if (cut(share, nullptr) <= parts)
+      high = share;
+    else
+      low = share;
+  }
+  std::vector<poprange> ranges;
+  cut(high, &ranges);
+  return ranges;
+}
+
+// Cuts base populations 1..npop into at most parts ranges of about the same work, as
+// autosimranges does.
+std::vector<poprange> cutpopulations(const popwork& work, std::int32_t npop, int parts) {
+  if (npop <= 1 || parts <= 1) return {{1, std::max(npop, 0)}};
+  return cutbywork(work, 1, npop, std::min(parts, npop));
+}
+
 // A pass as its workers walk it (blockwork's context): the parts (those split off the
 // walk's ranges after them), the checked blocks, and the first stops met.
 template <class Pop>
 struct passwalk {
   const walk& w;
   std::vector<passpart>& parts;
+  const popwork& work;  // where a part is split (empty: at the middle of its base populations)
   walkhook hook;
   std::vector<checkedblock<Pop>> buffers;
   std::atomic<std::int64_t> stop{nostop};
   std::atomic<std::int64_t> equivalentstop{nostop};
 };
 
-// Splits part r of p at the middle of its base populations into r (the lower half) and n
-// (the upper half, its denominators and equivalent-number sums moved over); false when r has
+// Splits part r of p into r (the lower base populations) and n (the upper ones, their
+// denominators and equivalent-number sums moved over), of about the same work as p's work
+// measures it (without a measure, at the middle of its base populations); false when r has
 // one base population, or without the memory for n.
 template <class Pop>
 bool splitpassof(passwalk<Pop>& p, int r, int n) {
   passpart& part = p.parts[static_cast<std::size_t>(r)];
   passpart& upper = p.parts[static_cast<std::size_t>(n)];
   if (part.hi <= part.lo) return false;
-  const std::int32_t middle = part.lo + (part.hi - part.lo + 1) / 2;
   const typeautosimpass& s = p.w.s;
+  std::int32_t middle = part.lo + (part.hi - part.lo + 1) / 2;
   try {
+    if (!p.work.empty())
+      if (const std::vector<poprange> halves = cutbywork(p.work, part.lo, part.hi, 2); halves.size() == 2)
+        middle = halves[1].lo;
     for (auto [from, to] : {std::pair{&part.genomicbase, &upper.genomicbase}, std::pair{&part.all, &upper.all},
                             std::pair{&part.genotyped, &upper.genotyped}}) {
       if (from->count() == 0) continue;
@@ -466,6 +557,7 @@ blockwork passwork(passwalk<Pop>& p) {
     passwalk<Pop>& p = *static_cast<passwalk<Pop>*>(context);
     if (p.hook.onblock != nullptr) p.hook.onblock(p.hook.context, r, b);
     sumblock(p.w, b, p.buffers[static_cast<std::size_t>(k)], p.parts[static_cast<std::size_t>(r)]);
+    if (p.hook.onadded != nullptr) p.hook.onadded(p.hook.context, r, b);
   };
   work.split = [](void* context, int r, int n) { return splitpassof(*static_cast<passwalk<Pop>*>(context), r, n); };
   work.stopped = [](void* context) {
@@ -478,72 +570,7 @@ blockwork passwork(passwalk<Pop>& p) {
 
 std::vector<poprange> autosimranges(const typeindividuals& ind, std::int32_t nindiv, std::int32_t npop,
                                     int parts) {
-  if (npop <= 1 || parts <= 1) return {{1, std::max(npop, 0)}};
-  parts = std::min(parts, npop);
-  // The work of a part, measured on the rows of some individuals spread over 1..nindiv: per
-  // row that has an entry in its base populations a share for reading it (rowshare), per such
-  // entry a share for its denominators (entryshare), and per pair that the entry is the first
-  // member of a share for its sums (pairshare); the shares as measured on national cases. Each
-  // entry of the rows is kept under its base population with the base population before it in
-  // its row (0 for none) and the pairs after it.
-  constexpr std::int64_t rowshare = 64;
-  constexpr std::int64_t entryshare = 3;
-  constexpr std::int64_t pairshare = 2;
-  constexpr std::int32_t samples = 1 << 14;
-  struct sampled {
-    std::int32_t before;
-    std::int32_t after;
-  };
-  std::vector<std::vector<sampled>> entries(static_cast<std::size_t>(npop) + 1);
-  const std::int32_t step = std::max(nindiv / samples, 1);
-  for (std::int32_t i = step; i <= nindiv; i += step) {
-    const qrowview row = qrow(ind, i);
-    std::int32_t before = 0;
-    for (std::size_t x = 0; x < row.size(); ++x) {
-      const std::int32_t pop = row.pop(x);
-      if (pop <= before || pop > npop) break;  // a row out of order: the walk stops at it
-      entries[static_cast<std::size_t>(pop)].push_back({before, static_cast<std::int32_t>(row.size() - 1 - x)});
-      before = pop;
-    }
-  }
-  // Cuts 1..npop into parts whose work stays within share each (a part of one base
-  // population may exceed it); returns their number, and the parts in out when given.
-  const auto cut = [&](std::int64_t share, std::vector<poprange>* out) {
-    int count = 0;
-    std::int64_t work = 0;
-    std::int32_t lo = 1;
-    for (std::int32_t pop = 1; pop <= npop; ++pop) {
-      std::int64_t add = 0, alone = 0;  // added to the part, and as the first of a new one
-      for (const sampled& e : entries[static_cast<std::size_t>(pop)]) {
-        add += entryshare + pairshare * e.after + (e.before < lo ? rowshare : 0);
-        alone += entryshare + pairshare * e.after + rowshare;
-      }
-      if (pop > lo && work + add > share) {
-        if (out != nullptr) out->push_back({lo, pop - 1});
-        ++count;
-        lo = pop;
-        work = alone;
-      } else {
-        work += add;
-      }
-    }
-    if (out != nullptr) out->push_back({lo, npop});
-    return count + 1;
-  };
-  // The smallest share that needs no more than the parts asked for.
-  std::int64_t low = 0, high = 1;
-  for (const std::vector<sampled>& list : entries)
-    for (const sampled& e : list) high += entryshare + pairshare * e.after + rowshare;
-  while (low + 1 < high) {
-    const std::int64_t share = low + (high - low) / 2;
-    if (cut(share, nullptr) <= parts)
-      high = share;
-    else
-      low = share;
-  }
-  std::vector<poprange> ranges;
-  cut(high, &ranges);
-  return ranges;
+  return cutpopulations(npop > 1 && parts > 1 ? samplework(ind, nindiv, npop) : popwork{}, npop, parts);
 }
 
 namespace {
@@ -578,12 +605,14 @@ constexpr int splitsperworker = 4;
 
 // Sums pass s over individuals 1..nindiv split by the base populations of ranges (which cover
 // 1..npop in order, the first from 1), each range a part, on the team's workers when a team
-// is given (else on this thread); with the equivalent-number sums into ahead when it is given
-// (with their stop, if any). Raises the first stop of the walk; a failed allocation throws
-// std::bad_alloc. Pop is the stored type of the rows' populations.
+// is given (else on this thread), a part split where work says; with the equivalent-number
+// sums into ahead when it is given (with their stop, if any). Raises the first stop of the
+// walk; a failed allocation throws std::bad_alloc. Pop is the stored type of the rows'
+// populations.
 template <class Pop>
 void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s,
-             std::span<const poprange> ranges, workteam* team, equivalentsumsahead* ahead, walkhook hook) {
+             std::span<const poprange> ranges, const popwork& work, workteam* team, equivalentsumsahead* ahead,
+             walkhook hook) {
   const std::int32_t npop = s.npop;
   const std::size_t nranges = ranges.size();
   const int workers = team != nullptr ? static_cast<int>(std::min<std::size_t>(nranges, team->size)) : 1;
@@ -617,16 +646,16 @@ void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s
                                                                      1, std::max<std::int64_t>(nblocks, 1)));
   blockwalk turns;
   startblockwalk(turns, nparts, mostparts, nblocks, checksahead, workers);
-  passwalk<Pop> p{w, parts, hook, std::vector<checkedblock<Pop>>(static_cast<std::size_t>(turns.nbuffers))};
+  passwalk<Pop> p{w, parts, work, hook, std::vector<checkedblock<Pop>>(static_cast<std::size_t>(turns.nbuffers))};
   for (checkedblock<Pop>& buffer : p.buffers) {
     buffer.rows.resize(std::size_t{1} << blockbits);
     buffer.cuts.resize((std::size_t{1} << blockbits) * (nranges + 1));
   }
-  const blockwork work = passwork(p);
+  const blockwork walkwork = passwork(p);
   if (team != nullptr)
-    onworkers(*team, workers, [&](int) { walkblocks(turns, work); });
+    onworkers(*team, workers, [&](int) { walkblocks(turns, walkwork); });
   else
-    walkblocks(turns, work);
+    walkblocks(turns, walkwork);
   if (const std::int64_t stop = p.stop.load(); stop != nostop) raisewalkstop(stop);
 
   table1<double> genomicbase, all, genotyped;
@@ -655,11 +684,12 @@ void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s
 
 // sumpass for the stored type of the rows' populations.
 void sumpass(const typeindividuals& ind, std::int32_t nindiv, typeautosimpass& s,
-             std::span<const poprange> ranges, workteam* team, equivalentsumsahead* ahead, walkhook hook = {}) {
+             std::span<const poprange> ranges, const popwork& work, workteam* team, equivalentsumsahead* ahead,
+             walkhook hook = {}) {
   if (ind.qmatrix.wide)
-    sumpass<std::uint32_t>(ind, nindiv, s, ranges, team, ahead, hook);
+    sumpass<std::uint32_t>(ind, nindiv, s, ranges, work, team, ahead, hook);
   else
-    sumpass<std::uint16_t>(ind, nindiv, s, ranges, team, ahead, hook);
+    sumpass<std::uint16_t>(ind, nindiv, s, ranges, work, team, ahead, hook);
 }
 
 }  // namespace
@@ -668,7 +698,8 @@ typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv, 
                                std::int32_t npop, std::int32_t first, std::int32_t last,
                                std::span<const poprange> ranges, workteam* team, walkhook hook) {
   typeautosimpass s = newpass(nefftr, npop, first, last);
-  sumpass(ind, nindiv, s, ranges, team, nullptr, hook);
+  const popwork work = team != nullptr ? samplework(ind, nindiv, npop) : popwork{};
+  sumpass(ind, nindiv, s, ranges, work, team, nullptr, hook);
   return s;
 }
 
@@ -799,8 +830,11 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
 
   try {
     const std::int32_t pergroup = autosimgroupsize(npop, nefftr, options);
+    // The work of the base populations cuts them into the parts of the workers, and the parts
+    // that the walk splits.
+    const popwork work = team != nullptr && npop > 1 ? samplework(individuals, nindiv, npop) : popwork{};
     const std::vector<poprange> ranges =
-        autosimranges(individuals, nindiv, npop, team != nullptr ? team->size * options.partsperworker : 1);
+        cutpopulations(work, npop, team != nullptr ? team->size * options.partsperworker : 1);
 
     const std::string blankcell(cellwidth, ' ');
     cellrows summaryrows, histogramrows;
@@ -815,7 +849,7 @@ void computeautosimilarity(const typeindividuals& individuals, std::int32_t nind
     for (std::int32_t first = 0; first < nanalyses; first += pergroup) {
       const std::int32_t last = std::min(first + pergroup, nanalyses) - 1;
       typeautosimpass pass = newpass(nefftr, npop, first, last);
-      sumpass(individuals, nindiv, pass, ranges, team, first == 0 ? ahead : nullptr);
+      sumpass(individuals, nindiv, pass, ranges, work, team, first == 0 ? ahead : nullptr);
       for (std::int32_t a = first; a <= last; ++a) {
         fillautosim(autosim, pass, a);
         writeautosimtable(analysislabel(efftrait, a), autosim, basepop, summaryrows,

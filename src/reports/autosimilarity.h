@@ -126,11 +126,13 @@ struct poprange {
 std::vector<poprange> autosimranges(const typeindividuals& ind, std::int32_t nindiv, std::int32_t npop,
                                     int parts);
 
-// For tests: a call that the walk of a pass makes on the worker that is about to add a block
-// of individuals to a part, as onblock(context, part, block) (the parts split off the ranges
-// during the walk have the numbers after theirs).
+// For tests: calls that the walk of a pass makes on the worker that is about to add a block
+// of individuals to a part, as onblock(context, part, block), and on the worker that has
+// added it, as onadded(context, part, block) (the parts split off the ranges during the walk
+// have the numbers after theirs).
 struct walkhook {
   void (*onblock)(void* context, int part, std::int64_t block) = nullptr;
+  void (*onadded)(void* context, int part, std::int64_t block) = nullptr;
   void* context = nullptr;
 };
 
@@ -138,8 +140,8 @@ struct walkhook {
 // starts at 1), run on the team's workers (on this thread without a team). The sums do not
 // depend on the ranges; nor does the stop, which is that of the lowest individual met. Nor
 // do they depend on how the workers share the parts: a part may be split further while it
-// is walked, and a part left behind by a worker that lost its processor reads the rows
-// themselves once their checked block is gone (platform/blockwalk.h).
+// is walked, and the blocks of a part left behind by a worker that lost its processor are
+// checked again once their first checks are gone (platform/blockwalk.h).
 typeautosimpass sumautosimpass(const typeindividuals& ind, std::int32_t nindiv, std::int32_t nefftr,
                                std::int32_t npop, std::int32_t first, std::int32_t last,
                                std::span<const poprange> ranges, workteam* team, walkhook hook = {});

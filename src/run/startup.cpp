@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -22,11 +24,27 @@ namespace {
 // The signals by which an end is asked from outside, or told by a limit of processor time.
 constexpr int endingsignals[] = {SIGTERM, SIGINT, SIGHUP, SIGXCPU};
 
+// Keeps the end of the process from writing a core file: the soft limit of a core file's size
+// is set to 0, which stops the core file that the system writes itself, and the process is
+// made one that leaves no core, which also stops a core piped to a collecting program (the
+// system's core pattern may name one, and such a core is not bound by the limit).
+void leavenocore() {
+  struct rlimit core {};
+  if (::getrlimit(RLIMIT_CORE, &core) == 0) {
+    core.rlim_cur = 0;
+    ::setrlimit(RLIMIT_CORE, &core);
+  }
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
 // The handler of SIGTERM, SIGINT, SIGHUP and SIGXCPU: removes the temporary report files and raises
 // the signal again. It was reset to its default action as the handler began (SA_RESETHAND)
-// and is blocked until the handler returns, when it ends the process.
+// and is blocked until the handler returns, when it ends the process. The default action of
+// SIGXCPU also writes a core file where core files are allowed (ulimit -c): a run ended by a
+// limit of processor time leaves none, as the others do not.
 extern "C" void endbysignal(int signal) {
   io::removetemporaryreports();
+  leavenocore();
   ::raise(signal);
 }
 

@@ -24,8 +24,9 @@ void guardstandardstreams();
 //    that the process starts with ignored (nohup, a background job) stays ignored;
 //  - SIGXCPU, which the system sends when the process has used the processor time of its
 //    soft limit (ulimit -St), does the same: the run ends there, with no report left half
-//    written. (At a hard limit the system ends the process with SIGKILL, which no process
-//    can catch.)
+//    written, and without the core file that the signal's default action writes where core
+//    files are allowed (ulimit -c). (At a hard limit the system ends the process with
+//    SIGKILL, which no process can catch.)
 // The worker threads block these signals (platform/workteam.h), so the handler runs on the
 // thread that writes the files.
 void handlesignals();

@@ -1,14 +1,19 @@
 // The walk of parts over blocks: every block is added to every part once, in block order,
 // after it was checked and from a buffer that holds it; a thread held inside a part's block,
 // or inside a check, holds up nothing but that part (the others finish, the check is done
-// again, the part is shared out by splitting once it is let go); a stop or a failure ends
-// the walk on every thread. The parts are ranges of columns, each column a list of the
-// blocks added to it.
+// again, the part is shared out by splitting once it is let go); a part left behind does not
+// hold up the others when it goes on, is shared by the threads they leave idle, and is
+// waited for again once it has caught up; a stop or a failure ends the walk on every thread.
+// The parts are ranges of columns, each column a list of the blocks added to it.
+//
+// A test that holds a thread waits for the hold itself before it looks at what the hold
+// does: any thread may lose its processor for longer than a stall takes.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -110,9 +115,10 @@ std::thread walkon(blockwalk& w, fakework& f, int threads, std::exception_ptr* f
   });
 }
 
-// Waits up to ten seconds for done to hold.
+// Waits for done to hold, a minute at most: what the tests wait for comes sooner however busy
+// the machine, unless the walk is at fault.
 bool waitfor(const std::function<bool()>& done) {
-  for (int ms = 0; ms < 10000; ++ms) {
+  for (int ms = 0; ms < 60000; ++ms) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -130,6 +136,8 @@ TEST(BlockWalk, EveryBlockOfEveryPartOnceInOrder) {
                        std::to_string(nblocks) + " blocks, " + std::to_string(ahead) + " ahead");
           blockwalk w;
           startblockwalk(w, nparts, 4 * nparts, nblocks, ahead, team.size);
+          // A thread that loses its processor (a busy machine) leaves its part behind soon.
+          w.stallafter = std::chrono::microseconds(1000);
           fakework f(nparts, 4 * nparts, 4, nblocks, w.nbuffers);
           const blockwork work = f.work();
           onworkers(team, team.size, [&](int) { walkblocks(w, work); });
@@ -153,18 +161,85 @@ TEST(BlockWalk, AThreadHeldInAPartHoldsUpOnlyThatPart) {
       if (r == 0 && b == 10 && !holding.exchange(true)) waitfor([&] { return release.load(); });
     };
     std::thread walker = walkon(w, f, threads);
+    // Part 0 may have been left behind before block 10 (its thread lost the processor): the
+    // hold is waited for, and the others finish while it lasts.
+    const bool held = waitfor([&] { return holding.load(); });
     const bool othersdone = waitfor([&] {
       return w.parts[1].nextblock.load() == 200 && w.parts[2].nextblock.load() == 200 &&
              w.parts[3].nextblock.load() == 200;
     });
-    EXPECT_TRUE(holding.load());
-    EXPECT_EQ(w.parts[0].nextblock.load(), 10);
+    EXPECT_EQ(w.parts[0].nextblock.load(), held ? 10 : -1);
     release.store(true);
     walker.join();
+    EXPECT_TRUE(held) << "part 0 never came to block 10";
     EXPECT_TRUE(othersdone) << "the other parts waited for the held one";
     EXPECT_GT(w.nparts.load(), nparts) << "the held part was not split once let go";
     f.expectwhole();
   }
+}
+
+// The walk of a part left behind from the start, as a stall leaves the part of a thread held
+// in it, with no stall dealt with afterwards (so that the walk's own rules alone decide what
+// follows): its first block is held until the others have each begun block firstuntil.
+struct leftbehindwalk {
+  static constexpr int nparts = 4;
+  static constexpr std::int64_t nblocks = 200;
+  blockwalk w;
+  std::unique_ptr<fakework> f;
+  std::int64_t firstuntil;
+  std::atomic<bool> firstreleased{false};  // the others had begun block firstuntil when part 0's
+                                           // first block went on (not a minute later)
+  leftbehindwalk(int threads, std::int64_t until) : firstuntil(until) {
+    startblockwalk(w, nparts, 64, nblocks, 4, threads);
+    w.stallafter = std::chrono::hours(1);
+    w.parts[0].leftbehind.store(true);
+    f = std::make_unique<fakework>(nparts, 64, 8, nblocks, w.nbuffers);
+  }
+  // True when parts 1..3 each have block b or more next.
+  bool othersfrom(std::int64_t b) const {
+    return w.parts[1].nextblock.load() >= b && w.parts[2].nextblock.load() >= b && w.parts[3].nextblock.load() >= b;
+  }
+  // Called first by the test's onsum: holds part 0's first block.
+  void holdfirst(int r, std::int64_t b) {
+    if (r == 0 && b == 0) firstreleased.store(waitfor([&] { return othersfrom(firstuntil); }));
+  }
+};
+
+// Part 0 left behind, then held at block 1 until the others are done: they do not wait for it,
+// and then it is split so that the idle thread shares it.
+TEST(BlockWalk, APartLeftBehindHoldsUpNoOtherAndIsSharedByTheIdleThreads) {
+  leftbehindwalk l(2, 100);
+  std::atomic<bool> othersdone{false};
+  l.f->onsum = [&](int r, std::int64_t b) {
+    l.holdfirst(r, b);
+    if (r == 0 && b == 1) othersdone.store(waitfor([&] { return l.othersfrom(l.nblocks); }));
+  };
+  walkon(l.w, *l.f, 2).join();
+  EXPECT_TRUE(l.firstreleased.load() && othersdone.load()) << "the others waited for the part left behind";
+  EXPECT_GT(l.w.nparts.load(), l.nparts) << "the part left behind was not split once the others were done";
+  l.f->expectwhole();
+}
+
+// Part 0 left behind until the others have begun block 60, where part 1 is held until part 0
+// is waited for again: part 0 goes on with the idle threads, is waited for again once it has
+// caught up with the others (from block 60 on), and they all go on together.
+TEST(BlockWalk, APartLeftBehindIsWaitedForAgainOnceItHasCaughtUp) {
+  leftbehindwalk l(3, 60);
+  std::atomic<bool> caughtup{false};
+  std::atomic<std::int64_t> firstwaitedfor{-1};  // the first block part 0 got while waited for
+  l.f->onsum = [&](int r, std::int64_t b) {
+    l.holdfirst(r, b);
+    if (r == 0 && !l.w.parts[0].leftbehind.load()) {
+      std::int64_t none = -1;
+      firstwaitedfor.compare_exchange_strong(none, b);
+    }
+    if (r == 1 && b == 60) caughtup.store(waitfor([&] { return !l.w.parts[0].leftbehind.load(); }));
+  };
+  walkon(l.w, *l.f, 3).join();
+  EXPECT_TRUE(l.firstreleased.load()) << "the others waited for the part left behind";
+  EXPECT_TRUE(caughtup.load()) << "part 0 was never waited for again";
+  EXPECT_GE(firstwaitedfor.load(), 60) << "part 0 was waited for again before it had caught up";
+  l.f->expectwhole();
 }
 
 // A thread held inside the check of block 7: another thread checks it again, and every part

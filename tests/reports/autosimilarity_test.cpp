@@ -479,9 +479,10 @@ TEST(AutoSimilarity, SplitsByBasePopulationGiveTheSumsOfOneWalk) {
 }
 
 // A worker held inside a part's block (as the system may keep it off its processor) holds up
-// no other part: they get every block meanwhile. Let go while another part is still held at
-// its last block, the first goes on with its blocks checked again for it (their first
-// checks have gone) and is split among the workers; the sums are those of one walk to the last bit.
+// no other part: they get every block meanwhile. Let go once a second part has every block,
+// while the third is still held at its last, the first goes on with its blocks checked again
+// for it where their first checks have gone, and is split among the workers, as fewer parts
+// than workers are left; the sums are those of one walk to the last bit.
 TEST(AutoSimilarity, AWorkerHeldInAPartHoldsUpOnlyThatPart) {
   constexpr int npop = 12, nefftr = 2, nindiv = 120000;  // 15 blocks of individuals
   std::mt19937 rng(4711);
@@ -494,38 +495,49 @@ TEST(AutoSimilarity, AWorkerHeldInAPartHoldsUpOnlyThatPart) {
   ASSERT_EQ(ranges.size(), 3u);
   struct watch {
     std::mutex lock;
-    std::vector<std::int64_t> last = std::vector<std::int64_t>(64, -1);  // per part: the last block begun
+    std::vector<std::int64_t> last = std::vector<std::int64_t>(64, -1);   // per part: the last block begun
+    std::vector<std::int64_t> added = std::vector<std::int64_t>(64, -1);  // and the last added
     std::atomic<bool> held0{false}, held2{false};
-    // Waits, ten seconds at most, until done holds of last.
-    void waitfor(const std::function<bool(const std::vector<std::int64_t>&)>& done) {
-      for (int ms = 0; ms < 10000; ++ms) {
+    std::atomic<int> waitedout{0};  // holds that ended without what they waited for
+    // Waits until done holds of last and added, a minute at most (what the holds wait for
+    // comes sooner however busy the machine, unless the walk is at fault).
+    void waitfor(const std::function<bool(const std::vector<std::int64_t>&, const std::vector<std::int64_t>&)>& done) {
+      for (int ms = 0; ms < 60000; ++ms) {
         {
           const std::lock_guard<std::mutex> hold(lock);
-          if (done(last)) return;
+          if (done(last, added)) return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
+      waitedout.fetch_add(1);
     }
   } seen;
-  const walkhook hook{[](void* context, int part, std::int64_t block) {
-                        watch& w = *static_cast<watch*>(context);
-                        {
-                          const std::lock_guard<std::mutex> hold(w.lock);
-                          w.last.at(static_cast<std::size_t>(part)) = block;
-                        }
-                        // Part 0 is held at block 3 until the others have begun their last
-                        // block, and part 2 at its last until part 0 has gone on to block 8.
-                        if (part == 0 && block == 3 && !w.held0.exchange(true))
-                          w.waitfor([](const std::vector<std::int64_t>& l) { return l[1] == 14 && l[2] == 14; });
-                        if (part == 2 && block == 14 && !w.held2.exchange(true))
-                          w.waitfor([](const std::vector<std::int64_t>& l) { return l[0] >= 8; });
-                      },
-                      &seen};
+  walkhook hook;
+  hook.context = &seen;
+  hook.onblock = [](void* context, int part, std::int64_t block) {
+    watch& w = *static_cast<watch*>(context);
+    {
+      const std::lock_guard<std::mutex> hold(w.lock);
+      w.last.at(static_cast<std::size_t>(part)) = block;
+    }
+    // Part 0 is held at block 3 until part 1 has every block and part 2 has begun its last,
+    // and part 2 at its last until part 0 has gone on to block 8.
+    if (part == 0 && block == 3 && !w.held0.exchange(true))
+      w.waitfor([](const std::vector<std::int64_t>& l, const std::vector<std::int64_t>& a) {
+        return a[1] == 14 && l[2] == 14;
+      });
+    if (part == 2 && block == 14 && !w.held2.exchange(true))
+      w.waitfor([](const std::vector<std::int64_t>& l, const std::vector<std::int64_t>&) { return l[0] >= 8; });
+  };
+  hook.onadded = [](void* context, int part, std::int64_t block) {
+    watch& w = *static_cast<watch*>(context);
+    const std::lock_guard<std::mutex> hold(w.lock);
+    w.added.at(static_cast<std::size_t>(part)) = block;
+  };
   workteam team;
   startteam(team, 3);
-  const auto start = std::chrono::steady_clock::now();
   const typeautosimpass pass = sumautosimpass(ind, nindiv, nefftr, npop, 0, 2 * nefftr, ranges, &team, hook);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the other parts waited";
+  EXPECT_EQ(seen.waitedout.load(), 0) << "the other parts waited";
   EXPECT_TRUE(seen.held0.load() && seen.held2.load());
   EXPECT_NE(std::find_if(seen.last.begin() + 3, seen.last.end(), [](std::int64_t b) { return b >= 0; }),
             seen.last.end())

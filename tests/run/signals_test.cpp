@@ -133,10 +133,25 @@ TEST(Signals, AnEndAskedForWhileAReportIsWrittenLeavesNoTemporaryFile) {
   }
 }
 
+// The files in dir whose names begin with "core": a core file's name, unless the system's
+// core pattern says otherwise.
+std::vector<std::string> corefiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("core", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
 // A run under a soft limit of one second of processor time that needs several (its
 // auto-similarity report of 3,000 base populations alone takes two on a fast machine, ten on
 // a slow one) ends by SIGXCPU when the second is used, wherever it then is, and leaves no
-// temporary report file.
+// temporary report file; nor a core file, although the signal's default action writes one
+// and the run may write one of any size. Where the system's core pattern names a file the
+// core would be written by the system, where it pipes the core to a collecting program that
+// program would get it: either way the end's status says whether a core was written.
+// (Under a hard limit of 0 no core can be written, and the test shows only the rest.)
 TEST(Signals, TheProcessorTimeOfASoftLimitEndsTheRunAsSigtermDoes) {
   const std::string dir = tvxtest::scratchdir("cpulimit");
   const tvxtest::runresult made = tvxtest::runexecutable(
@@ -145,9 +160,12 @@ TEST(Signals, TheProcessorTimeOfASoftLimitEndsTheRunAsSigtermDoes) {
   ASSERT_EQ(made.status, 0) << made.err;
   tvxtest::runoptions options;
   options.cpulimit = 1;
+  options.corelimit = -1;
   const tvxtest::runresult r = tvxtest::runprogramwith({"tvx.inp"}, dir, options);
   EXPECT_EQ(r.status, 128 + SIGXCPU) << r.err;
+  EXPECT_FALSE(r.coredumped);
   EXPECT_EQ(temporaryfiles(dir), std::vector<std::string>{});
+  EXPECT_EQ(corefiles(dir), std::vector<std::string>{});
 }
 
 }  // namespace

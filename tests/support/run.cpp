@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,14 +40,32 @@ capture makecapture() {
   return {base + ".out", base + ".err"};
 }
 
-// Waits for the child pid; its exit status and largest resident size.
-runresult reap(pid_t pid) {
+// Waits for the child pid, the launcher, and reads from report (the pipe's reading end,
+// which it closes) what the launcher wrote: the program's wait status and peak resident
+// size. A launcher that wrote nothing (it could not start, or not start the program) gives
+// its own status.
+runresult reap(pid_t pid, int report) {
   int wstatus = 0;
-  struct rusage usage {};
-  ::wait4(pid, &wstatus, 0, &usage);
+  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  std::string line;
+  char buffer[64];
+  for (ssize_t n; (n = ::read(report, buffer, sizeof buffer)) != 0;) {
+    if (n > 0)
+      line.append(buffer, static_cast<std::size_t>(n));
+    else if (errno != EINTR)
+      break;
+  }
+  ::close(report);
   runresult r;
+  int programstatus = 0;
+  long peakkb = 0;
+  if (std::sscanf(line.c_str(), "%d %ld", &programstatus, &peakkb) == 2) {
+    wstatus = programstatus;
+    r.peakkb = peakkb;
+  }
   r.status = decodestatus(wstatus);
-  r.peakkb = usage.ru_maxrss;
+  r.coredumped = WIFSIGNALED(wstatus) && WCOREDUMP(wstatus);
   return r;
 }
 
@@ -167,12 +186,15 @@ runresult runexecutable(const std::string& program, const std::vector<std::strin
   capture cap = makecapture();
   std::string inpath = cap.outpath + ".in";
   writefile(inpath, options.stdintext);
+  // The pipe on which the launcher tells how the program ended; only the child's copy of its
+  // writing end stays open across exec.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return {};
   // The arguments and the environment are made before the fork: the child of a process
   // that may run threads of its own calls nothing that allocates.
-  std::string path = program;
+  std::string launcher = TVX_LAUNCHER, reportfd = std::to_string(report[1]), path = program;
   std::vector<std::string> copy = args;
-  std::vector<char*> argv;
-  argv.push_back(path.data());
+  std::vector<char*> argv = {launcher.data(), reportfd.data(), path.data()};
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> environment = childenvironment(options.environment);
@@ -201,12 +223,25 @@ runresult runexecutable(const std::string& program, const std::vector<std::strin
     limit(RLIMIT_AS, options.addresslimit);
     limit(RLIMIT_STACK, options.stacklimit);
     limit(RLIMIT_CPU, options.cpulimit, 60);
-    if (options.cpulimit >= 0) limit(RLIMIT_CORE, 0);
+    if (options.corelimit >= 0) {
+      limit(RLIMIT_CORE, options.corelimit);
+    } else {
+      struct rlimit core {};
+      if (::getrlimit(RLIMIT_CORE, &core) != 0) std::_Exit(124);
+      core.rlim_cur = core.rlim_max;
+      if (::setrlimit(RLIMIT_CORE, &core) != 0) std::_Exit(124);
+    }
     if (!options.filesizesignal) std::signal(SIGXFSZ, SIG_IGN);
-    ::execve(path.c_str(), argv.data(), envp.data());
+    if (::fcntl(report[1], F_SETFD, 0) != 0) std::_Exit(121);
+    ::execve(launcher.c_str(), argv.data(), envp.data());
     std::_Exit(123);
   }
-  runresult r = reap(pid);
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    return {};
+  }
+  runresult r = reap(pid, report[0]);
   r.out = readfile(cap.outpath);
   r.err = readfile(cap.errpath);
   if (program == TVX_PROGRAM) {

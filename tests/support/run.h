@@ -32,16 +32,17 @@ constexpr bool sanitizedbuild = false;
 #endif
 
 struct runresult {
-  int status = -1;   // exit status, or 128 + signal number
-  std::string out;   // standard output, without threadsline
-  std::string err;   // standard error
+  int status = -1;          // exit status, or 128 + signal number
+  bool coredumped = false;  // it ended by a signal that wrote a core file
+  std::string out;          // standard output, without threadsline
+  std::string err;          // standard error
   std::string threadsline;  // the line a run of the program with its default threads began
                             // with to say it has fewer than the cores it may use because other
                             // work takes the rest (which comes and goes with the load of the
                             // machine that runs the tests) or because a limit of processor time
                             // is set, taken out of out; empty when there was none
-  long peakkb = 0;   // the child's largest resident size in kilobytes (counting the pages
-                     // it shared with this process before it started the program)
+  long peakkb = 0;          // the program's own largest resident size in kilobytes (0 when it
+                            // could not be started)
 };
 
 // How runprogramwith starts the program.
@@ -53,7 +54,9 @@ struct runoptions {
   long long addresslimit = -1;     // largest address space in bytes; -1 no limit
   long long stacklimit = -1;       // largest stack (of its first thread) in bytes; -1 no limit
   long long cpulimit = -1;         // soft limit of its processor time in seconds (the hard one a
-                                   // minute above it; no core file); -1 no limit
+                                   // minute above it); -1 no limit
+  long long corelimit = 0;         // largest core file in bytes (0: none is written); -1 as large
+                                   // as the hard limit allows
   bool brokenpipe = false;         // standard output is a pipe that nothing reads any more
   // Changes to the environment it inherits: "NAME=value" sets NAME, a bare "NAME" removes it.
   std::vector<std::string> environment;
@@ -82,14 +85,16 @@ runresult runprogramwith(const std::vector<std::string>& args, const std::string
                          const runoptions& options);
 
 // Runs the executable program (a path) with args in workdir (unless empty), started as
-// options say, as a user would run it from a shell. For the built program, the line of its
-// default threads is taken out of standard output into threadsline (see runresult) when it
-// stands where the program writes it, right before the first progress block (the first line,
-// or the first after the prompt), and has the exact form its cause gives: "  Running with N of M cores (other
-// work takes the rest)", M the cores this process may use (which the program inherits) and
-// N from 1 to M - 1, when the run's environment names no number of threads and does not turn
-// OMP_DYNAMIC off; the line of a limit of processor time when the run has one. Any other
-// line stays in standard output, where the test's comparison shows it.
+// options say, as a user would run it from a shell. It is started by a small process of its
+// own (the test's launcher), so that its peak memory is its own, not this process's. For the
+// built program, the line of its default threads is taken out of standard output into
+// threadsline (see runresult) when it stands where the program writes it, right before the
+// first progress block (the first line, or the first after the prompt), and has the exact
+// form its cause gives: "  Running with N of M cores (other work takes the rest)", M the
+// cores this process may use (which the program inherits) and N from 1 to M - 1, when the
+// run's environment names no number of threads and does not turn OMP_DYNAMIC off; the line of
+// a limit of processor time when the run has one. Any other line stays in standard output,
+// where the test's comparison shows it.
 runresult runexecutable(const std::string& program, const std::vector<std::string>& args,
                         const std::string& workdir, const runoptions& options = {});
 
