@@ -91,12 +91,12 @@ void parentnotearlier(const pedigreescan& scan, std::int64_t irec, const pedreco
   const std::int32_t usual = findrecordlines(scan.name, named);
   const std::string what = parent + " has its record later, " + recordnamed(named[1].number, {named[1].line, named[1].line});
   if (loop.empty())
-    brokenrecord(scan.name, named[0],
+    brokenrecord(scan.name, named[0], usual,
                  what + "; parents must come before their offspring: sort the file as the README shows, or use "
-                        "yostra mode" + unlikeline(named[0], usual));
-  brokenrecord(scan.name, named[0],
+                        "yostra mode");
+  brokenrecord(scan.name, named[0], usual,
                what + ", and descends from animal " + inttextshort(rec.animal) +
-                   ": an animal is its own ancestor, which no sorting of the file mends" + unlikeline(named[0], usual),
+                   ": an animal is its own ancestor, which no sorting of the file mends",
                loopline(loop.size(), [&](std::size_t k) { return loop[k]; }));
 }
 

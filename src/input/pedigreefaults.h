@@ -26,11 +26,12 @@ const char* parentname(int j);
 const pedrecord& recordat(const pedigreescan& scan, std::int64_t k);
 
 // Writes the broken-pedigree message for record at of the file name, whose line has been
-// looked up: "ERROR in pedigree file <name>, record <n> (line <l>; animal <a>, sire <s>, dam
-// <d>): <what>" ("(animal ..." when the line is not known), then further as a record of its
-// own unless it is empty; stops the run.
-[[noreturn]] void brokenrecord(const std::string& name, const namedrecord& at, const std::string& what,
-                               const std::string& further = {});
+// looked up (usual: the values most lines hold, as findrecordlines gives it): "ERROR in
+// pedigree file <name>, record <n> (line <l>; animal <a>, sire <s>, dam <d>): <what>"
+// ("(animal ..." when the line is not known) and what the line's values tell (unlikeline),
+// then further as a record of its own unless it is empty; stops the run.
+[[noreturn]] void brokenrecord(const std::string& name, const namedrecord& at, std::int32_t usual,
+                               const std::string& what, const std::string& further = {});
 
 // Writes the broken-pedigree message for record irec of the file name, its line looked up
 // (and what the line's values tell, unlikeline), and stops the run.
