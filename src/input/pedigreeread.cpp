@@ -123,8 +123,8 @@ struct pedfault {
   kind what = kind::none;
   std::int64_t record = 0;  // the record, counted from 1 within the part
   pedrecord rec{};          // broken: the record
-  std::string text;         // outofrange: the value as a message quotes it; broken: what is wrong
-  valueshown value;         // unreadable: the value
+  std::string text;         // broken: what is wrong
+  valueshown value;         // unreadable, outofrange: the value
   std::int32_t place = 0;   // unreadable, outofrange: the value's place in the record (0 animal, 1 sire, 2 dam)
   std::int64_t firstline = 0;  // unreadable, outofrange, ranon: the line ends of the part before
                                // the record's first line
@@ -191,10 +191,8 @@ struct pedsink {
     const char* stop = readintegerat(p, end, values[k], got);
     if (got == numread::value) return stop;
     const std::string_view text(p, static_cast<std::size_t>(stop - p));
-    if (outsideint32(text))
-      fault = {pedfault::kind::outofrange, nrecords + 1, {}, quotedvalue(text), {}, k, firstlineof(at), at.lines};
-    else
-      fault = {pedfault::kind::unreadable, nrecords + 1, {}, {}, showvalue(text), k, firstlineof(at), at.lines};
+    fault = {outsideint32(text) ? pedfault::kind::outofrange : pedfault::kind::unreadable,
+             nrecords + 1, {}, {}, showvalue(text), k, firstlineof(at), at.lines};
     return nullptr;
   }
 
@@ -287,7 +285,7 @@ struct pedwalk {
     if (s.fault.what == pedfault::kind::unreadable)
       unreadablevalue(file, nrec + s.fault.record, at, s.fault.value, {}, s.fault.place == 0);
     if (s.fault.what == pedfault::kind::outofrange)
-      placeoutofrange(file, nrec + s.fault.record, at, s.fault.place, s.fault.text, yostra);
+      placeoutofrange(file, nrec + s.fault.record, at, s.fault.place, s.fault.value.quoted, yostra);
     if (s.fault.what == pedfault::kind::ranon) recordranon(file, nrec + s.fault.record, at, s.fault.before, nvalues);
     if (s.fault.what == pedfault::kind::broken)
       brokenpedigree(file.name, nrec + s.fault.record, s.fault.rec, s.fault.text);
