@@ -102,6 +102,15 @@ std::vector<std::string> allvalues(inreader& r) {
   return out;
 }
 
+// Writes text to the file at path and opens r on it, past the file's first value; false when
+// the file holds no value.
+bool openpastfirstvalue(inreader& r, const std::string& path, const std::string& text) {
+  writefile(path, text);
+  inopen(r, "test file", path);
+  std::string_view first;
+  return nextvalue(r, first);
+}
+
 // The blocks of a reader of blockbytes bytes, until the file ends.
 std::vector<std::string> allblocks(inreader& r, std::size_t blockbytes) {
   std::vector<std::string> out;
@@ -135,11 +144,8 @@ TEST(FreeRead, ValuesLeftOnLineAreCountedWithoutTakingAnything) {
   };
   const std::string path = scratchdir("valueonline") + "/in.txt";
   for (const auto& c : cases) {
-    writefile(path, c.text);
     inreader r;
-    inopen(r, "test file", path);
-    std::string_view v;
-    ASSERT_TRUE(nextvalue(r, v)) << c.what;
+    ASSERT_TRUE(openpastfirstvalue(r, path, c.text)) << c.what;
     EXPECT_EQ(valuesleftonline(r), c.left) << c.what;
     EXPECT_EQ(allvalues(r), c.rest) << c.what;
   }
@@ -166,11 +172,8 @@ TEST(FreeRead, ValueThatFollowsIsLookedForOverLinesWithoutKeepingThem) {
   };
   const std::string path = scratchdir("valuefollows") + "/in.txt";
   for (const auto& c : cases) {
-    writefile(path, c.text);
     inreader r;
-    inopen(r, "test file", path);
-    std::string_view v;
-    ASSERT_TRUE(nextvalue(r, v)) << c.what;
+    ASSERT_TRUE(openpastfirstvalue(r, path, c.text)) << c.what;
     EXPECT_EQ(valuefollows(r), c.follows) << c.what;
     EXPECT_LT(r.size, farblanks.size()) << c.what;
   }
