@@ -289,7 +289,7 @@ int busytasks(const machinesource& source, const cpuset& mask, const cpuset& onl
   f.everytaskwhole = f.group.name.empty() || f.self.policy == policy_idle;
   f.mask = mask;
   f.online = online;
-  const taskscan scan = scanrunnable(underroot(source.root, "proc"), f.self.pid, least, mosttaskfiles, runnablenow);
+  const taskscan scan = scanrunnable(underroot(source.root, "proc"), f.self.pid, least, runnablenow);
   taskcount c;
   for (const runnabletask& t : scan.tasks) counttask(t, f, c);
   const int others = cpucount(online) - cpucount(mask);
