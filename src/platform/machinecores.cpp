@@ -150,6 +150,7 @@ struct taskcount {
                                               // they meet the process's levels
   int outside = 0;      // of any of these, those that may run only outside the mask
   int files = 0;        // files read for them
+  std::map<std::string, taskgroup> groups;  // the task groups read, by their process's folder
 };
 
 // Where a runnable task may run, from its status file in taskdir when the process may not
@@ -172,20 +173,22 @@ void addbyreach(const std::string& taskdir, const countfor& f, reachcount& r, ta
 }
 
 // Adds runnable task t to c: whole, of the process's own group (unless it gives way), or
-// beside it at the level where its group meets the process's. group holds the task group
-// of t's process once read (for its other tasks), for the process whose folder is
-// groupdir. Past mosttaskfiles files a task counts whole, wherever it may run.
-void counttask(const runnabletask& t, const countfor& f, std::string& groupdir, taskgroup& group, taskcount& c) {
+// beside it at the level where its group meets the process's. The task group of t's process
+// is read once for all of its tasks, which do not come together (the scan finds every
+// process's first thread before any other). Past mosttaskfiles files a task counts whole,
+// wherever it may run.
+void counttask(const runnabletask& t, const countfor& f, taskcount& c) {
   if (c.files >= mosttaskfiles) {
     ++c.whole.both;
     return;
   }
   if (realtime(t.state) || f.everytaskwhole) return addbyreach(t.taskdir, f, c.whole, c);
-  if (groupdir != t.processdir) {
-    group = readtaskgroup(f.root, t.processdir, f.autogroups);
-    groupdir = t.processdir;
+  auto [known, toread] = c.groups.try_emplace(t.processdir);
+  if (toread) {
+    known->second = readtaskgroup(f.root, t.processdir, f.autogroups);
     c.files += 2;
   }
+  const taskgroup& group = known->second;
   if (group.name.empty()) return addbyreach(t.taskdir, f, c.whole, c);
   if (group.name == f.group.name) {
     if (!yieldsingroup(t.state, f.self)) addbyreach(t.taskdir, f, c.own, c);
@@ -286,11 +289,9 @@ int busytasks(const machinesource& source, const cpuset& mask, const cpuset& onl
   f.everytaskwhole = f.group.name.empty() || f.self.policy == policy_idle;
   f.mask = mask;
   f.online = online;
-  const taskscan scan = scanrunnable(underroot(source.root, "proc"), f.self.pid, least, mosttaskfiles, runnablenow);
+  const taskscan scan = scanrunnable(underroot(source.root, "proc"), f.self.pid, least, runnablenow);
   taskcount c;
-  std::string groupdir;
-  taskgroup group;
-  for (const runnabletask& t : scan.tasks) counttask(t, f, groupdir, group, c);
+  for (const runnabletask& t : scan.tasks) counttask(t, f, c);
   const int others = cpucount(online) - cpucount(mask);
   if (least < 0) return busyonmask(c, 0, others, f);  // no load line: what the scan saw
   const int unseen = std::max(scan.enough - static_cast<int>(scan.tasks.size()), 0);

@@ -51,15 +51,16 @@ bool readtaskstat(std::string_view line, taskstate& t) {
   return false;
 }
 
-taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, int mostfiles,
+taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough,
                       const std::function<int()>& runnablenow) {
   taskscan s;
+  int files = 0, mostfiles = mosttaskfiles;
   const auto lookagain = [&] {
     const int now = runnablenow ? runnablenow() : -1;
     if (now >= 0) enough = enough < 0 ? now : std::min(enough, now);
   };
   const auto over = [&] {
-    return (enough >= 0 && static_cast<int>(s.tasks.size()) >= enough) || s.files >= mostfiles;
+    return (enough >= 0 && static_cast<int>(s.tasks.size()) >= enough) || files >= mostfiles;
   };
   s.enough = enough;
   if (over()) return s;
@@ -76,7 +77,7 @@ taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, 
     if (p == nullptr) break;
     if (!isid(p->d_name) || ownname == p->d_name) continue;
     const std::string process = proc + "/" + p->d_name;
-    ++s.files;
+    ++files;
     taskstate first;
     if (!readsmallfile(process + "/task/" + p->d_name + "/stat", text) || !readtaskstat(text, first)) continue;
     if (first.running) s.tasks.push_back({first, process, process});
@@ -90,7 +91,7 @@ taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, 
     return a.firstrunning != b.firstrunning ? a.firstrunning : a.threads < b.threads;
   });
   if (!threaded.empty()) lookagain();
-  mostfiles = std::min(mostfiles, s.files + mostthreadfiles);
+  mostfiles = std::min(mostfiles, files + mostthreadfiles);
   for (const threadedprocess& process : threaded) {
     if (over()) break;
     DIR* tasks = ::opendir((process.dir + "/task").c_str());
@@ -99,7 +100,7 @@ taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, 
       const dirent* t = ::readdir(tasks);
       if (t == nullptr) break;
       if (!isid(t->d_name) || process.pidname == t->d_name) continue;
-      if (++s.files % 64 == 0) lookagain();
+      if (++files % 64 == 0) lookagain();
       const std::string task = process.dir + "/task/" + t->d_name;
       taskstate state;
       if (readsmallfile(task + "/stat", text) && readtaskstat(text, state) && state.running)

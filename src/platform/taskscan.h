@@ -50,10 +50,9 @@ struct runnabletask {
   std::string taskdir;
 };
 
-// What a scan found, and the files it read.
+// What a scan found.
 struct taskscan {
   std::vector<runnabletask> tasks;
-  int files = 0;
   int enough = -1;  // the tasks it looked for, as last lowered (see scanrunnable)
 };
 
@@ -62,12 +61,12 @@ struct taskscan {
 // (proc/<pid>/task/<pid>/stat), then those of the other threads of the processes of more
 // than one thread, those whose first thread runs first, then those of fewest threads.
 // Stops once enough tasks are found (enough < 0: no such bound; 0: reads nothing) or after
-// mostfiles files, of which at most mostthreadfiles task files. Before the task files, and after every 64 of them, runnablenow (unless
-// empty) tells how many tasks run now (-1: it cannot tell), and enough is lowered to that:
-// tasks that ran when enough was counted may have stopped, and are not looked for among a
-// machine's thousands of sleeping threads. A file that cannot be read (its task ended
-// meanwhile) is passed over.
-taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough, int mostfiles,
+// mosttaskfiles files, of which at most mostthreadfiles task files. Before the task files,
+// and after every 64 of them, runnablenow (unless empty) tells how many tasks run now (-1:
+// it cannot tell), and enough is lowered to that: tasks that ran when enough was counted
+// may have stopped, and are not looked for among a machine's thousands of sleeping
+// threads. A file that cannot be read (its task ended meanwhile) is passed over.
+taskscan scanrunnable(const std::string& proc, std::int64_t ownpid, int enough,
                       const std::function<int()>& runnablenow = {});
 
 }  // namespace tvx
