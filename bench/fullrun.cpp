@@ -246,6 +246,46 @@ void removerunfolders() {
   std::exit(2);
 }
 
+// The processes at nice 19 and the sleeping threads of the "sleepers" load.
+constexpr int sleepersbusy = 40, sleepersthreads = 20000;
+
+// A load of the --busy list named by a word: its busy processes on a machine of cores cores,
+// how they run, and how the tables name it after their number: label, or when it is empty
+// "busy process" or "busy processes" and then note.
+struct namedload {
+  const char* name;
+  int (*count)(int cores);
+  tvxtest::busyload how;
+  const char* label;
+  const char* note;
+};
+
+int halfthecores(int cores) { return std::max(1, cores / 2); }
+int everycore(int cores) { return cores; }
+int twopercore(int cores) { return 2 * cores; }
+
+// The named loads, in the order the usage names them.
+const namedload namedloads[] = {
+    {"half", halfthecores, {}, "", " (half the cores)"},
+    {"cores", everycore, {}, "", " (every core)"},
+    {"cores2", twopercore, {}, "", " (two per core)"},
+    {"nice19", twopercore, {.nice = 19}, " processes at nice 19 (two per core)", ""},
+    {"session0", twopercore, {.session = true}, " at nice 0, another session (two per core)", ""},
+    {"session19", twopercore, {.nice = 19, .session = true}, " at nice 19, another session (two per core)", ""},
+    {"sessionidle", twopercore, {.idle = true, .session = true},
+     " idle class, another session (two per core)", ""},
+    {"sessions", twopercore, {.sessioneach = true}, " sessions of one busy process (two per core)", ""},
+    {"sleepers", [](int) { return sleepersbusy; }, {.nice = 19, .sleepers = sleepersthreads},
+     " at nice 19 beside 20,000 sleeping threads", ""},
+};
+
+// The named load called name; nullptr when there is none (a count).
+const namedload* findload(const std::string& name) {
+  for (const namedload& load : namedloads)
+    if (load.name == name) return &load;
+  return nullptr;
+}
+
 [[noreturn]] void usage(const std::string& what) {
   if (!what.empty()) std::fprintf(stderr, "bench_fullrun: %s\n", what.c_str());
   std::fprintf(stderr,
@@ -294,11 +334,13 @@ void readoptions(int argc, char** argv, settings& s) {
       s.busy.clear();
       for (const std::string& b : listof(v)) {
         const int n = std::atoi(b.c_str());
-        const bool named = b == "half" || b == "cores" || b == "cores2" || b == "nice19" || b == "session0" ||
-                           b == "session19" || b == "sessionidle" || b == "sessions" || b == "sleepers";
-        if (!named && (n < 0 || std::to_string(n) != b))
-          usage("--busy takes counts from 0 on, 'half', 'cores', 'cores2', 'nice19', 'session0', 'session19', "
-                "'sessionidle', 'sessions' and 'sleepers'");
+        if (findload(b) == nullptr && (n < 0 || std::to_string(n) != b)) {
+          const std::size_t last = std::size(namedloads) - 1;
+          std::string names;
+          for (std::size_t k = 0; k <= last; ++k)
+            names += (k == 0 ? "'" : k < last ? ", '" : " and '") + std::string(namedloads[k].name) + "'";
+          usage("--busy takes counts from 0 on, " + names);
+        }
         s.busy.push_back(b);
       }
       if (s.busy.empty()) usage("--busy needs a load");
@@ -372,46 +414,25 @@ std::string threadsname(int threads, int cores, bool held = false) {
 // The number of threads a run with count threads uses.
 int threadsused(int threads, int cores) { return threads == allthreads ? cores : threads; }
 
-// The processes at nice 19 and the sleeping threads of the "sleepers" load.
-constexpr int sleepersbusy = 40, sleepersthreads = 20000;
-
 // The number of busy processes a load of the --busy list stands for.
 int busycount(const std::string& load, int cores) {
-  if (load == "half") return std::max(1, cores / 2);
-  if (load == "cores") return cores;
-  if (load == "cores2" || load == "nice19" || load == "session0" || load == "session19" || load == "sessionidle" ||
-      load == "sessions")
-    return 2 * cores;
-  if (load == "sleepers") return sleepersbusy;
-  return std::atoi(load.c_str());
+  const namedload* named = findload(load);
+  return named != nullptr ? named->count(cores) : std::atoi(load.c_str());
 }
 
 // How a load's busy processes run.
 tvxtest::busyload busyhow(const std::string& load) {
-  tvxtest::busyload how;
-  how.nice = load == "nice19" || load == "session19" || load == "sleepers" ? 19 : 0;
-  how.idle = load == "sessionidle";
-  how.session = load == "session0" || load == "session19" || load == "sessionidle";
-  how.sessioneach = load == "sessions";
-  how.sleepers = load == "sleepers" ? sleepersthreads : 0;
-  return how;
+  const namedload* named = findload(load);
+  return named != nullptr ? named->how : tvxtest::busyload{};
 }
 
 // How a load is named: "quiet", "4 busy processes (half the cores)".
 std::string loadname(const std::string& load, int cores) {
   const int k = busycount(load, cores);
   if (k == 0) return "quiet machine";
-  if (load == "nice19") return std::to_string(k) + " processes at nice 19 (two per core)";
-  if (load == "session0") return std::to_string(k) + " at nice 0, another session (two per core)";
-  if (load == "session19") return std::to_string(k) + " at nice 19, another session (two per core)";
-  if (load == "sessionidle") return std::to_string(k) + " idle class, another session (two per core)";
-  if (load == "sessions") return std::to_string(k) + " sessions of one busy process (two per core)";
-  if (load == "sleepers") return std::to_string(k) + " at nice 19 beside 20,000 sleeping threads";
-  std::string name = std::to_string(k) + " busy process" + (k == 1 ? "" : "es");
-  if (load == "half") name += " (half the cores)";
-  if (load == "cores") name += " (every core)";
-  if (load == "cores2") name += " (two per core)";
-  return name;
+  const namedload* named = findload(load);
+  if (named != nullptr && *named->label != '\0') return std::to_string(k) + named->label;
+  return std::to_string(k) + " busy process" + (k == 1 ? "" : "es") + (named != nullptr ? named->note : "");
 }
 
 // Runs argv[0] with argv in folder dir with standard output on /dev/null; returns its exit

@@ -41,12 +41,16 @@ TEST(Signals, AClosedStandardOutputLeavesEveryFile) {
 // True when name is that of a report's temporary file: it ends in ".tmp".
 bool temporaryname(const std::string& name) { return name.size() > 4 && name.ends_with(".tmp"); }
 
-// The names of the files in dir that end in ".tmp".
-std::vector<std::string> temporaryfiles(const std::string& dir) {
+// True when name is that of a core file: it begins with "core", unless the system's core
+// pattern says otherwise.
+bool corename(const std::string& name) { return name.starts_with("core"); }
+
+// The names of the files in dir that chosen picks.
+std::vector<std::string> filesnamed(const std::string& dir, bool (*chosen)(const std::string&)) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (temporaryname(name)) names.push_back(name);
+    if (chosen(name)) names.push_back(name);
   }
   return names;
 }
@@ -127,21 +131,10 @@ TEST(Signals, AnEndAskedForWhileAReportIsWrittenLeavesNoTemporaryFile) {
     for (int attempt = 0; attempt < 5 && !got.caught; ++attempt) got = signalwhilereporting(dir, signal);
     ASSERT_TRUE(got.caught) << "no run was caught while it wrote a report";
     EXPECT_TRUE(WIFSIGNALED(got.wstatus) && WTERMSIG(got.wstatus) == signal) << got.wstatus;
-    EXPECT_EQ(temporaryfiles(dir), std::vector<std::string>{}) << "signal during " << got.report;
+    EXPECT_EQ(filesnamed(dir, temporaryname), std::vector<std::string>{}) << "signal during " << got.report;
     const std::string report = got.report.substr(0, got.report.size() - 4);
     EXPECT_FALSE(tvxtest::fileexists(dir + "/" + report)) << report;
   }
-}
-
-// The files in dir whose names begin with "core": a core file's name, unless the system's
-// core pattern says otherwise.
-std::vector<std::string> corefiles(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    if (name.rfind("core", 0) == 0) names.push_back(name);
-  }
-  return names;
 }
 
 // A run under a soft limit of one second of processor time that needs several (its
@@ -164,8 +157,8 @@ TEST(Signals, TheProcessorTimeOfASoftLimitEndsTheRunAsSigtermDoes) {
   const tvxtest::runresult r = tvxtest::runprogramwith({"tvx.inp"}, dir, options);
   EXPECT_EQ(r.status, 128 + SIGXCPU) << r.err;
   EXPECT_FALSE(r.coredumped);
-  EXPECT_EQ(temporaryfiles(dir), std::vector<std::string>{});
-  EXPECT_EQ(corefiles(dir), std::vector<std::string>{});
+  EXPECT_EQ(filesnamed(dir, temporaryname), std::vector<std::string>{});
+  EXPECT_EQ(filesnamed(dir, corename), std::vector<std::string>{});
 }
 
 }  // namespace
